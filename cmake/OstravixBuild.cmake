@@ -1,0 +1,78 @@
+# Compiler settings shared by every target, and the helpers that declare tests and fuzz targets.
+
+option(OSTRAVIX_THREAD_TESTS_ONLY "Declare only the test executables labelled 'threads'" OFF)
+if(OSTRAVIX_THREAD_TESTS_ONLY)
+  # Build with: cmake --build <dir> --target thread_tests
+  add_custom_target(thread_tests)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(OSTRAVIX_SANITIZE)
+  add_compile_options(-fsanitize=${OSTRAVIX_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${OSTRAVIX_SANITIZE})
+  if(OSTRAVIX_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+if(OSTRAVIX_FUZZ)
+  # Coverage instrumentation everywhere; only the fuzzer binaries link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Debug here means the test build: light optimisation keeps the sanitized tests quick,
+# light debug info keeps the links small.
+set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
+set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+
+# ostravix_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest executable; every test case becomes a ctest test. Executables labelled
+# "threads" also run under ThreadSanitizer (scripts/tsan.sh), so keep threading tests in
+# executables of their own.
+function(ostravix_add_tests name)
+  if(NOT OSTRAVIX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(OSTRAVIX_THREAD_TESTS_ONLY AND NOT "threads" IN_LIST T_LABELS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ${props}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(OSTRAVIX_THREAD_TESTS_ONLY)
+    add_dependencies(thread_tests ${name})
+  endif()
+endfunction()
+
+# ostravix_add_fuzz(<name> SOURCE <file> CORPUS <dir> LIBS <targets...>)
+# The normal build replays every corpus file through the target as one ctest test;
+# with OSTRAVIX_FUZZ a libFuzzer binary <name>_fuzzer is built as well.
+function(ostravix_add_fuzz name)
+  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  if(OSTRAVIX_TESTS AND NOT OSTRAVIX_THREAD_TESTS_ONLY)
+    add_executable(${name}_replay ${F_SOURCE} ${PROJECT_SOURCE_DIR}/core/tests/fuzz/replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})
+    set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
+  if(OSTRAVIX_FUZZ)
+    add_executable(${name}_fuzzer ${F_SOURCE})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzzer PRIVATE ${F_LIBS} -fsanitize=fuzzer)
+  endif()
+endfunction()

@@ -1,0 +1,115 @@
+#include "core/utf8.h"
+
+#include <cstdint>
+
+namespace ostravix {
+namespace {
+
+// Length of the well-formed sequence starting at s[i], or 0 when it is ill-formed.
+// Follows the Unicode table of well-formed byte sequences (no overlongs, no surrogates).
+size_t SequenceLength(std::string_view s, size_t i) {
+  const auto b0 = static_cast<uint8_t>(s[i]);
+  if (b0 < 0x80) return 1;
+  auto at = [&](size_t k) -> int { return i + k < s.size() ? static_cast<uint8_t>(s[i + k]) : -1; };
+  auto cont = [](int b) { return b >= 0x80 && b <= 0xBF; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(at(1)) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    const int b1 = at(1);
+    const int lo = b0 == 0xE0 ? 0xA0 : 0x80;
+    const int hi = b0 == 0xED ? 0x9F : 0xBF;
+    if (b1 < lo || b1 > hi) return 0;
+    return cont(at(2)) ? 3 : 0;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    const int b1 = at(1);
+    const int lo = b0 == 0xF0 ? 0x90 : 0x80;
+    const int hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    if (b1 < lo || b1 > hi) return 0;
+    return cont(at(2)) && cont(at(3)) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Bytes of the maximal ill-formed subpart at s[i] (at least 1), for U+FFFD substitution.
+size_t IllFormedLength(std::string_view s, size_t i) {
+  size_t n = 1;
+  while (i + n < s.size() && n < 4) {
+    // Extend while the prefix could still be the start of a well-formed sequence.
+    std::string_view probe = s.substr(i, n + 1);
+    const auto b0 = static_cast<uint8_t>(probe[0]);
+    const auto bn = static_cast<uint8_t>(probe[n]);
+    bool ok;
+    if (n == 1) {
+      int lo = 0x80, hi = 0xBF;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+      ok = b0 >= 0xC2 && b0 <= 0xF4 && bn >= lo && bn <= hi;
+    } else {
+      ok = bn >= 0x80 && bn <= 0xBF;
+    }
+    if (!ok) break;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = SequenceLength(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string SanitizeUtf8(std::string_view s) {
+  if (IsValidUtf8(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = SequenceLength(s, i);
+    if (n != 0) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      i += IllFormedLength(s, i);
+    }
+  }
+  return out;
+}
+
+size_t Utf16Length(std::string_view utf8) {
+  size_t units = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t n = SequenceLength(utf8, i);
+    if (n == 0) {
+      ++units;  // an ill-formed byte decodes to one U+FFFD
+      ++i;
+      continue;
+    }
+    units += n == 4 ? 2 : 1;
+    i += n;
+  }
+  return units;
+}
+
+std::string_view Utf16Prefix(std::string_view utf8, size_t max_units) {
+  size_t units = 0;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t n = SequenceLength(utf8, i);
+    const size_t u = n == 4 ? 2 : 1;
+    if (n == 0) n = 1;
+    if (units + u > max_units) break;
+    units += u;
+    i += n;
+  }
+  return utf8.substr(0, i);
+}
+
+}  // namespace ostravix

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Fuzzes one target for real with clang's libFuzzer, starting from its seed corpus.
+#   scripts/fuzz.sh                 lists the targets
+#   scripts/fuzz.sh <target> [libFuzzer options, e.g. -max_total_time=60]
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+"$ROOT/scripts/setup.sh"
+
+BUILD="$ROOT/build/fuzz"
+CC=clang CXX=clang++ configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DOSTRAVIX_TESTS=OFF \
+  -DOSTRAVIX_FUZZ=ON -DOSTRAVIX_SANITIZE=address,undefined
+
+if [ $# -eq 0 ]; then
+  ls "$BUILD/bin" | sed -n 's/_fuzzer$//p'
+  exit 0
+fi
+target="$1"
+shift
+corpus=$(find "$ROOT" -path "$ROOT/build" -prune -o -type d -path "*/tests/fuzz/corpus/$target" -print | head -1)
+work="$BUILD/corpus/$target"
+mkdir -p "$work"
+exec "$BUILD/bin/${target}_fuzzer" "$work" "$corpus" "$@"

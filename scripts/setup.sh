@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs, skipping what is already present.
+# Safe to run again: it only calls apt-get when something is missing.
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential cmake ninja-build pkg-config ccache git
+  # tests, benchmarks, fuzzing
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # libraries the system links against
+  zlib1g-dev libssl-dev openssl libjpeg62-turbo-dev libturbojpeg0-dev libxml2-dev
+  libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev libopencv-video-dev
+  libavcodec-dev libavutil-dev libswscale-dev libmfx-dev
+  # data: the face cascade and a sample photograph for the face tests
+  opencv-data opencv-doc
+  # network namespaces for the multicast tests
+  iproute2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}" >&2
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
