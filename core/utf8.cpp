@@ -112,4 +112,18 @@ std::string_view Utf16Prefix(std::string_view utf8, size_t max_units) {
   return utf8.substr(0, i);
 }
 
+uint32_t DecodeUtf8(std::string_view utf8, size_t& pos) {
+  const auto b0 = static_cast<uint8_t>(utf8[pos]);
+  const size_t n = SequenceLength(utf8, pos);
+  if (n == 0) {
+    ++pos;
+    return kInvalidUtf8Base + b0;
+  }
+  static constexpr uint8_t kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  uint32_t cp = b0 & kLeadMask[n];
+  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<uint8_t>(utf8[pos + k]) & 0x3F);
+  pos += n;
+  return cp;
+}
+
 }  // namespace ostravix

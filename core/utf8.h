@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,11 @@ size_t Utf16Length(std::string_view utf8);
 // The longest prefix of valid UTF-8 text that is at most max_units UTF-16 units long
 // (never splitting a surrogate pair).
 std::string_view Utf16Prefix(std::string_view utf8, size_t max_units);
+
+// The code point of the sequence at utf8[pos], moving pos past it. A byte that does not
+// start a well-formed sequence moves pos by one and yields kInvalidUtf8Base + the byte, a
+// value no code point has, so such bytes still compare as themselves.
+inline constexpr uint32_t kInvalidUtf8Base = 0x110000;
+uint32_t DecodeUtf8(std::string_view utf8, size_t& pos);
 
 }  // namespace ostravix
