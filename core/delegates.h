@@ -22,7 +22,8 @@ class TDelegateHandler {
 public:
   using TProcedure = void (*)(Args...);
 
-  TDelegateHandler(TProcedure procedure) : invoke_(&InvokeProcedure) {  // NOLINT: implicit by design
+  // Implicit, so a procedure can be passed wherever a handler is expected.
+  TDelegateHandler(TProcedure procedure) : invoke_(&InvokeProcedure) {
     Store(procedure);
   }
   template <class C>
