@@ -272,11 +272,11 @@ void MessageLoop::WaitServingSends(SentMessage& sent) {
 void MessageLoop::Complete(SentMessage& sent, bool ran) {
   std::mutex& m = sent.waiterLoop ? sent.waiterLoop->mutex_ : sent.ownMutex;
   std::condition_variable& cv = sent.waiterLoop ? sent.waiterLoop->sentCv_ : sent.ownCv;
-  {
-    std::lock_guard lock(m);
-    sent.done = true;
-    sent.ran = ran;
-  }
+  // Notify with the lock held: once the sender sees done it may return, end its thread and
+  // free its loop, condition variable included.
+  std::lock_guard lock(m);
+  sent.done = true;
+  sent.ran = ran;
   cv.notify_all();
 }
 
@@ -376,10 +376,14 @@ void MessageLoop::Run() {
 }
 
 void MessageLoop::Quit() {
-  // Under the lock: the owner cannot end (End takes it) while this wakes it.
+  // Queued like any message, as the original's quit message was: what was posted before
+  // it still runs.
+  Message m;
+  m.task = [this] { quit_.store(true, std::memory_order_release); };
   std::lock_guard lock(mutex_);
-  quit_.store(true, std::memory_order_release);
-  if (!ended_) Wake();
+  if (ended_) return;
+  posted_.push_back(std::move(m));
+  Wake();
 }
 
 void MessageLoop::WatchFd(int fd, uint32_t epollEvents, FdHandler handler) {

@@ -86,7 +86,7 @@ public:
   // --- running (owner thread, except Quit) --------------------------------------------
   // Handles messages and fd events until Quit.
   void Run();
-  // Makes Run return after the current dispatch; any thread.
+  // Makes Run return once what was posted before has run; any thread.
   void Quit();
   // One non-blocking pass: ready fds, sent messages, then the posted messages queued so
   // far. Returns whether anything was handled.
