@@ -9,12 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "core/base64.h"
 #include "core/exceptions.h"
+#include "core/text_helpers.h"
 #include "core/utf8.h"
 #include "platform/aes_cipher.h"
 #include "platform/blowfish.h"
@@ -23,47 +24,6 @@
 
 namespace ostravix {
 namespace {
-
-// ---- Base64 (RFC 4648, "=" padding). A private copy until the shared helpers land. ----
-
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-String BytesToBase64(const TBytes& data) {
-  String out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < data.size(); i += 3) {
-    const size_t n = std::min<size_t>(3, data.size() - i);
-    uint32_t v = uint32_t(data[i]) << 16;
-    if (n > 1) v |= uint32_t(data[i + 1]) << 8;
-    if (n > 2) v |= data[i + 2];
-    for (size_t k = 0; k < 4; ++k) out += k <= n ? kBase64Alphabet[(v >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out;
-}
-
-// False for anything but whole, well-padded Base64.
-bool Base64ToBytes(std::string_view text, TBytes& out) {
-  out.clear();
-  if (text.size() % 4 != 0) return false;
-  for (size_t i = 0; i < text.size(); i += 4) {
-    uint32_t v = 0;
-    size_t pad = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      const char* at = c ? std::strchr(kBase64Alphabet, c) : nullptr;
-      if (c == '=' && i + 4 == text.size() && k >= 2) {
-        ++pad;
-      } else if (!at || pad) {
-        return false;
-      }
-      v = v << 6 | (at ? uint32_t(at - kBase64Alphabet) : 0);
-    }
-    out.push_back(uint8_t(v >> 16));
-    if (pad < 2) out.push_back(uint8_t(v >> 8));
-    if (pad < 1) out.push_back(uint8_t(v));
-  }
-  return true;
-}
 
 // ---- Field strings: decimal length in UTF-16 units, "-", text. A private copy of the ----
 // ---- one-item packing and of the unpacking until the shared helpers land.            ----
@@ -176,13 +136,12 @@ String ConfigSeed() {
   char line[1024] = {};
   const bool read = std::fgets(line, sizeof line, file) != nullptr;
   std::fclose(file);
-  const std::string_view text(line);
-  const size_t first = read ? text.find_first_not_of(" \t\r\n") : std::string_view::npos;
-  if (first == std::string_view::npos) {
+  const std::string_view seed = read ? TrimView(line) : std::string_view();
+  if (seed.empty()) {
     std::fprintf(stderr, "config seed: %s is empty; using the built-in seed\n", path);
     return kBuiltInSeed;
   }
-  return String(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+  return String(seed);
 }
 
 String ConfigKeyText() {
@@ -207,8 +166,9 @@ String TCrypt::Encrypt(const String& Text, const String& Key, uint8_t Cipher, in
 }
 
 std::optional<TBytes> TCrypt::DecryptBytes(const String& Text, const String& Key, uint8_t Cipher, int8_t KeyHash) {
-  TBytes data;
-  if (!Base64ToBytes(Text, data)) return std::nullopt;
+  TBytes data = Base64ToBytes(Text);
+  // Only text without a Base64 digit decodes to nothing; anything else that did was refused.
+  if (data.empty() && Text.find_first_not_of(" \t\r\n") != String::npos) return std::nullopt;
   CryptInPlace(data, Key, Cipher, KeyHash, false);
   return data;
 }

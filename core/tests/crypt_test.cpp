@@ -89,9 +89,11 @@ TEST(CryptEncryptTest, DecryptNeverFails) {
   const String wrong = TCrypt::Decrypt(sealed, "wrong", kCipherRC5, kHashSHA512);
   EXPECT_NE(wrong, "secret");
   EXPECT_FALSE(wrong.empty());
-  for (const char* bad : {"abc", "a===", "ab=c", "ab\x01=", "####"})
+  for (const char* bad : {"a", "a===", "ab=c", "ab\x01=", "####"}) {
     EXPECT_EQ(TCrypt::Decrypt(bad, "k", kCipherRC5, kHashNone), "") << bad;
-  EXPECT_EQ(TCrypt::DecryptBytes("abc", "k", kCipherRC5, kHashNone), std::nullopt);
+    EXPECT_EQ(TCrypt::DecryptBytes(bad, "k", kCipherRC5, kHashNone), std::nullopt) << bad;
+  }
+  EXPECT_EQ(TCrypt::DecryptBytes("", "k", kCipherRC5, kHashNone), TBytes{});
 }
 
 // Stored values under a seed file of the test's own.
