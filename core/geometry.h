@@ -47,8 +47,9 @@ struct TRect {
     Right = p.X;
     Bottom = p.Y;
   }
-  int32_t Width() const { return Right - Left; }
-  int32_t Height() const { return Bottom - Top; }
+  // Wrap around as the original's 32-bit arithmetic does.
+  int32_t Width() const { return static_cast<int32_t>(int64_t{Right} - Left); }
+  int32_t Height() const { return static_cast<int32_t>(int64_t{Bottom} - Top); }
 
   friend bool operator==(const TRect&, const TRect&) = default;
 };

@@ -42,6 +42,8 @@
 //   when one is given, writes or reads them at their place.
 // - List only public fields; a class lists its own, never inherited ones, and every
 //   ancestor with fields declares its own list. Names are distinct ignoring case.
+// - A class that writes its own keys still lists its public fields: a subclass that keeps
+//   the field-list walk sends them after its own.
 // - The macros open a public section.
 //
 // Saves and loads never throw: any exception ends the walk with false; the parameters
