@@ -4,13 +4,11 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
+#include "core/delimited_text.h"
 #include "core/types.h"
 
 namespace ostravix {
-
-using TStringArray = std::vector<String>;
 
 struct TSerializableStringArray {
   TStringArray Strings;

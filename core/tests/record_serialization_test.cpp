@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/common_types.h"
 #include "core/geometry.h"
 
 namespace ostravix {
@@ -270,6 +271,12 @@ TEST(RecordSerialization, RequiredKindsFailTheLoadWhenAbsentOrMistyped) {
     mistyped.CreateCardinalParam(missing, 0);
     EXPECT_FALSE(LoadRecordParams(r, mistyped));
   }
+}
+
+TEST(RecordSerialization, SharedSmallTypesTravelByFieldList) {
+  EXPECT_EQ(FieldWireLayout<TPreset>(), "ID:Integer Descricao:String");
+  EXPECT_EQ(EnumName(tmAtencao), "tmAtencao");
+  EXPECT_EQ(EnumName(mkMetadata), "mkMetadata");
 }
 
 }  // namespace
