@@ -76,3 +76,22 @@ function(ostravix_add_fuzz name)
     target_link_libraries(${name}_fuzzer PRIVATE ${F_LIBS} -fsanitize=fuzzer)
   endif()
 endfunction()
+
+# ostravix_add_compile_fail_tests(<dir>)
+# Each <dir>/*.cpp must fail to compile with the message named on its first line
+# ("// expect: <regular expression>"): pins the guards that keep mistakes from compiling.
+function(ostravix_add_compile_fail_tests dir)
+  if(NOT OSTRAVIX_TESTS OR OSTRAVIX_THREAD_TESTS_ONLY)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(src ${sources})
+    file(STRINGS ${src} first LIMIT_COUNT 1)
+    string(REGEX REPLACE "^// expect: " "" expected "${first}")
+    get_filename_component(stem ${src} NAME_WE)
+    add_test(NAME compile_fail_${stem}
+      COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${PROJECT_SOURCE_DIR} ${src})
+    set_tests_properties(compile_fail_${stem} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${expected}" LABELS compile_fail TIMEOUT 120)
+  endforeach()
+endfunction()

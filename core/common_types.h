@@ -5,16 +5,21 @@
 #include <string>
 
 #include "core/comm_params.h"
+#include "core/enum_names.h"
+#include "core/field_list.h"
 #include "core/types.h"
 
 namespace ostravix {
 
-enum TMediaKind { mkVideo, mkAudio, mkMetadata };
+QRV_ENUM(TMediaKind, uint8_t, mkVideo, mkAudio, mkMetadata);
 
 // Kind of a message the server shows: information, warning, error.
-enum TTipoMensagemServidor { tmInformacao, tmAtencao, tmErro };
+QRV_ENUM(TTipoMensagemServidor, uint8_t, tmInformacao, tmAtencao, tmErro);
 
 struct TPreset {
+  QRV_RECORD(TPreset,
+             QRV_F(ID),
+             QRV_F(Descricao));
   int32_t ID = 0;
   String Descricao;
 };

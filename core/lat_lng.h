@@ -1,0 +1,16 @@
+// TLatLngValue: one coordinate (latitude or longitude) held as an IEEE single. Field lists
+// carry it as a Single parameter, where every other floating-point field travels as Double.
+#pragma once
+
+namespace ostravix {
+
+struct TLatLngValue {
+  float Value = 0;
+
+  constexpr TLatLngValue() = default;
+  constexpr TLatLngValue(float value) : Value(value) {}  // NOLINT: converts as the original does
+  constexpr operator float() const { return Value; }     // compared as a single
+  constexpr float AsSingle() const { return Value; }
+};
+
+}  // namespace ostravix
