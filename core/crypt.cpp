@@ -15,6 +15,7 @@
 
 #include "core/base64.h"
 #include "core/exceptions.h"
+#include "core/field_strings.h"
 #include "core/text_helpers.h"
 #include "core/utf8.h"
 #include "platform/aes_cipher.h"
@@ -24,27 +25,6 @@
 
 namespace ostravix {
 namespace {
-
-// ---- Field strings: decimal length in UTF-16 units, "-", text. A private copy of the ----
-// ---- one-item packing and of the unpacking until the shared helpers land.            ----
-
-String PackOneItem(const String& item) { return std::to_string(Utf16Length(item)) + "-" + item; }
-
-std::vector<String> UnpackItems(std::string_view text) {
-  std::vector<String> items;
-  for (;;) {
-    const size_t dash = text.find('-');
-    if (dash == std::string_view::npos || dash == 0) return items;
-    size_t length = 0;
-    for (char c : text.substr(0, dash)) {
-      if (c < '0' || c > '9') return items;
-      length = std::min<size_t>(length * 10 + size_t(c - '0'), text.size());
-    }
-    const std::string_view item = Utf16Prefix(text.substr(dash + 1), length);
-    items.emplace_back(item);
-    text.remove_prefix(dash + 1 + item.size());
-  }
-}
 
 // ---- Digests and ciphers ----
 
@@ -179,17 +159,18 @@ String TCrypt::Decrypt(const String& Text, const String& Key, uint8_t Cipher, in
 }
 
 String TSimpleConfigCrypt::EncryptValue(const String& Value) {
-  return PackOneItem(String(kMarker) + TCrypt::Encrypt(Value, ConfigKeyText(), kCipherRC5, kHashSHA512));
+  const String item = String(kMarker) + TCrypt::Encrypt(Value, ConfigKeyText(), kCipherRC5, kHashSHA512);
+  return PackStringList(std::span<const String>(&item, 1));
 }
 
 bool TSimpleConfigCrypt::IsValueEncryted(const String& Value) {
-  for (const String& item : UnpackItems(Value))
+  for (const String& item : UnpackStringList(Value))
     if (item.starts_with(kMarker)) return true;
   return false;
 }
 
 std::optional<String> TSimpleConfigCrypt::DecryptValue(const String& Value) {
-  for (const String& item : UnpackItems(Value)) {
+  for (const String& item : UnpackStringList(Value)) {
     if (!item.starts_with(kMarker)) continue;
     const auto data = TCrypt::DecryptBytes(item.substr(kMarker.size()), ConfigKeyText(), kCipherRC5, kHashSHA512);
     if (!data) return std::nullopt;
