@@ -12,18 +12,68 @@ namespace {
 constexpr int kMotionThreshold = 30;
 constexpr int kSegmentationBlobs = 5;
 constexpr double kSegmentationDivisor = 5.0;
+constexpr int64_t kDetectorIntervalMs = 1000;
+constexpr int64_t kFaceIntervalMs = 600;
 
 int Rows(int height) { return height < 0 ? -height : height; }
 
 bool ValidSize(int width, int rows) { return width > 0 && width <= kMaxPictureSide && rows > 0 && rows <= kMaxPictureSide; }
 
+// Runs the detector when at least intervalMs have passed since its last run.
+template <class F>
+void RunWhenDue(bool active, uint64_t& lastRun, int64_t intervalMs, F&& run) {
+  if (!active || static_cast<int64_t>(NowMs() - lastRun) < intervalMs) return;
+  run();
+  lastRun = NowMs();
+}
+
 }  // namespace
 
-AnalyticsInstance::AnalyticsInstance(void* user) : user_(user) {}
+AnalyticsInstance::AnalyticsInstance(void* user) : user_(user) {
+  // Many sessions run on the server's scheduler threads at once; OpenCV's own thread
+  // pool on top of them would only oversubscribe the machine.
+  cv::setNumThreads(0);
+}
 
 void AnalyticsInstance::SetSegmentationConfiguration(int width, int height) {
   if (height == INT32_MIN || !ValidSize(width, Rows(height))) return;
   background_ = std::make_unique<BackgroundModel>(width, Rows(height));
+}
+
+void AnalyticsInstance::ActivateMissingObjects() {
+  missing_ = std::make_unique<MissingObjectsDetector>(*this);
+  missingActive_ = true;
+}
+
+void AnalyticsInstance::SetMissingObjectsConfiguration(const TQRVAnalyticsRemovedObjectsZonePoints* zones, int count,
+                                                       TQRVAnalyticsRemovedObjectCallback callback) {
+  if (missingActive_) missing_->Configure(zones, count, callback);
+}
+
+void AnalyticsInstance::ActivateForeignObjects() {
+  if (foreignActive_) return;
+  foreign_ = std::make_unique<ForeignObjectsTracker>(*this);
+  foreignActive_ = true;
+}
+
+void AnalyticsInstance::SetForeignObjectsConfiguration(const TQRVAnalyticsAbandonedObjectsZonePoints* zones,
+                                                       int count, TQRVAnalyticsAbandonedObjectCallback callback) {
+  if (foreignActive_) foreign_->Configure(zones, count, callback);
+}
+
+void AnalyticsInstance::ActivateCameraTampering(TQRVAnalyticsCameraTamperingCallback callback) {
+  tampering_ = std::make_unique<CameraTamperingDetector>(*this, callback);
+  tamperingActive_ = true;
+}
+
+void AnalyticsInstance::ActivateFaceDetect(TQRVAnalyticsFaceCallback callback, const char* cascadePath) {
+  ActivateFaceDetect(callback, std::make_unique<HaarFaceFinder>(cascadePath ? cascadePath : ""));
+}
+
+void AnalyticsInstance::ActivateFaceDetect(TQRVAnalyticsFaceCallback callback, std::unique_ptr<FaceFinder> finder) {
+  lastFaceRun_ = NowMs();
+  face_ = std::make_unique<FaceDetector>(*this, callback, std::move(finder));
+  faceActive_ = true;
 }
 
 void AnalyticsInstance::Relearn() {
@@ -39,8 +89,10 @@ bool AnalyticsInstance::AcceptsSize(int width, int rows) const {
 
 void AnalyticsInstance::CreateWorkingImages(int width, int rows) {
   colour_.create(rows, width, CV_8UC3);
+  // Not Mat::zeros: OpenCV sets up its expression machinery lazily without a barrier.
   for (cv::Mat* image : {&grey_, &mask_, &trackerMask_, &spareMask_, &motion_, &faceMotion_}) {
-    *image = cv::Mat::zeros(rows, width, CV_8UC1);
+    image->create(rows, width, CV_8UC1);
+    image->setTo(0);
   }
 }
 
@@ -55,7 +107,10 @@ int AnalyticsInstance::InputImage(const void* bits, int height, int width) {
   if (height == INT32_MIN) return kNotReady;
   const int rows = Rows(height);
   if (!AcceptsSize(width, rows)) return kNotReady;
-  if (colour_.empty()) CreateWorkingImages(width, rows);
+  if (colour_.empty()) {
+    CreateWorkingImages(width, rows);
+    lastMissingRun_ = lastTamperingRun_ = lastForeignRun_ = NowMs();
+  }
 
   CopyPicture(bits);
   cv::GaussianBlur(colour_, colour_, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
@@ -70,6 +125,7 @@ int AnalyticsInstance::InputImage(const void* bits, int height, int width) {
   mask_.copyTo(spareMask_);
   mask_.copyTo(trackerMask_);
   SegmentationSearch();
+  RunDetectors();
   return kProcessed;
 }
 
@@ -77,6 +133,17 @@ void AnalyticsInstance::SegmentationSearch() {
   if (blobFinder_.Find(mask_, true, kSegmentationDivisor, kSegmentationBlobs, nullptr) == 0) {
     background_->StopAdapting();
   }
+}
+
+}  // namespace ostravix::analytics
+
+namespace ostravix::analytics {
+
+void AnalyticsInstance::RunDetectors() {
+  RunWhenDue(foreignActive_, lastForeignRun_, kDetectorIntervalMs, [&] { foreign_->Run(trackerMask_); });
+  RunWhenDue(missingActive_, lastMissingRun_, kDetectorIntervalMs, [&] { missing_->Run(mask_); });
+  RunWhenDue(tamperingActive_, lastTamperingRun_, kDetectorIntervalMs, [&] { tampering_->Run(colour_, mask_); });
+  RunWhenDue(faceActive_, lastFaceRun_, kFaceIntervalMs, [&] { face_->Run(colour_, faceMotion_); });
 }
 
 }  // namespace ostravix::analytics

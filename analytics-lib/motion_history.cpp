@@ -9,44 +9,35 @@ namespace {
 // silhouette survives an update.
 constexpr double kHistoryDuration = 1e-7;
 
-void UpdateHistory(const cv::Mat& silhouette, cv::Mat& history, double timestamp) {
-  const float stamp = static_cast<float>(timestamp);
-  const float oldest = static_cast<float>(timestamp - kHistoryDuration);
-  for (int y = 0; y < history.rows; ++y) {
-    const uint8_t* s = silhouette.ptr<uint8_t>(y);
-    float* h = history.ptr<float>(y);
-    for (int x = 0; x < history.cols; ++x) {
-      if (s[x]) {
-        h[x] = stamp;
-      } else if (h[x] < oldest) {
-        h[x] = 0.0f;
-      }
-    }
-  }
+}  // namespace
+
+// Where the silhouette is set the history takes the timestamp; elsewhere anything older
+// than the duration is forgotten.
+void MotionHistory::UpdateHistory(const cv::Mat& silhouette, double timestamp) {
+  cv::compare(history_, static_cast<float>(timestamp - kHistoryDuration), scratch_, cv::CMP_LT);
+  history_.setTo(0.0f, scratch_);
+  history_.setTo(static_cast<float>(timestamp), silhouette);
 }
 
 // output = history x 255 + (1 - timestamp) x 255, saturated: 255 where this step set the
 // pixel, 0 elsewhere once the timestamp is past a second. Pixels stamped now are written
 // as 255 outright, which the formula gives while the float stamp still holds the
 // timestamp to within 1/510 s and which keeps motion visible after months of up-time.
-void RenderHistory(const cv::Mat& history, cv::Mat& output, double timestamp) {
-  const float stamp = static_cast<float>(timestamp);
-  const double offset = (1.0 - timestamp) * 255.0;
-  output.create(history.size(), CV_8UC1);
-  for (int y = 0; y < history.rows; ++y) {
-    const float* h = history.ptr<float>(y);
-    uint8_t* o = output.ptr<uint8_t>(y);
-    for (int x = 0; x < history.cols; ++x) {
-      o[x] = h[x] == stamp ? 255 : cv::saturate_cast<uint8_t>(double(h[x]) * 255.0 + offset);
-    }
-  }
+void MotionHistory::RenderHistory(double timestamp) {
+  history_.convertTo(output_, CV_8U, 255.0, (1.0 - timestamp) * 255.0);
+  cv::compare(history_, static_cast<float>(timestamp), scratch_, cv::CMP_EQ);
+  output_.setTo(255, scratch_);
 }
 
-}  // namespace
-
 void MotionHistory::Reset(cv::Size size) {
-  for (auto& slot : ring_) slot = cv::Mat::zeros(size, CV_8UC1);
-  history_ = cv::Mat::zeros(size, CV_32FC1);
+  // Made with create and setTo rather than Mat::zeros, whose expression machinery is set
+  // up lazily by OpenCV without a barrier, racing when two instances start at once.
+  for (auto& slot : ring_) {
+    slot.create(size, CV_8UC1);
+    slot.setTo(0);
+  }
+  history_.create(size, CV_32FC1);
+  history_.setTo(0.0f);
   newest_ = 0;
 }
 
@@ -60,8 +51,8 @@ void MotionHistory::Step(const cv::Mat& colour, cv::Mat& output, int threshold, 
   cv::Mat& silhouette = ring_[newest_];
   cv::absdiff(ring_[previous], silhouette, silhouette);
   cv::threshold(silhouette, silhouette, threshold, 1, cv::THRESH_BINARY);
-  UpdateHistory(silhouette, history_, timestampSeconds);
-  RenderHistory(history_, output_, timestampSeconds);
+  UpdateHistory(silhouette, timestampSeconds);
+  RenderHistory(timestampSeconds);
   cv::flip(output_, output, -1);
 }
 

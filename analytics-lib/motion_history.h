@@ -17,11 +17,14 @@ public:
 
 private:
   void Reset(cv::Size size);
+  void UpdateHistory(const cv::Mat& silhouette, double timestamp);
+  void RenderHistory(double timestamp);
 
   std::array<cv::Mat, 4> ring_;  // grey pictures; the slot after the newest holds the difference
   int newest_ = 0;
   cv::Mat history_;  // 32-bit float timestamps
   cv::Mat output_;
+  cv::Mat scratch_;
 };
 
 }  // namespace ostravix::analytics

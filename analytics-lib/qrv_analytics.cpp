@@ -49,9 +49,6 @@ extern "C" {
 
 QRVAnalyticsHandle QRVAnalyticsCreate(void* user) {
   try {
-    // Many sessions run on the server's scheduler threads at once; OpenCV's own thread
-    // pool on top of them would only oversubscribe the machine.
-    cv::setNumThreads(0);
     return reinterpret_cast<QRVAnalyticsHandle>(new AnalyticsInstance(user));
   } catch (...) {
     return nullptr;
@@ -86,18 +83,49 @@ void SetSegmentationConfiguration(QRVAnalyticsHandle h, TQRVAnalyticsObjectsCall
   WithInstance(h, [&](AnalyticsInstance& i) { i.SetSegmentationConfiguration(width, height); });
 }
 
-// The detectors follow.
-void ActivateMissingObjects(QRVAnalyticsHandle) {}
-void DeactivateMissingObjects(QRVAnalyticsHandle) {}
-void ActivateForeignObjects(QRVAnalyticsHandle) {}
-void DeactivateForeignObjects(QRVAnalyticsHandle) {}
-bool ActivateCameraTampering(QRVAnalyticsHandle h, TQRVAnalyticsCameraTamperingCallback) { return h != nullptr; }
-void DeactivateCameraTampering(QRVAnalyticsHandle) {}
-void ActivateFaceDetect(QRVAnalyticsHandle, TQRVAnalyticsFaceCallback, const char*) {}
-void DeactivateFaceDetect(QRVAnalyticsHandle) {}
-void SetForeignObjectsConfiguration(QRVAnalyticsHandle, const TQRVAnalyticsAbandonedObjectsZonePoints*, int32_t,
-                                    TQRVAnalyticsAbandonedObjectCallback) {}
-void SetMissingObjectsConfiguration(QRVAnalyticsHandle, const TQRVAnalyticsRemovedObjectsZonePoints*, int32_t,
-                                    TQRVAnalyticsRemovedObjectCallback) {}
+void ActivateMissingObjects(QRVAnalyticsHandle h) {
+  WithInstance(h, [](AnalyticsInstance& i) { i.ActivateMissingObjects(); });
+}
+
+void DeactivateMissingObjects(QRVAnalyticsHandle h) {
+  WithInstance(h, [](AnalyticsInstance& i) { i.DeactivateMissingObjects(); });
+}
+
+void SetMissingObjectsConfiguration(QRVAnalyticsHandle h, const TQRVAnalyticsRemovedObjectsZonePoints* zones,
+                                    int32_t count, TQRVAnalyticsRemovedObjectCallback callback) {
+  WithInstance(h, [&](AnalyticsInstance& i) { i.SetMissingObjectsConfiguration(zones, count, callback); });
+}
+
+void ActivateForeignObjects(QRVAnalyticsHandle h) {
+  WithInstance(h, [](AnalyticsInstance& i) { i.ActivateForeignObjects(); });
+}
+
+void DeactivateForeignObjects(QRVAnalyticsHandle h) {
+  WithInstance(h, [](AnalyticsInstance& i) { i.DeactivateForeignObjects(); });
+}
+
+void SetForeignObjectsConfiguration(QRVAnalyticsHandle h, const TQRVAnalyticsAbandonedObjectsZonePoints* zones,
+                                    int32_t count, TQRVAnalyticsAbandonedObjectCallback callback) {
+  WithInstance(h, [&](AnalyticsInstance& i) { i.SetForeignObjectsConfiguration(zones, count, callback); });
+}
+
+bool ActivateCameraTampering(QRVAnalyticsHandle h, TQRVAnalyticsCameraTamperingCallback callback) {
+  return WithInstance(h, false, [&](AnalyticsInstance& i) {
+    i.ActivateCameraTampering(callback);
+    return true;
+  });
+}
+
+void DeactivateCameraTampering(QRVAnalyticsHandle h) {
+  WithInstance(h, [](AnalyticsInstance& i) { i.DeactivateCameraTampering(); });
+}
+
+void ActivateFaceDetect(QRVAnalyticsHandle h, TQRVAnalyticsFaceCallback callback, const char* cascadePath) {
+  WithInstance(h, [&](AnalyticsInstance& i) { i.ActivateFaceDetect(callback, cascadePath); });
+}
+
+void DeactivateFaceDetect(QRVAnalyticsHandle h) {
+  WithInstance(h, [](AnalyticsInstance& i) { i.DeactivateFaceDetect(); });
+}
 
 }  // extern "C"
