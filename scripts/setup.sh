@@ -11,6 +11,7 @@ packages=(
   # libraries the system links against
   zlib1g-dev libssl-dev openssl libjpeg62-turbo-dev libturbojpeg0-dev libxml2-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev libopencv-video-dev
+  libopencv-imgcodecs-dev libopencv-videoio-dev
   libavcodec-dev libavutil-dev libswscale-dev libmfx-dev
   # data: the face cascade and a sample photograph for the face tests
   opencv-data opencv-doc

@@ -1,0 +1,133 @@
+#include "analytics-lib/region.h"
+
+#include <algorithm>
+
+namespace ostravix::analytics {
+namespace {
+
+int Clip(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, kRegionLimit)); }
+
+// Smallest integer >= num / den, for den > 0.
+int64_t CeilDiv(int64_t num, int64_t den) { return num >= 0 ? (num + den - 1) / den : -((-num) / den); }
+
+struct Crossing {
+  int64_t column;  // first pixel column to the right of the edge at this row
+  int direction;   // +1 for a downward edge, -1 for an upward one
+};
+
+// The spans of one row: a pixel is inside when the edges to its right wind round it.
+std::vector<std::pair<int, int>> WindingSpans(std::vector<Crossing>& crossings) {
+  std::sort(crossings.begin(), crossings.end(),
+            [](const Crossing& a, const Crossing& b) { return a.column < b.column; });
+  std::vector<std::pair<int, int>> spans;
+  int winding = 0;
+  for (size_t i = 0; i < crossings.size(); ++i) {
+    winding += crossings[i].direction;
+    if (winding == 0 || i + 1 == crossings.size()) continue;
+    const int from = Clip(crossings[i].column);
+    const int to = Clip(crossings[i + 1].column);
+    if (from >= to) continue;
+    if (!spans.empty() && spans.back().second == from) {
+      spans.back().second = to;
+    } else {
+      spans.emplace_back(from, to);
+    }
+  }
+  return spans;
+}
+
+}  // namespace
+
+Region Region::Rectangle(int left, int top, int right, int bottom) {
+  Region region;
+  const int l = Clip(std::min(left, right)), r = Clip(std::max(left, right));
+  const int t = Clip(std::min(top, bottom)), b = Clip(std::max(top, bottom));
+  if (l >= r) return region;
+  for (int y = t; y < b; ++y) region.AddRow(y, {{l, r}});
+  return region;
+}
+
+Region Region::Polygon(std::span<const RegionPoint> input) {
+  Region region;
+  if (input.size() < 3) return region;
+  // GDI's coordinate range; it also keeps the products below in 64 bits.
+  constexpr int32_t kCoordinateLimit = 1 << 27;
+  std::vector<RegionPoint> points(input.begin(), input.end());
+  for (auto& p : points) {
+    p.x = std::clamp(p.x, -kCoordinateLimit, kCoordinateLimit);
+    p.y = std::clamp(p.y, -kCoordinateLimit, kCoordinateLimit);
+  }
+  int64_t minY = points[0].y, maxY = points[0].y;
+  for (const auto& p : points) {
+    minY = std::min<int64_t>(minY, p.y);
+    maxY = std::max<int64_t>(maxY, p.y);
+  }
+  std::vector<Crossing> crossings;
+  for (int y = Clip(minY); y < Clip(maxY); ++y) {
+    crossings.clear();
+    for (size_t i = 0; i < points.size(); ++i) {
+      const RegionPoint& a = points[i];
+      const RegionPoint& b = points[(i + 1) % points.size()];
+      // Half-open in y: an edge covers the rows from its upper end up to, not including,
+      // its lower end, so shared vertices count once and lower edges stay outside.
+      const bool down = a.y <= y && y < b.y;
+      const bool up = b.y <= y && y < a.y;
+      if (!down && !up) continue;
+      const int64_t dy = int64_t(b.y) - a.y;
+      const int64_t num = int64_t(a.x) * dy + (int64_t(y) - a.y) * (int64_t(b.x) - a.x);
+      // Pixels whose column is at or right of the crossing lie to its right.
+      const int64_t column = dy > 0 ? CeilDiv(num, dy) : CeilDiv(-num, -dy);
+      crossings.push_back({column, down ? 1 : -1});
+    }
+    Spans spans = WindingSpans(crossings);
+    if (!spans.empty()) region.AddRow(y, std::move(spans));
+  }
+  return region;
+}
+
+void Region::AddRow(int y, Spans spans) {
+  if (rows_.empty()) top_ = y;
+  rows_.resize(static_cast<size_t>(y - top_));
+  rows_.push_back(std::move(spans));
+}
+
+const Region::Spans* Region::RowSpans(int y) const {
+  if (y < top_ || y - top_ >= static_cast<int>(rows_.size())) return nullptr;
+  return &rows_[static_cast<size_t>(y - top_)];
+}
+
+bool Region::Contains(int x, int y) const {
+  const Spans* spans = RowSpans(y);
+  if (!spans) return false;
+  return std::any_of(spans->begin(), spans->end(), [x](const Span& s) { return s.first <= x && x < s.second; });
+}
+
+Region Region::Intersection(const Region& other) const {
+  Region result;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const int y = top_ + static_cast<int>(i);
+    const Spans* theirs = other.RowSpans(y);
+    if (!theirs) continue;
+    Spans both;
+    for (const Span& a : rows_[i]) {
+      for (const Span& b : *theirs) {
+        const int from = std::max(a.first, b.first), to = std::min(a.second, b.second);
+        if (from < to) both.emplace_back(from, to);
+      }
+    }
+    if (!both.empty()) result.AddRow(y, std::move(both));
+  }
+  return result;
+}
+
+bool Region::Intersects(const Region& other) const { return !Intersection(other).IsEmpty(); }
+
+int64_t Region::Area() const {
+  int64_t area = 0;
+  for (const Spans& row : rows_) {
+    for (const Span& s : row) area += s.second - s.first;
+  }
+  return area;
+}
+
+}  // namespace ostravix::analytics

@@ -1,0 +1,177 @@
+// The analytics library's per-picture cost on 320 x 240 frames of a real street scene
+// (OpenCV's vtest.avi sample, from Debian's opencv-doc), on one thread.
+//
+// BM_QRVAnalyticInputImage: background model and motion image only, against OpenCV's MOG2
+// background subtractor on the same frames in the same run. Goal: within 1.0x of
+// BackgroundSubtractorMOG2::apply.
+//
+// BM_FullPipeline: every detector active, per frame; face_ms_per_frame is the face
+// search's share of it (the search runs at most every 600 ms and only with motion), and
+// BM_HaarFaceSearch the cost of one search.
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/background_segm.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <vector>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "analytics-lib/analytics_clock.h"
+#include "analytics-lib/analytics_instance.h"
+#include "analytics-lib/face_finder.h"
+#include "analytics-lib/qrv_analytics.h"
+#include "bench/bench_compare.h"
+
+using namespace ostravix;
+
+namespace {
+
+constexpr const char* kVideo = "/usr/share/doc/opencv-doc/examples/data/vtest.avi";
+constexpr int kFrames = 200;
+constexpr uint64_t kFrameMs = 40;
+
+// Bottom-up 320 x 240 BGR frames, decoded once.
+const std::vector<cv::Mat>& Frames() {
+  static const std::vector<cv::Mat> frames = [] {
+    std::vector<cv::Mat> out;
+    cv::VideoCapture video(kVideo);
+    cv::Mat frame, small;
+    while (static_cast<int>(out.size()) < kFrames && video.read(frame)) {
+      cv::resize(frame, small, cv::Size(320, 240), 0, 0, cv::INTER_AREA);
+      cv::Mat upright;
+      cv::flip(small, upright, 0);
+      out.push_back(upright);
+    }
+    return out;
+  }();
+  return frames;
+}
+
+void BM_MOG2Apply(benchmark::State& state) {
+  cv::setNumThreads(0);
+  const auto& frames = Frames();
+  if (frames.empty()) return state.SkipWithError("sample video not found");
+  cv::Ptr<cv::BackgroundSubtractorMOG2> mog2 = cv::createBackgroundSubtractorMOG2();
+  cv::Mat mask;
+  for (const cv::Mat& f : frames) mog2->apply(f, mask);
+  size_t i = 0;
+  for (auto _ : state) {
+    mog2->apply(frames[i++ % frames.size()], mask);
+    benchmark::DoNotOptimize(mask.data);
+  }
+}
+BENCHMARK(BM_MOG2Apply);
+
+void BM_QRVAnalyticInputImage(benchmark::State& state) {
+  const auto& frames = Frames();
+  if (frames.empty()) return state.SkipWithError("sample video not found");
+  analytics::FakeAnalyticsClock clock(1000000);
+  analytics::ScopedAnalyticsClock scoped(clock);
+  clock.Advance(5000);
+  QRVAnalyticsHandle h = QRVAnalyticsCreate(nullptr);
+  SetSegmentationConfiguration(h, nullptr, 320, 240);
+  for (const cv::Mat& f : frames) {
+    QRVAnalyticInputImage(h, f.data, 240, 320);
+    clock.Advance(kFrameMs);
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(QRVAnalyticInputImage(h, frames[i++ % frames.size()].data, 240, 320));
+    clock.Advance(kFrameMs);
+  }
+  QRVAnalyticsDestroy(h);
+}
+BENCHMARK(BM_QRVAnalyticInputImage);
+
+// The real cascade, timed.
+class TimedFaceFinder final : public analytics::FaceFinder {
+public:
+  TimedFaceFinder(const std::string& path, double& seconds, int& searches)
+      : haar_(path), seconds_(seconds), searches_(searches) {}
+  bool Loaded() const override { return haar_.Loaded(); }
+  std::vector<cv::Rect> Find(const cv::Mat& upright) override {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<cv::Rect> faces = haar_.Find(upright);
+    seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++searches_;
+    return faces;
+  }
+
+private:
+  analytics::HaarFaceFinder haar_;
+  double& seconds_;
+  int& searches_;
+};
+
+// The build puts the cascade in the program folder, beside this benchmark.
+std::string CascadePath() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "FaceDetection.xml").string();
+}
+
+void NoZoneEvent(void*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void NoFace(void*, int32_t, int32_t, int32_t, int32_t) {}
+void NoTampering(void*) {}
+
+void BM_FullPipeline(benchmark::State& state) {
+  const auto& frames = Frames();
+  if (frames.empty()) return state.SkipWithError("sample video not found");
+  analytics::FakeAnalyticsClock clock(1000000);
+  analytics::ScopedAnalyticsClock scoped(clock);
+  clock.Advance(5000);
+  analytics::AnalyticsInstance instance(nullptr);
+  instance.SetSegmentationConfiguration(320, 240);
+
+  const std::vector<TQRVPoint> all{{0, 0}, {320, 0}, {320, 240}, {0, 240}};
+  TQRVAnalyticsAbandonedObjectsZonePoints abandoned{};
+  abandoned.ZoneID = 1;
+  abandoned.AlarmTime = 3000;
+  abandoned.PointsCount = 4;
+  abandoned.Points = all.data();
+  instance.ActivateForeignObjects();
+  instance.SetForeignObjectsConfiguration(&abandoned, 1, NoZoneEvent);
+  const std::vector<TQRVPoint> box{{100, 60}, {220, 60}, {220, 180}, {100, 180}};
+  const TQRVAnalyticsRemovedObjectsZonePoints removed{2, 0, 4, box.data()};
+  instance.ActivateMissingObjects();
+  instance.SetMissingObjectsConfiguration(&removed, 1, NoZoneEvent);
+  instance.ActivateCameraTampering(NoTampering);
+  double faceSeconds = 0;
+  int searches = 0;
+  auto finder = std::make_unique<TimedFaceFinder>(CascadePath(), faceSeconds, searches);
+  if (!finder->Loaded()) return state.SkipWithError("FaceDetection.xml not in the program folder");
+  instance.ActivateFaceDetect(NoFace, std::move(finder));
+
+  for (const cv::Mat& f : frames) {
+    instance.InputImage(f.data, 240, 320);
+    clock.Advance(kFrameMs);
+  }
+  faceSeconds = 0;
+  searches = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(instance.InputImage(frames[i++ % frames.size()].data, 240, 320));
+    clock.Advance(kFrameMs);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["face_ms_per_frame"] = faceSeconds * 1000.0 / n;
+  state.counters["searches_per_frame"] = searches / n;
+}
+BENCHMARK(BM_FullPipeline);
+
+void BM_HaarFaceSearch(benchmark::State& state) {
+  const auto& frames = Frames();
+  if (frames.empty()) return state.SkipWithError("sample video not found");
+  analytics::HaarFaceFinder finder(CascadePath());
+  if (!finder.Loaded()) return state.SkipWithError("FaceDetection.xml not in the program folder");
+  cv::Mat upright;
+  cv::flip(frames[frames.size() / 2], upright, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(finder.Find(upright).size());
+}
+BENCHMARK(BM_HaarFaceSearch);
+
+bench::CompareAtStart c1("BM_QRVAnalyticInputImage", "BM_MOG2Apply", 1.0);
+
+}  // namespace
