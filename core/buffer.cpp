@@ -6,16 +6,13 @@
 #include <functional>
 #include <new>
 
-#include "platform/tick_clock.h"
+#include "core/ticks.h"
 
 namespace ostravix {
 namespace {
 
 // A buffer that has not grown for this long gives its surplus back at its next resize.
 constexpr uint32_t kShrinkAfterMs = 60000;
-
-// Milliseconds since start across a wrap of the 32-bit tick counter.
-uint32_t TicksSince(uint32_t start) { return GetTickCount() - start; }
 
 int CheckedSum(int a, int b) {
   const int64_t sum = int64_t{a} + int64_t{b};
@@ -25,7 +22,7 @@ int CheckedSum(int a, int b) {
 
 }  // namespace
 
-TBuffer::TBuffer() : resizeTick_(GetTickCount()) {}
+TBuffer::TBuffer() : resizeTick_(GetTicks()) {}
 
 TBytes TBuffer::GetBytes() const {
   if (size_ == 0) return {};
@@ -62,11 +59,11 @@ void TBuffer::Resize(int NewSize) {
   NewSize = std::max(NewSize, 0);
   if (NewSize > capacity_) {
     Reallocate(NewSize);
-    resizeTick_ = GetTickCount();
+    resizeTick_ = GetTicks();
   } else if (TicksSince(resizeTick_) > kShrinkAfterMs) {
     if (NewSize != capacity_) Reallocate(NewSize);
     Compact();
-    resizeTick_ = GetTickCount();
+    resizeTick_ = GetTicks();
   } else {
     EnsureRoom(NewSize);
   }

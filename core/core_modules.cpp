@@ -2,12 +2,15 @@
 
 #include <mutex>
 
+#include "core/trafego.h"
+
 namespace ostravix {
 
 void InitializeCoreModules() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Each module of the core library adds its registrations here, in dependency order.
+    RegisterTrafegoCounters();
   });
 }
 

@@ -1,7 +1,5 @@
 #include "core/tcpip_config.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "core/config.h"
@@ -21,11 +19,6 @@ int32_t ReadPriority(const TConfig& config, const char* name, int32_t defaultVal
 }
 
 }  // namespace
-
-int OnlineProcessorCount() {
-  const long n = sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? int(n) : 1;
-}
 
 void TTCPIPConfig::Load() {
   if (KeyPath.empty()) throw EKeyNotAssigned();

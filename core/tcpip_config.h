@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/exceptions.h"
+#include "core/system_info.h"
 #include "core/types.h"
 #include "platform/registry.h"
 
@@ -17,9 +18,6 @@ class EKeyNotAssigned : public Exception {
 public:
   EKeyNotAssigned() : Exception("Key not assigned") {}
 };
-
-// The number of logical processors online.
-int OnlineProcessorCount();
 
 // Priorities are the seven thread levels in order: idle (0), lowest, lower, normal (3),
 // higher, highest, time-critical (6).
@@ -52,7 +50,7 @@ public:
   String KeyPath;
 
   // The processor count Load uses; tests put their own here.
-  std::function<int()> ProcessorCount = OnlineProcessorCount;
+  std::function<int()> ProcessorCount = GetProcessorCount;
 
   // Reads the section "TCPIP" of KeyPath (opened with create). Raises EKeyNotAssigned when
   // KeyPath is empty; leaves everything as it is when the key cannot be opened. Thread

@@ -9,27 +9,30 @@ bool IsSet(TDateTime t) { return t.Value > 0; }
 
 }  // namespace
 
-void TBufferTimestampDataList::Add(int Position, TDateTime Timestamp) {
-  const auto at = std::upper_bound(items_.begin(), items_.end(), Position,
+int TBufferTimestampDataList::Add(TBufferTimestampData Value) {
+  const auto at = std::upper_bound(begin(), end(), Value.Position,
                                    [](int pos, const TBufferTimestampData& e) { return pos < e.Position; });
-  items_.insert(at, TBufferTimestampData{Position, Timestamp});
+  const int index = static_cast<int>(at - begin());
+  Insert(index, Value);
+  return index;
 }
 
 void TBufferTimestampDataList::MovePosition(int Origin, int Amount) {
-  for (auto& e : items_) {
+  for (auto& e : *this) {
     if (e.Position >= Origin) e.Position += Amount;
   }
 }
 
 void TBufferTimestampDataList::DeleteTimestamps(int Origin, int Amount) {
-  std::erase_if(items_, [&](const TBufferTimestampData& e) {
-    return e.Position >= Origin && int64_t{e.Position} < int64_t{Origin} + Amount;
-  });
+  for (int i = Count() - 1; i >= 0; --i) {
+    const int position = Items(i).Position;
+    if (position >= Origin && int64_t{position} < int64_t{Origin} + Amount) Delete(i);
+  }
 }
 
 TDateTime TBufferTimestampDataList::GetTimestamp(int Origin) const {
   TDateTime result;
-  for (const auto& e : items_) {
+  for (const auto& e : *this) {
     if (e.Position > Origin) break;
     result = e.Timestamp;
   }

@@ -3,9 +3,8 @@
 // need the time of the frame a NAL unit started in).
 #pragma once
 
-#include <vector>
-
 #include "core/buffer.h"
+#include "core/data_list.h"
 #include "core/exceptions.h"
 
 namespace ostravix {
@@ -20,24 +19,20 @@ struct TBufferTimestampData {
   TDateTime Timestamp;  // 0: none
 };
 
-// Entries sorted by Position; from an entry's position up to the next entry, the bytes
-// carry its time stamp. An entry added at a position already present goes after it.
-class TBufferTimestampDataList {
+// Entries in Position order; from an entry's position up to the next entry, the bytes
+// carry its time stamp. Add keeps the order itself, placing an entry after those at the
+// same position, so the latest one recorded there is the one in force.
+class TBufferTimestampDataList : public TSimpleDataList<TBufferTimestampData> {
 public:
-  void Add(int Position, TDateTime Timestamp);
+  using TSimpleDataList::Add;
+  int Add(TBufferTimestampData Value) override;
+  void Add(int Position, TDateTime Timestamp) { Add(TBufferTimestampData{Position, Timestamp}); }
   // Adds Amount to every entry at or after Origin.
   void MovePosition(int Origin, int Amount);
   // Removes the entries with Origin <= position < Origin + Amount.
   void DeleteTimestamps(int Origin, int Amount);
   // The time stamp of the last entry at or before Origin; 0 when there is none.
   TDateTime GetTimestamp(int Origin) const;
-  void Clear() { items_.clear(); }
-
-  int Count() const { return static_cast<int>(items_.size()); }
-  const TBufferTimestampData& operator[](int index) const { return items_[index]; }
-
-private:
-  std::vector<TBufferTimestampData> items_;
 };
 
 class TTimestampedBuffer : public TBuffer {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/library_init.h"
+
 namespace ostravix {
 namespace {
 
@@ -40,5 +42,10 @@ void CreateTrafegoCounters() {
 }
 
 void FreeTrafegoCounters() { delete gTrafegoCounters.exchange(nullptr); }
+
+void RegisterTrafegoCounters() {
+  RegisterUnitInitProc(CreateTrafegoCounters);
+  RegisterUnitFinalizeProc(FreeTrafegoCounters);
+}
 
 }  // namespace ostravix

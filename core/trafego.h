@@ -8,9 +8,18 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/common_types.h"
+#include "core/data_list.h"
 #include "core/traffic_counter.h"
 
 namespace ostravix {
+
+// Frames of one media kind received and stored, as the product family counts them.
+struct TMediaFrameCountInfo {
+  TMediaKind MediaKind = mkVideo;
+  int64_t Received = 0;
+  int64_t Stored = 0;
+};
 
 class TTrafego {
 public:
@@ -21,15 +30,21 @@ public:
   int64_t GetInputTraffic();
   int64_t GetOutputTraffic();
 
+  // Kept for the family's other servers; nothing in this one fills it.
+  TSimpleDataList<TMediaFrameCountInfo>& MediaFrameCounts() { return mediaFrameCounts_; }
+
 private:
   std::mutex lock_;
   TTrafficCounter input_;
   TTrafficCounter output_;
+  TSimpleDataList<TMediaFrameCountInfo> mediaFrameCounts_;
 };
 
 // The process-wide counters; nullptr outside the deferred initialization.
 TTrafego* TrafegoCounters();
 void CreateTrafegoCounters();
 void FreeTrafegoCounters();
+// Adds the two above to the deferred initialization and finalization lists.
+void RegisterTrafegoCounters();
 
 }  // namespace ostravix

@@ -1,6 +1,6 @@
 #include "core/traffic_counter.h"
 
-#include "platform/tick_clock.h"
+#include "core/ticks.h"
 
 namespace ostravix {
 namespace {
@@ -9,11 +9,11 @@ constexpr uint32_t kSampleIntervalMs = 1000;
 
 }  // namespace
 
-TTrafficCounter::TTrafficCounter() : sampleTick_(GetTickCount()) {}
+TTrafficCounter::TTrafficCounter() : sampleTick_(GetTicks()) {}
 
 uint32_t TTrafficCounter::GetBytesPerSecond() {
-  const uint32_t now = GetTickCount();
-  const uint32_t elapsed = now - sampleTick_;  // unsigned: safe across the counter's wrap
+  const uint32_t now = GetTicks();
+  const uint32_t elapsed = TickDiff(sampleTick_, now);
   if (elapsed <= kSampleIntervalMs) return lastRate_;
   const int64_t rate = (total_ - sampleTotal_) * 1000 / elapsed;
   lastRate_ = static_cast<uint32_t>(rate);

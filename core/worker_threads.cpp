@@ -2,16 +2,9 @@
 
 #include <chrono>
 
-#include "platform/tick_clock.h"
+#include "core/ticks.h"
 
 namespace ostravix {
-namespace {
-
-// Milliseconds since start across a wrap of the 32-bit tick counter.
-uint32_t TicksSince(uint32_t start) { return GetTickCount() - start; }
-
-}  // namespace
-
 namespace detail {
 
 void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
@@ -20,7 +13,7 @@ void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
     if (closed_ || worker->Terminated()) return;
     worker->delayed_ = interval > 0;
     if (worker->delayed_) {
-      worker->scheduledTick_ = GetTickCount();
+      worker->scheduledTick_ = GetTicks();
       worker->interval_ = interval;
     }
     if (!worker->queued_) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/library_init.h"
 #include "core/trafego.h"
 #include "platform/tick_clock.h"
 
@@ -40,16 +41,16 @@ TEST(TrafficCounterTest, LongPauseAveragesOverTheWholePauseAcrossTheTickWrap) {
   EXPECT_EQ(counter.Total(), 100000);
 }
 
-TEST(TrafficCounterTest, ProcessCountersExistBetweenCreateAndFree) {
+TEST(TrafficCounterTest, ProcessCountersExistBetweenLibraryInitializationAndFinalization) {
   EXPECT_EQ(TrafegoCounters(), nullptr);
-  CreateTrafegoCounters();
-  TTrafego* first = TrafegoCounters();
-  ASSERT_NE(first, nullptr);
-  CreateTrafegoCounters();
-  EXPECT_EQ(TrafegoCounters(), first);
-  FreeTrafegoCounters();
+  InitializeLibraries();
+  TTrafego* counters = TrafegoCounters();
+  ASSERT_NE(counters, nullptr);
+  EXPECT_EQ(counters->MediaFrameCounts().Count(), 0);
+  CreateTrafegoCounters();  // a second creation keeps the first
+  EXPECT_EQ(TrafegoCounters(), counters);
+  FinalizeLibraries(false);
   EXPECT_EQ(TrafegoCounters(), nullptr);
-  FreeTrafegoCounters();
 }
 
 }  // namespace
