@@ -32,28 +32,36 @@ endif()
 set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
 set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
 
-# ostravix_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One GoogleTest executable; every test case becomes a ctest test. Executables labelled
-# "threads" also run under ThreadSanitizer (scripts/tsan.sh), so keep threading tests in
-# executables of their own.
+# ostravix_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SHARDS <n>])
+# One GoogleTest executable, run by ctest as <n> processes (default 2), each running its
+# share of the cases through GoogleTest's sharding: a process per case would cost more than
+# most cases do. Tests therefore leave no process-wide state behind (clocks, environment,
+# loops). Executables labelled "threads" also run under ThreadSanitizer (scripts/tsan.sh),
+# so keep threading tests in executables of their own.
 function(ostravix_add_tests name)
   if(NOT OSTRAVIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(OSTRAVIX_THREAD_TESTS_ONLY AND NOT "threads" IN_LIST T_LABELS)
     return()
   endif()
+  if(NOT T_SHARDS)
+    set(T_SHARDS 2)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  set(props TIMEOUT 300)
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${props}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    set(test_name ${name}_${i})
+    add_test(NAME ${test_name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test_name} PROPERTIES
+      TIMEOUT 600
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+    if(T_LABELS)
+      set_tests_properties(${test_name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  endforeach()
   if(OSTRAVIX_THREAD_TESTS_ONLY)
     add_dependencies(thread_tests ${name})
   endif()
