@@ -30,7 +30,11 @@ void BM_FastDIBBilinear(benchmark::State& state) {
     benchmark::DoNotOptimize(dst.Bits());
   }
 }
-BENCHMARK(BM_FastDIBBilinear)->Args({1920, 1080})->Args({768, 576});
+BENCHMARK(BM_FastDIBBilinear)
+    ->Args({1920, 1080})
+    ->Args({768, 576})
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_OpenCVResizeLinear(benchmark::State& state) {
   cv::setNumThreads(0);
@@ -43,7 +47,11 @@ void BM_OpenCVResizeLinear(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data);
   }
 }
-BENCHMARK(BM_OpenCVResizeLinear)->Args({1920, 1080})->Args({768, 576});
+BENCHMARK(BM_OpenCVResizeLinear)
+    ->Args({1920, 1080})
+    ->Args({768, 576})
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 bench::CompareAtStart c1("BM_FastDIBBilinear/1920/1080", "BM_OpenCVResizeLinear/1920/1080", 1.0);
 bench::CompareAtStart c2("BM_FastDIBBilinear/768/576", "BM_OpenCVResizeLinear/768/576", 1.0);

@@ -74,7 +74,7 @@ struct RowTaps {
   RowTaps(int srcWidth, int dstWidth, int channels) {
     for (const Tap& t : BilinearTaps(srcWidth, dstWidth)) {
       entries.push_back({t.i0 * channels, t.i1 * channels, int16_t(256 - t.w1), int16_t(t.w1)});
-      if (channels == 3 && t.i1 == t.i0 + 1 && (t.i0 + 3) * 3 <= srcWidth * 3 - 2) wideCount = entries.size();
+      if (channels == 3 && t.i1 == t.i0 + 1 && t.i0 * 3 + 8 <= srcWidth * 3) wideCount = entries.size();
     }
   }
 };

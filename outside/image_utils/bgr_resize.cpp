@@ -35,24 +35,14 @@ struct Axis {
   }
 };
 
-// The two source rows blended with weight w of the second: samples x 128.
+// The two source rows blended with weight w of the second: samples x 128. A plain loop
+// that the compiler vectorizes, built for AVX2 and for the baseline and picked at load.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void BlendRows(const uint8_t* top, const uint8_t* bottom, int w, int16_t* out, int count) {
   const int w0 = kRowOne - w;
-  int i = 0;
-#if defined(__x86_64__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i m0 = _mm_set1_epi16(static_cast<int16_t>(w0));
-  const __m128i m1 = _mm_set1_epi16(static_cast<int16_t>(w));
-  for (; i + 16 <= count; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
-    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), m0), _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), m1));
-    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), m0), _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), m1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), hi);
-  }
-#endif
-  for (; i < count; ++i) out[i] = static_cast<int16_t>(top[i] * w0 + bottom[i] * w);
+  for (int i = 0; i < count; ++i) out[i] = static_cast<int16_t>(top[i] * w0 + bottom[i] * w);
 }
 
 inline uint8_t Round(int sum) { return static_cast<uint8_t>((sum + (1 << 14)) >> 15); }
