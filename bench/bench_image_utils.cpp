@@ -1,6 +1,6 @@
-// The image-utility library on a decoded frame's road: YUV 4:2:0 to BGR at full size
-// against libswscale's converter, and the bilinear resize to the analysis size against
-// OpenCV's cv::resize (INTER_LINEAR, one thread), on the same buffers. Goal: at least as fast.
+// The image-utility library's YUV 4:2:0 to BGR conversion of a decoded frame against
+// libswscale's converter on the same buffers. Goal: at least as fast. (Its resize is
+// measured in bench_resize.)
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -8,12 +8,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "bench/bench_compare.h"
-#include "bench/camera_picture.h"
 #include "outside/image_utils.h"
 
 namespace {
@@ -77,45 +74,8 @@ BENCHMARK(BM_SwscaleYUV420ToBGR)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-std::vector<uint8_t> Frame(int w, int h) { return ostravix::bench::CameraPictureBGR(w, h, RowLength(w)); }
-
-void BM_ImageUtilsResizeLinear(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  const auto src = Frame(w, h);
-  std::vector<uint8_t> dst(size_t(RowLength(320)) * 240);
-  for (auto _ : state) {
-    ResizeRGB24Linear(src.data(), RowLength(w), w, h, dst.data(), RowLength(320), 320, 240);
-    benchmark::DoNotOptimize(dst.data());
-  }
-}
-BENCHMARK(BM_ImageUtilsResizeLinear)
-    ->Args({1920, 1080})
-    ->Args({768, 576})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-void BM_OpenCVResizeLinear(benchmark::State& state) {
-  cv::setNumThreads(0);
-  const int w = int(state.range(0)), h = int(state.range(1));
-  auto src = Frame(w, h);
-  std::vector<uint8_t> dst(size_t(RowLength(320)) * 240);
-  const cv::Mat in(h, w, CV_8UC3, src.data(), size_t(RowLength(w)));
-  cv::Mat out(240, 320, CV_8UC3, dst.data(), size_t(RowLength(320)));
-  for (auto _ : state) {
-    cv::resize(in, out, out.size(), 0, 0, cv::INTER_LINEAR);
-    benchmark::DoNotOptimize(out.data);
-  }
-}
-BENCHMARK(BM_OpenCVResizeLinear)
-    ->Args({1920, 1080})
-    ->Args({768, 576})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
 using ostravix::bench::CompareAtStart;
 CompareAtStart c1("BM_ImageUtilsYUV420ToBGR/1920/1080", "BM_SwscaleYUV420ToBGR/1920/1080", 1.0);
 CompareAtStart c2("BM_ImageUtilsYUV420ToBGR/768/576", "BM_SwscaleYUV420ToBGR/768/576", 1.0);
-CompareAtStart c3("BM_ImageUtilsResizeLinear/1920/1080", "BM_OpenCVResizeLinear/1920/1080", 1.0);
-CompareAtStart c4("BM_ImageUtilsResizeLinear/768/576", "BM_OpenCVResizeLinear/768/576", 1.0);
 
 }  // namespace

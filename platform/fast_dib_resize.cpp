@@ -131,26 +131,19 @@ void InterpolateRow(const uint8_t* src, const RowTaps& taps, uint16_t* out) {
 }
 
 // Blends two interpolated rows with the weight w1 (in 1/256) of the second. The weights
-// are scaled to 1/16384 so that each product's top 16 bits keep 6 fraction bits.
-void BlendRows(const uint16_t* r0, const uint16_t* r1, int w1, uint8_t* out, int count) {
-  const int v0 = (256 - w1) << 6;
-  const int v1 = w1 << 6;
-  int i = 0;
+// are scaled to 1/16384 so that each product's top 16 bits keep 6 fraction bits. A plain
+// loop that the compiler vectorizes, built for AVX2 and for the baseline.
 #if defined(__x86_64__)
-  const __m128i m0 = _mm_set1_epi16(static_cast<int16_t>(v0));
-  const __m128i m1 = _mm_set1_epi16(static_cast<int16_t>(v1));
-  const __m128i half = _mm_set1_epi16(32);
-  auto blend8 = [&](int at) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + at));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + at));
-    const __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(a, m0), _mm_mulhi_epu16(b, m1));
-    return _mm_srli_epi16(_mm_add_epi16(sum, half), 6);
-  };
-  for (; i + 16 <= count; i += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(blend8(i), blend8(i + 8)));
-  }
+__attribute__((target_clones("avx2", "default")))
 #endif
-  for (; i < count; ++i) out[i] = static_cast<uint8_t>((((r0[i] * v0) >> 16) + ((r1[i] * v1) >> 16) + 32) >> 6);
+void BlendRows(const uint16_t* r0, const uint16_t* r1, int w1, uint8_t* out, int count) {
+  const auto v0 = static_cast<uint16_t>((256 - w1) << 6);
+  const auto v1 = static_cast<uint16_t>(w1 << 6);
+  for (int i = 0; i < count; ++i) {
+    const auto a = static_cast<uint16_t>((uint32_t(r0[i]) * v0) >> 16);
+    const auto b = static_cast<uint16_t>((uint32_t(r1[i]) * v1) >> 16);
+    out[i] = static_cast<uint8_t>((a + b + 32) >> 6);
+  }
 }
 
 // The two most recent interpolated rows, so that enlarging interpolates each source row once.
