@@ -37,9 +37,10 @@ void JPEGFreeDecoder(void* decoder);
 int32_t JPEGRead(void* decoder, const void* data, int32_t length, int32_t* width, int32_t* height);
 
 /* Decodes the whole picture into pixels (width x height as JPEGRead gave them, rows padded
- * as above). Greyscale JPEGs come out as 24-bit grey. Fails, writing nothing, unless
- * JPEGRead on this handle gave the picture's size; fails when entropy data is missing or
- * damaged (a truncated picture is not passed off as whole). */
+ * as above). Greyscale JPEGs come out as 24-bit grey. Refuses, writing nothing, a picture
+ * whose size is not the one JPEGRead last gave on this handle. Answers 0 when entropy data
+ * is missing or damaged, so a truncated picture is not passed off as whole (the rows
+ * written by then are left as they are). */
 int32_t JPEGDecode(void* decoder, const void* data, int32_t length, void* pixels);
 
 /* A new encoder handle, or null when out of memory. */
