@@ -45,8 +45,11 @@ TEST(FastDIBResize, BilinearFollowsTheCentreAlignedReference) {
   struct Case {
     int srcW, srcH, dstW, dstH;
   };
-  // Shrinking by large and small factors, enlarging, odd sizes, single rows and columns.
-  const Case cases[] = {{97, 61, 32, 24}, {64, 48, 320, 240}, {33, 17, 33, 40}, {1, 5, 7, 3}, {9, 1, 4, 6}, {40, 30, 39, 29}};
+  // Shrinking by large and small factors, enlarging, odd sizes, single rows and columns; a
+  // 64-pixel-wide source has no row padding and ends exactly at its memory block's end, so
+  // the address sanitizer sees any read past its last pixel.
+  const Case cases[] = {{97, 61, 32, 24}, {64, 48, 320, 240}, {33, 17, 33, 40}, {1, 5, 7, 3},
+                        {9, 1, 4, 6},     {40, 30, 39, 29},   {64, 48, 21, 15}, {64, 16, 63, 16}};
   for (const Case& c : cases) {
     for (int sign : {1, -1}) {
       const TFastDIB src = Pattern(c.srcW, c.srcH * sign);
