@@ -21,17 +21,31 @@ std::vector<Pair>& Pairs() {
   return pairs;
 }
 
-// Prints as the console reporter does and remembers each run's real time per iteration.
+// Prints as the console reporter does and remembers each run's real time per iteration,
+// and the median of repeated runs (under "<name>_median").
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+      if (run.error_occurred || run.iterations <= 0) continue;
+      if (run.run_type == Run::RT_Iteration) {
         times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      } else if (run.aggregate_name == "median") {
+        // Keyed by function and arguments only, without the repetition settings.
+        std::string name = run.run_name.function_name;
+        if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+        times[name + "_median"] = run.GetAdjustedRealTime();
       }
     }
   }
+
+  // The median when the benchmark was repeated (steadier on a busy machine), else the run.
+  std::map<std::string, double>::const_iterator Find(const std::string& name) const {
+    auto it = times.find(name + "_median");
+    return it != times.end() ? it : times.find(name);
+  }
+
   std::map<std::string, double> times;
 };
 
@@ -52,8 +66,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   for (const auto& p : Pairs()) {
-    auto a = reporter.times.find(p.ours);
-    auto b = reporter.times.find(p.reference);
+    auto a = reporter.Find(p.ours);
+    auto b = reporter.Find(p.reference);
     if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
     const double ratio = a->second / b->second;
     std::printf("ratio %-50s / %-40s = %.2f (goal <= %.2f) %s\n", p.ours.c_str(), p.reference.c_str(), ratio,
