@@ -300,11 +300,15 @@ void TCommParams::SerializeInto(uint8_t* out) const {
   }
 }
 
+TBytes TCommParams::ToBytes() const {
+  TBytes bytes(GetSerializedSize());  // TBytes does not zero what it allocates
+  SerializeInto(bytes.data());
+  return bytes;
+}
+
 const TBytes& TCommParams::Serialize() {
   if (!cacheValid_) {
-    TBytes bytes(GetSerializedSize());  // TBytes does not zero what it allocates
-    SerializeInto(bytes.data());
-    cache_ = std::move(bytes);
+    cache_ = ToBytes();
     cacheValid_ = true;
   }
   return cache_;

@@ -216,6 +216,8 @@ public:
   // GetSerializedSize() bytes): lets a frame encoder avoid a second copy.
   size_t GetSerializedSize() const;
   void SerializeInto(uint8_t* out) const;
+  // A byte form of its own for the caller, leaving the cache alone (temporary blocks).
+  TBytes ToBytes() const;
 
   // Replaces the content with the block in data. All or nothing: false leaves it empty.
   bool Deserialize(const uint8_t* data, size_t len);

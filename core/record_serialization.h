@@ -108,9 +108,7 @@ template <class T>
 TBytes SerializeRecord(const T& record, const TUnsupportedFieldTypeProc& proc = {}) {
   TCommParams block;
   SaveRecordParams(record, block, proc);
-  TBytes bytes(block.GetSerializedSize());
-  block.SerializeInto(bytes.data());
-  return bytes;
+  return block.ToBytes();
 }
 
 // Loads the record from a block's bytes; bytes that do not parse load like an empty block.

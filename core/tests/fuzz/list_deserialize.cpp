@@ -7,6 +7,7 @@
 #include "core/entry_count.h"
 #include "core/point_array.h"
 #include "core/record_serialization.h"
+#include "core/serializable_lists.h"
 #include "core/string_array.h"
 
 namespace ostravix {
@@ -84,6 +85,22 @@ void CheckPointArray(std::span<const uint8_t> data) {
   if (!DeserializePointArray(SerializePointArray(points), again) || again != points) std::abort();
 }
 
+// A serializable list that loads holds no more elements than the block has parameters, and
+// writes and loads back to the same elements.
+template <class List>
+void CheckSerializableList(std::span<const uint8_t> data) {
+  List list;
+  if (!list.Deserialize(data)) return;
+  TCommParams block;
+  block.Deserialize(data.data(), data.size());
+  if (list.Count() > block.GetCount()) std::abort();
+  List again;
+  if (!again.Deserialize(list.Serialize()) || again.Count() != list.Count()) std::abort();
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.SerializeItem(list[i]) != again.SerializeItem(again[i])) std::abort();
+  }
+}
+
 }  // namespace
 }  // namespace ostravix
 
@@ -92,5 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ostravix::CheckRecord(bytes);
   ostravix::CheckStringArray(bytes);
   ostravix::CheckPointArray(bytes);
+  ostravix::CheckSerializableList<ostravix::TSerializableStringList>(bytes);
+  ostravix::CheckSerializableList<ostravix::TSerializableDateTimeList>(bytes);
+  ostravix::CheckSerializableList<ostravix::TSerializableSimpleDataList<ostravix::TFuzzRecord>>(bytes);
   return 0;
 }
