@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "core/command_mapping.h"
+#include "core/library_init.h"
 #include "core/trafego.h"
 
 namespace ostravix {
@@ -11,6 +13,10 @@ void InitializeCoreModules() {
   std::call_once(once, [] {
     // Each module of the core library adds its registrations here, in dependency order.
     RegisterTrafegoCounters();
+    // The command registry: filled from every module's registration procedure when the
+    // libraries are initialized, dropped when they are finalized.
+    RegisterUnitInitProc(RunCommandRegistrations);
+    RegisterUnitFinalizeProc(FreeCommandMapping);
   });
 }
 

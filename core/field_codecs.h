@@ -10,6 +10,7 @@
 //   String                            String        empty
 //   AnsiString                        AnsiString    empty
 //   TBytes                            Bytes         empty
+//   TPayloadBytes                     Bytes         empty (loads as a view: payload_bytes.h)
 //   TSet<E>                           Bytes: the set's storage bytes      empty set
 //   TQUID                             String: its 36-character text       all zero
 //   TLatLngValue                      Single        the load fails
@@ -28,6 +29,7 @@
 #include "core/enum_set.h"
 #include "core/field_list.h"
 #include "core/lat_lng.h"
+#include "core/payload_bytes.h"
 #include "core/quid.h"
 #include "core/types.h"
 
@@ -200,6 +202,18 @@ struct TFieldCodec<TBytes> {
   static void Load(TCommParams& p, std::string_view name, TBytes& v, const TUnsupportedFieldTypeProc&) {
     const auto data = p.ReadBytesView(name, true);
     v.assign(data.begin(), data.end());
+  }
+};
+
+// Saving copies; loading views the block's value (see core/payload_bytes.h for how long).
+template <>
+struct TFieldCodec<TPayloadBytes> {
+  static constexpr TCommParamType kWireType = ptBytes;
+  static void Save(TCommParams& p, std::string_view name, const TPayloadBytes& v, const TUnsupportedFieldTypeProc&) {
+    p.CreateBytesParam(name, v.Data());
+  }
+  static void Load(TCommParams& p, std::string_view name, TPayloadBytes& v, const TUnsupportedFieldTypeProc&) {
+    v = TPayloadBytes::View(p.ReadBytesView(name, true));
   }
 };
 

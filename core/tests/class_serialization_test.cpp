@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/record_serialization.h"
+#include "core/tests/block_of.h"
 
 namespace ostravix {
 namespace {
@@ -45,12 +46,6 @@ public:
   String Extra;
 };
 
-std::vector<std::string> Names(const TCommParams& params) {
-  std::vector<std::string> names;
-  for (int i = 0; i < params.GetCount(); ++i) names.push_back(params.GetParam(i).Name);
-  return names;
-}
-
 TTestLeaf SampleLeaf() {
   TTestLeaf leaf;
   leaf.OK = true;
@@ -65,7 +60,7 @@ TEST(ClassSerialization, OwnFieldsFirstThenEachAncestorsOfTheRuntimeClass) {
   const TFieldListObject& object = leaf;
   TCommParams params;
   ASSERT_TRUE(TClassSerialization::SaveClassParams(object, params));
-  EXPECT_EQ(Names(params), (std::vector<std::string>{"Level", "ID", "Name", "OK"}));
+  EXPECT_EQ(ParamNames(params), (std::vector<std::string>{"Level", "ID", "Name", "OK"}));
   EXPECT_EQ(params.ReadStringParam("Level"), "tlAdmin");
   EXPECT_EQ(params.ReadStringParam("OK"), "True");
   EXPECT_EQ(FieldWireLayout<TTestLeaf>(), "Level:String ID:String Name:String OK:String");
@@ -83,7 +78,7 @@ TEST(ClassSerialization, ExplicitClassWalksThatClassAndItsAncestorsOnly) {
   const TTestLeaf leaf = SampleLeaf();
   TCommParams params;
   ASSERT_TRUE(TClassSerialization::SaveClassParams<TTestMiddle>(leaf, params));
-  EXPECT_EQ(Names(params), (std::vector<std::string>{"Name", "OK"}));
+  EXPECT_EQ(ParamNames(params), (std::vector<std::string>{"Name", "OK"}));
 }
 
 TEST(ClassSerialization, SubclassWithoutFieldsStillWalksItsAncestors) {
@@ -91,7 +86,7 @@ TEST(ClassSerialization, SubclassWithoutFieldsStillWalksItsAncestors) {
   object.Name = "x";
   TCommParams params;
   ASSERT_TRUE(TClassSerialization::SaveClassParams(object, params));
-  EXPECT_EQ(Names(params), (std::vector<std::string>{"Level", "ID", "Name", "OK"}));
+  EXPECT_EQ(ParamNames(params), (std::vector<std::string>{"Level", "ID", "Name", "OK"}));
 }
 
 TEST(ClassSerialization, ClassNamesAreTheExactDeclaredNames) {
@@ -153,11 +148,11 @@ TEST(UnsupportedFieldCallback, CalledInFieldOrderWithTheBlockOfItsLevel) {
   TCommParams params;
   ASSERT_TRUE(SaveRecordParams(r, params, save));
   EXPECT_EQ(calls, (std::vector<std::string>{"Pairs", "Pairs"}));  // outer, then inside Inner
-  EXPECT_EQ(Names(params), (std::vector<std::string>{"Before", "PairsCount", "Inner", "After"}));
+  EXPECT_EQ(ParamNames(params), (std::vector<std::string>{"Before", "PairsCount", "Inner", "After"}));
   EXPECT_EQ(params.ReadIntegerParam("PairsCount"), 1);  // written at the field's place
   TCommParams inner;
   ASSERT_TRUE(inner.Deserialize(params.ReadBytesParam("Inner")));
-  EXPECT_EQ(Names(inner), (std::vector<std::string>{"PairsCount", "Tail"}));
+  EXPECT_EQ(ParamNames(inner), (std::vector<std::string>{"PairsCount", "Tail"}));
   EXPECT_EQ(FieldWireLayout<TOuterWithList>(), "Before:String Pairs:callback Inner:Bytes After:String");
 }
 
@@ -197,7 +192,7 @@ TEST(UnsupportedFieldCallback, AnExceptionEndsTheWalkWithFalse) {
   const TUnsupportedFieldTypeProc failing = [](std::string_view, TCommParams&) { throw std::runtime_error("x"); };
   TCommParams params;
   EXPECT_FALSE(SaveRecordParams(r, params, failing));
-  EXPECT_EQ(Names(params), (std::vector<std::string>{"Before"}));
+  EXPECT_EQ(ParamNames(params), (std::vector<std::string>{"Before"}));
 }
 
 TEST(RecordSerialization, BytesThatDoNotParseLoadLikeAnEmptyBlock) {
