@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/command_mapping.h"
-#include "core/tests/block_of.h"
+#include "core/tests/scoped_command_registry.h"
 
 namespace ostravix {
 namespace {
@@ -206,7 +206,7 @@ class TCommCommandTestVideoFrame : public TCommCommand {
 
 // Sender to receiver: the received command's payload is the receive buffer's bytes.
 TEST(CommandFrame, ReceivedCommandViewsItsPayloadInTheReceiveBuffer) {
-  FreeCommandMapping();
+  const ScopedCommandRegistry registry;
   RegisterCommCommand<TCommCommandTestVideoFrame>();
   TCommCommandTestVideoFrame sent;
   sent.Name = "cam 1";
@@ -226,7 +226,6 @@ TEST(CommandFrame, ReceivedCommandViewsItsPayloadInTheReceiveBuffer) {
   EXPECT_EQ(received.FrameData, sent.FrameData);
   EXPECT_GE(received.FrameData.data(), receiveBuffer.data());
   EXPECT_LT(received.FrameData.data(), receiveBuffer.data() + used);
-  FreeCommandMapping();
 }
 
 }  // namespace

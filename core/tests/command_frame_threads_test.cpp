@@ -8,6 +8,7 @@
 
 #include "core/command_frame.h"
 #include "core/command_mapping.h"
+#include "core/tests/scoped_command_registry.h"
 
 namespace ostravix {
 namespace {
@@ -21,7 +22,7 @@ class TCommCommandThreadsResult : public TCommCommandOK {
 };
 
 TEST(CommandFrameThreads, WorkersEncodeDecodeAndCreateAtOnce) {
-  FreeCommandMapping();
+  const ScopedCommandRegistry registry;
   RegisterCommCommand<TCommCommandOK>();
   RegisterCommCommand<TCommCommandThreadsResult>();
   constexpr int kThreads = 4;
@@ -49,7 +50,6 @@ TEST(CommandFrameThreads, WorkersEncodeDecodeAndCreateAtOnce) {
   }
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "worker " << t;
-  FreeCommandMapping();
 }
 
 }  // namespace

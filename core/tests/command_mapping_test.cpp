@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/library_init.h"
-#include "core/tests/block_of.h"
+#include "core/tests/scoped_command_registry.h"
 
 namespace ostravix {
 namespace {
@@ -103,9 +103,7 @@ TEST(CommCommandMapping, DuplicateInOtherLetterCaseRaisesAndKeepsTheFirst) {
 
 // The process's registry, emptied around each test.
 class CommandRegistry : public ::testing::Test {
-protected:
-  void SetUp() override { FreeCommandMapping(); }
-  void TearDown() override { FreeCommandMapping(); }
+  ScopedCommandRegistry registry_;
 };
 
 TEST_F(CommandRegistry, UnknownNameOrNoRegistryCreatesNothing) {
