@@ -155,15 +155,54 @@ LoopHolder::~LoopHolder() {
 
 void MessageLoop::End() {
   std::deque<std::shared_ptr<SentMessage>> waiting;
+  std::deque<Message> dropped;
+  std::unordered_map<uint64_t, std::function<void()>> observers;
   {
     std::lock_guard lock(mutex_);
     if (ended_) return;
     ended_ = true;
     waiting.swap(sent_);
-    posted_.clear();
+    dropped.swap(posted_);
     postedMessages_ = 0;
+    observers.swap(endObservers_);
   }
   for (auto& s : waiting) Complete(*s, false);
+  // Tasks are destroyed outside the lock: their captures may do anything.
+  dropped.clear();
+  for (auto& [id, observer] : observers) {
+    try {
+      observer();
+    } catch (...) {
+      std::fprintf(stderr, "message loop: end observer raised\n");
+    }
+  }
+}
+
+bool MessageLoop::Ended() {
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+uint64_t MessageLoop::AddEndObserver(std::function<void()> observer) {
+  std::lock_guard lock(mutex_);
+  if (ended_) return 0;
+  const uint64_t id = nextEndObserver_++;
+  endObservers_.emplace(id, std::move(observer));
+  return id;
+}
+
+void MessageLoop::RemoveEndObserver(uint64_t id) {
+  std::function<void()> removed;
+  std::lock_guard lock(mutex_);
+  auto it = endObservers_.find(id);
+  if (it == endObservers_.end()) return;
+  removed = std::move(it->second);
+  endObservers_.erase(it);
+}
+
+bool MessageLoop::IsReachable(LoopHandle handle) {
+  auto loop = LoopRegistry::Instance().LoopOf(handle);
+  return loop && !loop->Ended();
 }
 
 LoopHandle MessageLoop::CreateHandle(MessageHandler handler) {

@@ -11,8 +11,9 @@
 // did); sent messages have their own queue and are handled before posted ones. A thread
 // blocked in Send keeps handling the messages sent to its own loop, so two loops sending to
 // each other at once both complete. When the owner thread ends, its loop ends: queued
-// messages are dropped, waiting senders are released with false, and later posts and
-// sends fail at once.
+// messages are dropped, waiting senders are released with false, later posts and sends
+// fail at once, and the end observers run (so that waits on what the loop would have done
+// can be released).
 #pragma once
 
 #include <sys/epoll.h>
@@ -58,8 +59,9 @@ public:
   // --- handles (owner thread) ---------------------------------------------------------
   // A target whose messages run handler on this loop's thread.
   LoopHandle CreateHandle(MessageHandler handler);
-  // Messages already queued for the handle are dropped when their turn comes.
-  void DestroyHandle(LoopHandle handle);
+  // Messages already queued for the handle are dropped when their turn comes. Any thread
+  // (a handler already running on the owner goes on).
+  static void DestroyHandle(LoopHandle handle);
   // A message identifier unique within this loop (registered window messages).
   uint32_t AllocateMessageId();
 
@@ -75,6 +77,10 @@ public:
 
   // Bound of the posted queue (tests force it small).
   void SetPostedLimit(size_t limit);
+
+  // True while the handle exists and its loop has not ended. A post to a reachable handle
+  // that failed found the queue full and may succeed later; an unreachable one never will.
+  static bool IsReachable(LoopHandle handle);
 
   // --- file descriptors (owner thread) ------------------------------------------------
   // Level-triggered epoll watch; handler gets the epoll event bits.
@@ -94,9 +100,17 @@ public:
   // Blocks until something arrives (at most timeoutMs; -1 for no limit), then handles it.
   bool RunOnce(int timeoutMs);
 
-  // Ends the loop: queued messages are dropped, waiting senders released with false, and
-  // later posts and sends fail. Runs by itself when the owner thread ends.
+  // Ends the loop: queued messages are dropped, waiting senders released with false,
+  // later posts and sends fail, then the end observers run. Runs by itself when the owner
+  // thread ends.
   void End();
+  bool Ended();
+
+  // observer runs once, on the thread that ends the loop (normally the owner as it exits).
+  // Returns an id for RemoveEndObserver; 0, and nothing registered, when already ended.
+  uint64_t AddEndObserver(std::function<void()> observer);
+  // Any thread. Once removed the observer never starts; one already running may go on.
+  void RemoveEndObserver(uint64_t id);
 
   // Messages handled so far (message-loop monitors read it).
   uint64_t HandledCount() const { return handled_.load(std::memory_order_relaxed); }
@@ -135,6 +149,8 @@ private:
   size_t postedMessages_ = 0;  // queued handle messages; tasks do not count against the limit
   std::deque<Message> posted_;
   std::deque<std::shared_ptr<SentMessage>> sent_;
+  std::unordered_map<uint64_t, std::function<void()>> endObservers_;
+  uint64_t nextEndObserver_ = 1;
 
   // Owner thread only. Events carry the watch's serial, so an event collected for a watch
   // that was removed (or replaced on the same fd) in the same pass is recognised and dropped.

@@ -9,43 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/loop_thread.h"
+
 using namespace ostravix;
+using ostravix::testing_support::LoopThread;
 
 namespace {
-
-// A thread that owns a loop and runs it until stopped.
-class LoopThread {
-public:
-  LoopThread() {
-    std::promise<std::shared_ptr<MessageLoop>> ready;
-    auto f = ready.get_future();
-    thread_ = std::thread([&ready] {
-      ready.set_value(MessageLoop::CurrentShared());
-      MessageLoop::Current().Run();
-    });
-    loop_ = f.get();
-  }
-  ~LoopThread() { Stop(); }
-  void Stop() {
-    if (thread_.joinable()) {
-      loop_->Quit();
-      thread_.join();
-    }
-  }
-  MessageLoop& loop() { return *loop_; }
-  // Runs fn on the loop's thread and waits for its result.
-  template <class F>
-  auto OnOwner(F fn) {
-    std::packaged_task<decltype(fn())()> task(fn);
-    auto f = task.get_future();
-    loop_->PostTask([&task] { task(); });
-    return f.get();
-  }
-
-private:
-  std::thread thread_;
-  std::shared_ptr<MessageLoop> loop_;
-};
 
 TEST(MessageLoop, PostedMessagesRunOnTheOwnerInOrder) {
   MessageLoop& loop = MessageLoop::Current();
@@ -255,6 +224,51 @@ TEST(MessageLoop, ManyThreadsPostingKeepEachSendersOrder) {
   owner.OnOwner([] { return 0; });  // everything posted before this task has run
   EXPECT_TRUE(ordered.load());
   EXPECT_EQ(total.load(), kThreads * kPerThread);
+}
+
+TEST(MessageLoop, ReachableOnlyWhileTheHandleAndItsLoopLive) {
+  MessageLoop& loop = MessageLoop::Current();
+  LoopHandle h = loop.CreateHandle([](uint32_t, uintptr_t, intptr_t) {});
+  EXPECT_TRUE(MessageLoop::IsReachable(h));
+  loop.DestroyHandle(h);
+  EXPECT_FALSE(MessageLoop::IsReachable(h));
+  EXPECT_FALSE(MessageLoop::IsReachable(0));
+
+  // A loop that ends while someone still holds it keeps its handles unreachable.
+  std::shared_ptr<MessageLoop> kept;
+  LoopHandle other = 0;
+  std::thread t([&] {
+    kept = MessageLoop::CurrentShared();
+    other = kept->CreateHandle([](uint32_t, uintptr_t, intptr_t) {});
+  });
+  t.join();
+  EXPECT_TRUE(kept->Ended());
+  EXPECT_FALSE(MessageLoop::IsReachable(other));
+}
+
+TEST(MessageLoop, EndObserversRunOnceWhenTheOwnerThreadEndsUnlessRemoved) {
+  std::atomic<int> kept{0}, removed{0};
+  std::thread::id ranOn;
+  std::thread::id ownerId;
+  std::shared_ptr<MessageLoop> loop;
+  std::thread t([&] {
+    loop = MessageLoop::CurrentShared();
+    ownerId = std::this_thread::get_id();
+    loop->AddEndObserver([&] {
+      ++kept;
+      ranOn = std::this_thread::get_id();
+    });
+    const uint64_t id = loop->AddEndObserver([&] { ++removed; });
+    loop->RemoveEndObserver(id);
+  });
+  t.join();
+  EXPECT_EQ(kept.load(), 1);
+  EXPECT_EQ(removed.load(), 0);
+  EXPECT_EQ(ranOn, ownerId);
+  // Ending again runs nothing, and an ended loop registers nothing.
+  loop->End();
+  EXPECT_EQ(kept.load(), 1);
+  EXPECT_EQ(loop->AddEndObserver([&] { ++kept; }), 0u);
 }
 
 }  // namespace
