@@ -4,6 +4,9 @@
 
 #include "core/command_mapping.h"
 #include "core/library_init.h"
+#include "core/shared_handle.h"
+#include "core/shared_timer.h"
+#include "core/system_thread_scheduler.h"
 #include "core/trafego.h"
 
 namespace ostravix {
@@ -12,6 +15,9 @@ void InitializeCoreModules() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Each module of the core library adds its registrations here, in dependency order.
+    Libraries().SetTimerEngineProcs([] { CreateSharedTimerEngine(); }, FreeSharedTimerEngine);
+    Libraries().SetMessagePump(ProcessThreadMessages);
+    RegisterSystemThreadScheduler();
     RegisterTrafegoCounters();
     // The command registry: filled from every module's registration procedure when the
     // libraries are initialized, dropped when they are finalized.
