@@ -67,6 +67,27 @@ function(ostravix_add_tests name)
   endif()
 endfunction()
 
+# ostravix_add_subsystem_tests(<prefix> LIBS <targets...>)
+# A subsystem folder's tests: tests/*_test.cpp form <prefix>_tests; tests/*_threads_test.cpp
+# form <prefix>_threads_tests, labelled "threads" (also run under ThreadSanitizer). Both
+# link tests/test_main.cpp, which initializes the subsystem's modules.
+function(ostravix_add_subsystem_tests prefix)
+  cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB threads_sources CONFIGURE_DEPENDS ${dir}/*_threads_test.cpp)
+  if(threads_sources)
+    list(REMOVE_ITEM sources ${threads_sources})
+  endif()
+  ostravix_add_tests(${prefix}_tests SOURCES ${sources} ${dir}/test_main.cpp LIBS ${S_LIBS})
+  if(threads_sources)
+    ostravix_add_tests(${prefix}_threads_tests
+      SOURCES ${threads_sources} ${dir}/test_main.cpp
+      LIBS ${S_LIBS}
+      LABELS threads)
+  endif()
+endfunction()
+
 # ostravix_add_fuzz(<name> SOURCE <file> CORPUS <dir> LIBS <targets...>)
 # The normal build replays every corpus file through the target as one ctest test;
 # with OSTRAVIX_FUZZ a libFuzzer binary <name>_fuzzer is built as well.

@@ -141,6 +141,26 @@ TDateTime TextToDate(std::string_view text) {
   return TDateTime(static_cast<double>(DaysFromCivil(date) - kDaysTo1899));
 }
 
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& value) {
+  const bool valid = Year >= 1 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 &&
+                     Day <= DaysInMonth(Year, Month);
+  if (!valid) return false;
+  value = TDateTime(static_cast<double>(DaysFromCivil({Year, Month, Day}) - kDaysTo1899));
+  return true;
+}
+
+bool DecodeDate(TDateTime value, int& Year, int& Month, int& Day) {
+  if (IsNoDate(value)) return false;
+  int64_t days;
+  int64_t ms;
+  Split(value.Value, days, ms);
+  const Date d = CivilFromDays(days + kDaysTo1899);
+  Year = d.Year;
+  Month = d.Month;
+  Day = d.Day;
+  return true;
+}
+
 String TimeToText(TDateTime value) {
   if (IsNoDate(value)) return "-1";
   int64_t days;

@@ -24,6 +24,12 @@ String DateToText(TDateTime value);
 // EConvertError "'<text>' is not a valid date" for anything else.
 TDateTime TextToDate(std::string_view text);
 
+// The date value of a day of the proleptic Gregorian calendar (years 1 to 9999); false, and
+// value unchanged, for a day that does not exist.
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& value);
+// The day of the date part; false for a value that stands for no date (see DateToText).
+bool DecodeDate(TDateTime value, int& Year, int& Month, int& Day);
+
 // "hh:mm:ss" of the time of day (rounded to the millisecond, then cut to seconds); "-1" for
 // a negative value (or one past the year 9999).
 String TimeToText(TDateTime value);

@@ -28,4 +28,9 @@ std::string_view Utf16Prefix(std::string_view utf8, size_t max_units);
 inline constexpr uint32_t kInvalidUtf8Base = 0x110000;
 uint32_t DecodeUtf8(std::string_view utf8, size_t& pos);
 
+// UTF-16 text (as outside libraries hand it over) as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// UTF-8 text as UTF-16; each ill-formed byte becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+
 }  // namespace ostravix

@@ -5,19 +5,14 @@
 #include <span>
 #include <vector>
 
+#include "core/enum_names.h"
+
 namespace ostravix {
 
 // What a frame type code's family decodes with. No code maps to vcJPEG2000.
-enum TVideoCompressionType : uint8_t {
-  vcNone = 0,
-  vcJPEG = 1,
-  vcJPEG2000 = 2,
-  vcMPEG4 = 3,
-  vcH263 = 4,
-  vcH264 = 5,
-  vcH265 = 6,
-  vcMxPEG = 7,
-};
+// Field lists carry it by value name; the ordinals (0 to 7) are part of the protocol.
+QRV_ENUM(TVideoCompressionType, uint8_t, vcNone, vcJPEG, vcJPEG2000, vcMPEG4, vcH263, vcH264, vcH265, vcMxPEG);
+static_assert(vcMxPEG == 7);
 
 struct TVideoFrame {
   const uint8_t* Data = nullptr;  // the compressed bytes; not owned
