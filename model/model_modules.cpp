@@ -1,0 +1,25 @@
+#include "model/model_modules.h"
+
+#include <mutex>
+
+#include "core/command_mapping.h"
+#include "core/core_modules.h"
+#include "core/library_init.h"
+#include "model/default_profile_names.h"
+#include "model/server_info_commands.h"
+#include "model/version_info.h"
+
+namespace ostravix {
+
+void InitializeModelModules() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    InitializeCoreModules();
+    // Each module of the data model adds its registrations here.
+    RegisterUnitInitProc(LoadMaintenanceMode);
+    SubscribeDefaultProfileNames();
+    AddCommandRegistration(RegisterServerInfoLibraryCommands);
+  });
+}
+
+}  // namespace ostravix
