@@ -27,6 +27,14 @@ if(OSTRAVIX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Shared libraries are linked with --no-undefined so a missing symbol shows at build time.
+# Clang's sanitizers keep their runtime in the executable, so sanitized shared libraries
+# built by clang must leave those symbols undefined.
+set(OSTRAVIX_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (OSTRAVIX_SANITIZE OR OSTRAVIX_FUZZ))
+  set(OSTRAVIX_NO_UNDEFINED "")
+endif()
+
 # Debug here means the test build: light optimisation keeps the sanitized tests quick,
 # light debug info keeps the links small.
 set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
