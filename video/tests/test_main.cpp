@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "video/video_modules.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  ostravix::InitializeVideoModules();
+  const int result = RUN_ALL_TESTS();
+  ostravix::FinalizeVideoModules();
+  return result;
+}

@@ -1,0 +1,74 @@
+#include "video/video_modules.h"
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "core/core_modules.h"
+#include "core/library_init.h"
+#include "video/audio_libraries.h"
+#include "video/codec_jpeg_library.h"
+#include "video/codec_libraries.h"
+#include "video/codec_selection.h"
+#include "video/codecs_library.h"
+#include "video/dewarp_libraries.h"
+#include "video/ijl15_library.h"
+#include "video/image_utils_library.h"
+#include "video/mxpeg_library.h"
+#include "video/nvml_library.h"
+#include "video/quicksync_library.h"
+#include "video/srtp_library.h"
+
+namespace ostravix {
+namespace {
+
+// The libraries bound at process start, in the order they load.
+template <class Visit>
+void ForEachStartupLibrary(Visit&& visit) {
+  visit(ImageUtilsLibrary());
+  visit(IJL15Library());
+  visit(CodecH263Library());
+  visit(CodecH264Library());
+  visit(CodecMPEG4Library());
+  visit(DecodersLibrary());
+  visit(CodecsLibrary());
+  visit(SpeechCodecsLibrary());
+  visit(CodecAACLibrary());
+  visit(DewarpACTiLibrary());
+  visit(DewarpAxis1Library());
+  visit(DewarpAxis2Library());
+  visit(DewarpDynacolorLibrary());
+  visit(DewarpGrandEyeLibrary());
+  visit(DewarpImmervisionLibrary());
+  visit(DewarpOpteraLibrary());
+  visit(DewarpSamsungLibrary());
+  visit(DewarpVivotekLibrary());
+  visit(CodecJPEGLibrary());
+  visit(NVMLLibrary());
+  visit(QuickSyncLibrary());
+  visit(CodecMxPEGLibrary());
+}
+
+}  // namespace
+
+void InitializeVideoModules() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    InitializeCoreModules();
+    CodecsLibraryLock();  // exists before its library loads
+    ForEachStartupLibrary([](auto& library) { library.Load(); });
+    RegisterUnitInitProc([] { SelectH263DecoderLibrary(); });
+    RegisterUnitInitProc([] { SelectH264CodecLibraries(); });
+    RegisterUnitInitProc([] { SelectMPEG4CodecLibraries(); });
+    RegisterUnitInitProc([] { LoadSRTPLibrary(); });
+    RegisterUnitFinalizeProc([] { UnloadSRTPLibrary(); });
+  });
+}
+
+void FinalizeVideoModules() {
+  std::vector<std::function<void()>> frees;
+  ForEachStartupLibrary([&](auto& library) { frees.push_back([&library] { library.Free(); }); });
+  for (auto free = frees.rbegin(); free != frees.rend(); ++free) (*free)();
+}
+
+}  // namespace ostravix

@@ -1,0 +1,16 @@
+// Registration of the video subsystem's modules: the outside libraries bound at process
+// start and the procedures of the deferred initialization. Called explicitly, first thing,
+// by main and by the tests' main, never from static initializers.
+#pragma once
+
+namespace ostravix {
+
+// Idempotent. Initializes the core modules first, then loads the outside libraries in
+// their fixed order and registers the codec choice and the SRTP library with the deferred
+// initialization.
+void InitializeVideoModules();
+
+// Unloads the libraries loaded at start, in reverse order. For the end of the process.
+void FinalizeVideoModules();
+
+}  // namespace ostravix
