@@ -1,8 +1,6 @@
 #include "video/video_modules.h"
 
-#include <functional>
 #include <mutex>
-#include <vector>
 
 #include "core/core_modules.h"
 #include "core/library_init.h"
@@ -63,12 +61,6 @@ void InitializeVideoModules() {
     RegisterUnitInitProc([] { LoadSRTPLibrary(); });
     RegisterUnitFinalizeProc([] { UnloadSRTPLibrary(); });
   });
-}
-
-void FinalizeVideoModules() {
-  std::vector<std::function<void()>> frees;
-  ForEachStartupLibrary([&](auto& library) { frees.push_back([&library] { library.Free(); }); });
-  for (auto free = frees.rbegin(); free != frees.rend(); ++free) (*free)();
 }
 
 }  // namespace ostravix

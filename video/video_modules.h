@@ -7,10 +7,9 @@ namespace ostravix {
 
 // Idempotent. Initializes the core modules first, then loads the outside libraries in
 // their fixed order and registers the codec choice and the SRTP library with the deferred
-// initialization.
+// initialization. The libraries stay loaded until the process ends: unloading them at
+// exit gains nothing and would pull code from under late users (and libjpeg's thread-local
+// state from under the leak checker).
 void InitializeVideoModules();
-
-// Unloads the libraries loaded at start, in reverse order. For the end of the process.
-void FinalizeVideoModules();
 
 }  // namespace ostravix

@@ -5,7 +5,5 @@
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   ostravix::InitializeVideoModules();
-  const int result = RUN_ALL_TESTS();
-  ostravix::FinalizeVideoModules();
-  return result;
+  return RUN_ALL_TESTS();
 }

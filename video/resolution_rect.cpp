@@ -1,0 +1,36 @@
+#include "video/resolution_rect.h"
+
+#include <exception>
+
+#include "core/comm_params.h"
+#include "core/record_serialization.h"
+
+namespace ostravix {
+
+TBytes SerializeResolutionRect(const TResolutionRect& R) {
+  try {
+    TCommParams block;
+    block.CreateIntegerParam("RWI", R.Width);
+    block.CreateIntegerParam("RHE", R.Height);
+    block.CreateBytesParam("RCT", TRecordSerialization<TRect>::Serialize(R.Rect));
+    return block.Serialize();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+bool DeserializeResolutionRect(TResolutionRect& R, std::span<const uint8_t> Data) {
+  try {
+    R = TResolutionRect();
+    TCommParams block;
+    if (!block.Deserialize(Data.data(), Data.size())) return false;
+    R.Width = block.ReadIntegerParam("RWI", true, 0);
+    R.Height = block.ReadIntegerParam("RHE", true, 0);
+    const TBytes rect = block.ReadBytesParam("RCT", true, TRecordSerialization<TRect>::Serialize(TRect()));
+    return TRecordSerialization<TRect>::Deserialize(R.Rect, rect);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace ostravix
