@@ -43,6 +43,14 @@ void CreateTrafegoCounters() {
 
 void FreeTrafegoCounters() { delete gTrafegoCounters.exchange(nullptr); }
 
+void CountInputTraffic(int Amount) {
+  if (TTrafego* counters = TrafegoCounters()) counters->IncInputTraffic(Amount);
+}
+
+void CountOutputTraffic(int Amount) {
+  if (TTrafego* counters = TrafegoCounters()) counters->IncOutputTraffic(Amount);
+}
+
 void RegisterTrafegoCounters() {
   RegisterUnitInitProc(CreateTrafegoCounters);
   RegisterUnitFinalizeProc(FreeTrafegoCounters);

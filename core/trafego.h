@@ -44,6 +44,10 @@ private:
 TTrafego* TrafegoCounters();
 void CreateTrafegoCounters();
 void FreeTrafegoCounters();
+// Count into TrafegoCounters when it exists (sockets call these for every read and write).
+void CountInputTraffic(int Amount);
+void CountOutputTraffic(int Amount);
+
 // Adds the two above to the deferred initialization and finalization lists.
 void RegisterTrafegoCounters();
 

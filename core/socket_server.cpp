@@ -1,0 +1,34 @@
+#include "core/socket_server.h"
+
+#include <string>
+
+#include "core/tcpip_config.h"
+#include "core/trafego.h"
+#include "platform/socket_address.h"
+
+namespace ostravix {
+
+void TServerSocketClient::TrafficIn(int bytes) { CountInputTraffic(bytes); }
+
+void TServerSocketClient::TrafficOut(int bytes) { CountOutputTraffic(bytes); }
+
+void TSocketServer::StartListen() {
+  const std::string port = std::to_string(Port);
+  const std::string sslPort = std::to_string(SSLPort);
+  Endpoints.clear();
+  Endpoints.push_back({"0.0.0.0", port, false});
+  if (SSLPort > 0) Endpoints.push_back({"0.0.0.0", sslPort, true});
+  if (IPv6Available()) {
+    Endpoints.push_back({"::", port, false});
+    if (SSLPort > 0) Endpoints.push_back({"::", sslPort, true});
+  }
+  TcpNoDelay = !TCPIPConfig().UseNagleAlgorithm;
+  Listen();
+}
+
+std::unique_ptr<AsyncSocket> TSocketServer::CreateClient() {
+  if (ClientClass) return ClientClass();
+  return std::make_unique<TServerSocketClient>();
+}
+
+}  // namespace ostravix
