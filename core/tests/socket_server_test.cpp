@@ -73,7 +73,9 @@ TEST(SocketServerTest, ListensOnBothFamiliesAndOnTheTlsPortOnlyWhenGiven) {
   ASSERT_EQ(echo.server.ListenerCount(), families);
   EXPECT_EQ(echo.server.ListenerEndpoint(0).Addr, "0.0.0.0");
   EXPECT_FALSE(echo.server.ListenerEndpoint(0).Tls);
-  if (families == 2) EXPECT_EQ(echo.server.ListenerEndpoint(1).Addr, "::");
+  if (families == 2) {
+    EXPECT_EQ(echo.server.ListenerEndpoint(1).Addr, "::");
+  }
 
   auto v4 = ConnectedClient("127.0.0.1", echo.server.ListenerPort(0));
   ASSERT_TRUE(PumpUntil([&] { return echo.accepted.size() == 1; }));
