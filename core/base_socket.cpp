@@ -1,5 +1,7 @@
 #include "core/base_socket.h"
 
+#include "core/ssl_settings.h"
+
 namespace ostravix {
 
 TBaseSocket::TBaseSocket(TSocketPoolObject* SocketPool) {
@@ -8,8 +10,6 @@ TBaseSocket::TBaseSocket(TSocketPoolObject* SocketPool) {
     if (!pool_) throw EInvalidSocketPoolClass();
   }
 }
-
-TBaseSocket::~TBaseSocket() { ReleaseRawSocket(); }
 
 void TBaseSocket::SetNoReceiveLoop(bool Value) {
   noReceiveLoop_ = Value;
@@ -22,6 +22,24 @@ void TBaseSocket::SetRcvBufSize(int Bytes) {
 
 void TBaseSocket::SetSndBufSize(int Bytes) {
   if (raw_) raw_->SetSndBufSize(Bytes);
+}
+
+void TBaseSocket::SetSslEnable(bool Value) {
+  sslEnable_ = Value;
+  if (Value && !sslContext_) sslContext_ = TSSLContextFactory::CreateSSLContext();
+  if (raw_) ApplySsl();
+}
+
+void TBaseSocket::ApplySsl() { raw_->SetTls(sslEnable_ ? sslContext_ : nullptr, false, Addr); }
+
+void TBaseSocket::ListenRaw() {
+  PrepareRawSocket();
+  if (!raw_) return;
+  if (pool_) {
+    pool_->ListenSocket(raw_, false);
+  } else {
+    raw_->Listen();
+  }
 }
 
 void TBaseSocket::Connect() {
@@ -65,6 +83,7 @@ void TBaseSocket::PrepareRawSocket() {
   raw_->ResolveByThread = ResolveByThread;
   HookEvents(*raw_);
   raw_->NoReceiveLoop = noReceiveLoop_;
+  ApplySsl();
 }
 
 void TBaseSocket::HookEvents(TRawSocket& raw) {
@@ -103,6 +122,8 @@ void TBaseSocket::ReleaseRawSocket() {
   raw_ = nullptr;
 }
 
+TBaseSocket::~TBaseSocket() { ReleaseRawSocket(); }
+
 int TTCPSocket::Receive(TBuffer* Buffer) {
   int total = 0;
   for (;;) {
@@ -111,6 +132,25 @@ int TTCPSocket::Receive(TBuffer* Buffer) {
     if (Buffer) Buffer->AppendBuffer(block_, n);
     total += n;
   }
+}
+
+
+TUDPSocket::TUDPSocket(TSocketPoolObject* SocketPool) : TBaseSocket(SocketPool) { Proto = "udp"; }
+
+int TUDPSocket::ReceiveFrom(void* Buffer, int Len, SocketAddress& From) {
+  return RawSocket() ? RawSocket()->ReceiveFrom(Buffer, Len, From) : 0;
+}
+
+int TUDPSocket::SendTo(const SocketAddress& To, const void* Data, int Len) {
+  return RawSocket() ? RawSocket()->SendTo(To, Data, Len) : -1;
+}
+
+void TUDPSocket::StateChanged(TSocketState OldState, TSocketState NewState) {
+  if ((NewState == ssListening || NewState == ssConnected) && RawSocket()) {
+    RawSocket()->SetRcvBufSize(kReceiveBufferSize);
+    RawSocket()->SetSndBufSize(kSendBufferSize);
+  }
+  TBaseSocket::StateChanged(OldState, NewState);
 }
 
 }  // namespace ostravix

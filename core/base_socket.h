@@ -12,6 +12,7 @@
 
 #include "core/buffer.h"
 #include "core/raw_socket.h"
+#include "core/object_lists.h"
 #include "core/socket_pool.h"
 #include "core/types.h"
 
@@ -33,6 +34,10 @@ public:
   // Applied to the current raw socket (when there is one).
   void SetRcvBufSize(int Bytes);
   void SetSndBufSize(int Bytes);
+  // TLS for the connections to come: the first enabling makes the context. The peer is
+  // verified, its certificate against Addr.
+  bool SslEnable() const { return sslEnable_; }
+  void SetSslEnable(bool Value);
 
   // A fresh raw socket, connected through the pool or directly.
   virtual void Connect();
@@ -61,16 +66,22 @@ protected:
   virtual void StateChanged(TSocketState OldState, TSocketState NewState);
   // Releases the old raw socket and makes a new one with this object's settings.
   void PrepareRawSocket();
+  // Listens with a fresh raw socket, through the pool or directly.
+  void ListenRaw();
   void ReleaseRawSocket();
   TThreadedSocketPool* SocketPool() const { return pool_; }
 
 private:
   void HookEvents(TRawSocket& raw);
 
+  void ApplySsl();
+
   TThreadedSocketPool* pool_ = nullptr;
   TRawSocket* raw_ = nullptr;
   bool closing_ = false;
   bool noReceiveLoop_ = false;
+  bool sslEnable_ = false;
+  std::shared_ptr<TlsContext> sslContext_;
 };
 
 class TTCPSocket : public TBaseSocket {
@@ -87,5 +98,26 @@ public:
 private:
   uint8_t block_[kReceiveBlockSize];
 };
+
+// A datagram socket. On reaching listening or connected it asks for a 5 MiB receive and a
+// 1 MiB send buffer (the kernel grants at most its own maximum).
+class TUDPSocket : public TBaseSocket {
+public:
+  static constexpr int kReceiveBufferSize = 5242880;
+  static constexpr int kSendBufferSize = 1048576;
+
+  explicit TUDPSocket(TSocketPoolObject* SocketPool = nullptr);
+  void Listen() { ListenRaw(); }
+  // One datagram and its sender; 0 without a raw socket.
+  int ReceiveFrom(void* Buffer, int Len, SocketAddress& From);
+  // One datagram to To, counted as output; -1 without a raw socket.
+  int SendTo(const SocketAddress& To, const void* Data, int Len);
+
+protected:
+  void StateChanged(TSocketState OldState, TSocketState NewState) override;
+};
+
+// Sockets kept in address order (the services announcement keeps one per local address).
+using TUDPSocketList = TSortedObjectList<TUDPSocket>;
 
 }  // namespace ostravix

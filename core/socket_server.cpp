@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ssl_settings.h"
 #include "core/tcpip_config.h"
 #include "core/trafego.h"
 #include "platform/socket_address.h"
@@ -22,6 +23,8 @@ void TSocketServer::StartListen() {
     Endpoints.push_back({"::", port, false});
     if (SSLPort > 0) Endpoints.push_back({"::", sslPort, true});
   }
+  // Kept for later restarts; a context with a broken file still lets the plain port listen.
+  if (SSLPort > 0 && !SslContext) SslContext = TSSLContextFactory::CreateSSLContext();
   TcpNoDelay = !TCPIPConfig().UseNagleAlgorithm;
   Listen();
 }

@@ -30,7 +30,8 @@ public:
   std::function<std::unique_ptr<TServerSocketClient>()> ClientClass;
 
   // (Re)starts listening: Port on 0.0.0.0 and, with IPv6, on "::"; SSLPort likewise with
-  // TLS when > 0. Raises ESocketError, listening nowhere, when one endpoint fails.
+  // TLS when > 0, with a TLS context made on the first such start (SslContext). Raises
+  // ESocketError, listening nowhere, when one endpoint fails.
   void StartListen();
 
 protected:

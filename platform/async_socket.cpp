@@ -183,27 +183,62 @@ int AsyncSocket::OpenSocket(int family) {
   return fd;
 }
 
-void AsyncSocket::BindLocal(int fd, int family) {
+void AsyncSocket::Bind(int fd, int family, const std::string& host, const std::string& portText) {
   uint16_t port;
-  if (!ParsePort(LocalPort, port)) {
+  if (!ParsePort(portText, port)) {
     close(fd);
-    throw ESocketError("Invalid local port '" + LocalPort + "'", sckInvalidArgument);
+    throw ESocketError("Invalid port '" + portText + "'", sckInvalidArgument);
   }
+  std::string bindHost = host;
+  if (family == AF_INET6 && (bindHost.empty() || bindHost == "0.0.0.0")) bindHost = "::";
+  if (family == AF_INET && (bindHost.empty() || bindHost == "::")) bindHost = "0.0.0.0";
   SocketAddress local;
-  std::string host = LocalAddr;
-  // The wildcard of the other family stands for this family's wildcard.
-  if (family == AF_INET6 && (host.empty() || host == "0.0.0.0")) host = "::";
-  if (family == AF_INET && (host.empty() || host == "::")) host = "0.0.0.0";
-  const uint16_t rc = ResolveAddress(host, port, family, isUdp_ ? SOCK_DGRAM : SOCK_STREAM, local);
+  const uint16_t rc = ResolveAddress(bindHost, port, family, isUdp_ ? SOCK_DGRAM : SOCK_STREAM, local);
   if (rc != 0) {
     close(fd);
-    Raise("Cannot resolve local address '" + LocalAddr + "'", rc);
+    Raise("Cannot resolve address '" + host + "'", rc);
   }
   if (bind(fd, local.Get(), local.length) != 0) {
     const uint16_t error = LastSocketError();
     close(fd);
-    Raise("Cannot bind " + host + ":" + LocalPort, error);
+    Raise("Cannot bind " + bindHost + ":" + portText, error);
   }
+}
+
+// The interface of an IPv4 address of this machine, for the multicast options.
+static bool InterfaceAddress(const std::string& host, in_addr& out) {
+  SocketAddress address;
+  if (!ParseNumericAddress(host.empty() ? "0.0.0.0" : host, 0, AF_INET, address)) return false;
+  out = reinterpret_cast<const sockaddr_in*>(address.Get())->sin_addr;
+  return true;
+}
+
+void AsyncSocket::JoinGroup(int fd) {
+  ip_mreq request{};
+  SocketAddress group;
+  if (!ParseNumericAddress(MultiCastAddr, 0, AF_INET, group) || !InterfaceAddress(Addr, request.imr_interface)) {
+    close(fd);
+    throw ESocketError("Invalid multicast address '" + MultiCastAddr + "' or interface '" + Addr + "'",
+                       sckInvalidArgument);
+  }
+  request.imr_multiaddr = reinterpret_cast<const sockaddr_in*>(group.Get())->sin_addr;
+  // Hear this interface's memberships only, not the group joined by other sockets.
+  int off = 0;
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
+  if (setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0) {
+    const uint16_t error = LastSocketError();
+    close(fd);
+    Raise("Cannot join " + MultiCastAddr + " on " + Addr, error);
+  }
+}
+
+void AsyncSocket::SetMulticastSender(int fd) {
+  in_addr interface{};
+  if (InterfaceAddress(LocalAddr, interface)) {
+    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface);
+  }
+  const int ttl = MultiCastIpTTL;
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
 }
 
 void AsyncSocket::StartWatching(uint32_t events) {
@@ -226,7 +261,10 @@ void AsyncSocket::Connect() {
   const int fd = OpenSocket(remote.Family());
   ApplyOptions(fd);
   const bool bindLocal = (LocalAddr != "0.0.0.0" && !LocalAddr.empty()) || (LocalPort != "0" && !LocalPort.empty());
-  if (bindLocal) BindLocal(fd, remote.Family());
+  if (bindLocal) Bind(fd, remote.Family(), LocalAddr, LocalPort);
+  if (isUdp_ && MultiCast) SetMulticastSender(fd);
+  rawEof_ = false;
+  tlsError_.clear();
   eof_ = false;
   closeError_ = 0;
   fd_ = fd;
@@ -238,11 +276,7 @@ void AsyncSocket::Connect() {
 
   if (result == 0 && isUdp_) {
     StartWatching(EPOLLIN);
-    {
-      std::lock_guard lock(sendMutex_);
-      sendFd_ = fd_;
-      sendBroken_ = false;
-    }
+    PublishSendFd(false);
     SetState(ssConnected);
     return;
   }
@@ -266,8 +300,9 @@ void AsyncSocket::Listen() {
   if (state != ssClosed && state != ssInvalid) {
     throw ESocketError("Listen: socket already in use", sckInvalidArgument);
   }
+  const bool group = Proto == "udp" && MultiCast;
   int family = FamilyOf(Family);
-  if (family == AF_UNSPEC) family = LocalAddr.find(':') != std::string::npos ? AF_INET6 : AF_INET;
+  if (family == AF_UNSPEC) family = !group && Addr.find(':') != std::string::npos ? AF_INET6 : AF_INET;
   const int fd = OpenSocket(family);
   if (family == AF_INET6) {
     // Each family listens for itself, so both may use the same port.
@@ -275,19 +310,17 @@ void AsyncSocket::Listen() {
     setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
   }
   ApplyOptions(fd);
-  BindLocal(fd, family);
+  // A group member binds the group address, so that it receives the group's datagrams only.
+  Bind(fd, family, group ? MultiCastAddr : Addr, Port);
+  if (group) JoinGroup(fd);
   if (!isUdp_ && ::listen(fd, SOMAXCONN) != 0) {
     const uint16_t error = LastSocketError();
     close(fd);
-    Raise("Cannot listen on " + LocalAddr + ":" + LocalPort, error);
+    Raise("Cannot listen on " + Addr + ":" + Port, error);
   }
   eof_ = false;
   fd_ = fd;
-  if (isUdp_) {
-    std::lock_guard lock(sendMutex_);
-    sendFd_ = fd_;  // a listening datagram socket may answer with SendTo
-    sendBroken_ = false;
-  }
+  if (isUdp_) PublishSendFd(false);  // a listening datagram socket may answer with SendTo
   StartWatching(EPOLLIN);
   SetState(ssListening);
 }
@@ -310,15 +343,24 @@ void AsyncSocket::Adopt(int fd) {
   fd_ = fd;
   eof_ = false;
   closeError_ = 0;
+  rawEof_ = false;
+  tlsError_.clear();
   ApplyOptions(fd);
   StartWatching(kConnectedEvents);
-  {
-    std::lock_guard lock(sendMutex_);
-    sendFd_ = fd_;
-    sendBroken_ = false;
+  if (tlsContext_ && tlsServer_) {
+    StartTls(true);
+  } else {
+    PublishSendFd(false);
   }
   sessionOpen_ = true;
   SetState(ssConnected);
+}
+
+void AsyncSocket::PublishSendFd(bool tls) {
+  std::lock_guard lock(sendMutex_);
+  sendFd_ = fd_;
+  sendBroken_ = false;
+  tlsMode_ = tls;
 }
 
 // --- events -------------------------------------------------------------------------
@@ -326,7 +368,11 @@ void AsyncSocket::Adopt(int fd) {
 void AsyncSocket::OnFdEvent(uint32_t events) {
   switch (RawState()) {
     case ssConnecting:
-      ConnectCompleted();
+      if (tls_) {
+        TlsDataEvent(events);  // a client's handshake
+      } else {
+        ConnectCompleted();
+      }
       return;
     case ssListening:
       if (isUdp_) {
@@ -341,7 +387,13 @@ void AsyncSocket::OnFdEvent(uint32_t events) {
       return;
     case ssConnected: {
       std::weak_ptr<char> alive = weakAlive_;
-      if (events & (EPOLLIN | EPOLLERR | EPOLLHUP | EPOLLRDHUP)) DataEvent(events);
+      if (events & (EPOLLIN | EPOLLERR | EPOLLHUP | EPOLLRDHUP)) {
+        if (tls_) {
+          TlsDataEvent(events);
+        } else {
+          DataEvent(events);
+        }
+      }
       if (alive.expired() || fd_ < 0) return;
       if (events & EPOLLOUT) FlushFromOwner();
       return;
@@ -359,14 +411,18 @@ void AsyncSocket::ConnectCompleted() {
     ConnectFailed(SocketErrorFromErrno(err));
     return;
   }
-  connectTimer_.Stop();
   watched_ = kConnectedEvents;
   loop_->ModifyFd(fd_, watched_);
-  {
-    std::lock_guard lock(sendMutex_);
-    sendFd_ = fd_;
-    sendBroken_ = false;
+  if (tlsContext_ && !tlsServer_) {
+    StartTls(false);  // connected once the handshake is done; the time-out still runs
+    return;
   }
+  connectTimer_.Stop();
+  PublishSendFd(false);
+  Connected();
+}
+
+void AsyncSocket::Connected() {
   sessionOpen_ = true;
   std::weak_ptr<char> alive = weakAlive_;
   SetState(ssConnected);
@@ -385,13 +441,8 @@ void AsyncSocket::ConnectFailed(uint16_t error) {
 
 void AsyncSocket::DataEvent(uint32_t events) {
   std::weak_ptr<char> alive = weakAlive_;
-  inDataEvent_ = true;
-  readCalled_ = false;
-  readsThisEvent_ = 0;
-  if (OnDataAvailable) Fire([&] { OnDataAvailable(this, 0); });
-  if (alive.expired()) return;
-  inDataEvent_ = false;
-  if (fd_ < 0) return;
+  FireDataAvailable();
+  if (alive.expired() || fd_ < 0) return;
   if (!readCalled_ && !eof_) {
     if (isUdp_ || (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
       // Nobody reads and the connection is over: drop what waits, so the close is seen.
@@ -403,6 +454,15 @@ void AsyncSocket::DataEvent(uint32_t events) {
     }
   }
   if (eof_ && !isUdp_) PeerClosed();
+}
+
+void AsyncSocket::FireDataAvailable() {
+  std::weak_ptr<char> alive = weakAlive_;
+  inDataEvent_ = true;
+  readCalled_ = false;
+  readsThisEvent_ = 0;
+  if (OnDataAvailable) Fire([&] { OnDataAvailable(this, 0); });
+  if (!alive.expired()) inDataEvent_ = false;
 }
 
 void AsyncSocket::DiscardPending() {
@@ -445,13 +505,20 @@ void AsyncSocket::CloseHandle(bool flush) {
   if (fd_ < 0) return;
   loop_->UnwatchFd(fd_);
   watched_ = 0;
+  if (tls_ && flush) {
+    tls_->Shutdown();
+    FlushTls();  // what the session still holds, and its close notification
+  }
   {
     std::lock_guard lock(sendMutex_);
-    if (flush && !isUdp_ && sendFd_ >= 0 && !sendBroken_) WriteQueueLocked();
+    if (flush && !isUdp_ && !tlsMode_ && sendFd_ >= 0 && !sendBroken_) WriteQueueLocked(queue_);
     sendFd_ = -1;
     flushPosted_ = false;
+    tlsMode_ = false;
     queue_.Clear();
+    cipherOut_.Clear();
   }
+  tls_.reset();
   if (!flush && !isUdp_ && RawState() == ssConnected) {
     linger hard{1, 0};  // an abort: the peer sees a reset
     setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -486,7 +553,18 @@ void AsyncSocket::Shutdown(int how) {
 
 // --- receiving ----------------------------------------------------------------------
 
+bool AsyncSocket::MayReadNow() {
+  // A read wakes up data events that paused while nobody read.
+  if (!(watched_ & EPOLLIN) && RawState() == ssConnected) SetReadWatch(true);
+  if (inDataEvent_ && readsThisEvent_ >= kMaxReadsPerEvent) {
+    lastError_ = sckWouldBlock;
+    return false;
+  }
+  return true;
+}
+
 int AsyncSocket::Receive(void* Buffer, int Len) {
+  if (tls_) return TlsReceive(Buffer, Len);
   readCalled_ = true;
   if (eof_ && !isUdp_) return 0;
   if (fd_ < 0) {
@@ -494,11 +572,7 @@ int AsyncSocket::Receive(void* Buffer, int Len) {
     return -1;
   }
   if (Len <= 0) return 0;
-  if (!(watched_ & EPOLLIN) && RawState() == ssConnected) SetReadWatch(true);
-  if (inDataEvent_ && readsThisEvent_ >= kMaxReadsPerEvent) {
-    lastError_ = sckWouldBlock;
-    return -1;
-  }
+  if (!MayReadNow()) return -1;
   const ssize_t n = recv(fd_, Buffer, size_t(Len), 0);
   if (n > 0) {
     ++readsThisEvent_;
@@ -523,10 +597,7 @@ int AsyncSocket::ReceiveFrom(void* Buffer, int Len, SocketAddress& From) {
     lastError_ = sckNotConnected;
     return -1;
   }
-  if (inDataEvent_ && readsThisEvent_ >= kMaxReadsPerEvent) {
-    lastError_ = sckWouldBlock;
-    return -1;
-  }
+  if (!MayReadNow()) return -1;
   socklen_t length = sizeof From.storage;
   const ssize_t n = recvfrom(fd_, Buffer, size_t(std::max(Len, 0)), 0, From.Get(), &length);
   if (n < 0) {
@@ -559,14 +630,14 @@ int AsyncSocket::WriteLocked(const uint8_t* data, size_t len) {
   return static_cast<int>(done);
 }
 
-int AsyncSocket::WriteQueueLocked() {
-  if (queue_.Empty()) return 0;
-  const int n = WriteLocked(queue_.bytes.data() + queue_.head, queue_.Size());
+int AsyncSocket::WriteQueueLocked(SendQueue& queue) {
+  if (queue.Empty()) return 0;
+  const int n = WriteLocked(queue.bytes.data() + queue.head, queue.Size());
   if (n < 0) {
-    queue_.Clear();  // the peer is gone: nothing queued can reach it
+    queue.Clear();  // the peer is gone: nothing queued can reach it
     return 0;
   }
-  queue_.Consume(size_t(n));
+  queue.Consume(size_t(n));
   return n;
 }
 
@@ -575,6 +646,7 @@ int AsyncSocket::Send(const void* Data, int Len) {
   const bool owner = loop_->IsOwnerThread();
   const auto* bytes = static_cast<const uint8_t*>(Data);
   int written = 0;
+  bool encrypt = false;
   {
     std::lock_guard lock(sendMutex_);
     if (sendFd_ < 0 || sendBroken_) {
@@ -582,21 +654,40 @@ int AsyncSocket::Send(const void* Data, int Len) {
       return -1;
     }
     if (isUdp_) return SendDatagramLocked(bytes, Len);
-    if (queue_.Empty()) {
-      written = WriteLocked(bytes, size_t(Len));
+    if (queue_.Size() + cipherOut_.Size() + size_t(Len) > MaxSendQueue) {
+      lastError_ = sckNoBufferSpace;  // the peer does not keep up: this frame is refused whole
+      return -1;
+    }
+    if (tlsMode_) {
+      // Only the owner touches the TLS session: it encrypts the queue in order.
+      queue_.Append(bytes, size_t(Len));
+      encrypt = owner;
+      if (!owner) RequestFlushLocked();
+    } else {
+      written = SendPlainLocked(bytes, Len, owner);
       if (written < 0) return -1;
     }
-    if (written < Len) {
-      queue_.Append(bytes + written, size_t(Len - written));
-      if (owner) {
-        SetWriteWatch(true);
-      } else {
-        RequestFlushLocked();
-      }
-    }
   }
+  if (encrypt) FlushTls();
   if (owner && written > 0 && OnSendData) Fire([&] { OnSendData(this, written); });
   return Len;
+}
+
+int AsyncSocket::SendPlainLocked(const uint8_t* bytes, int len, bool owner) {
+  int written = 0;
+  if (queue_.Empty()) {
+    written = WriteLocked(bytes, size_t(len));
+    if (written < 0) return -1;
+  }
+  if (written < len) {
+    queue_.Append(bytes + written, size_t(len - written));
+    if (owner) {
+      SetWriteWatch(true);
+    } else {
+      RequestFlushLocked();
+    }
+  }
+  return written;
 }
 
 int AsyncSocket::SendDatagramLocked(const uint8_t* data, int len) {
@@ -635,13 +726,17 @@ void AsyncSocket::RequestFlushLocked() {
 }
 
 void AsyncSocket::FlushFromOwner() {
+  if (tls_) {
+    FlushTls();
+    return;
+  }
   int written = 0;
   bool drained = false;
   {
     std::lock_guard lock(sendMutex_);
     flushPosted_ = false;
     if (sendFd_ < 0) return;
-    if (!sendBroken_) written = WriteQueueLocked();
+    if (!sendBroken_) written = WriteQueueLocked(queue_);
     drained = queue_.Empty();
     SetWriteWatch(!drained);
   }
@@ -667,7 +762,7 @@ void AsyncSocket::SetReadWatch(bool on) {
 
 size_t AsyncSocket::BufferedSendBytes() const {
   std::lock_guard lock(sendMutex_);
-  return queue_.Size();
+  return queue_.Size() + cipherOut_.Size();
 }
 
 // --- addresses ----------------------------------------------------------------------

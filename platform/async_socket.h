@@ -8,8 +8,8 @@
 // Sending: Send takes the whole buffer under the socket's lock. When nothing is queued it
 // writes at once, from the calling thread; what the kernel does not take is queued and the
 // owner writes it when the socket becomes writable. So frames sent by different threads
-// never interleave. Writes use MSG_NOSIGNAL: a send to a closed peer sends nothing and
-// raises nothing. OnSendData reports the writes the owner thread makes.
+// never interleave. What waits is bounded (MaxSendQueue). Writes use MSG_NOSIGNAL: a send
+// to a closed peer sends nothing and raises nothing. OnSendData reports the writes the owner thread makes.
 //
 // Receiving: on each readable event OnDataAvailable fires once; the handler reads with
 // Receive. Within one event Receive does at most kMaxReadsPerEvent reads and then answers
@@ -23,6 +23,17 @@
 // per session (a session is a successful connect or an accepted connection), before the
 // socket is closed. A failed connect reports through OnSessionConnected only, after the
 // socket was closed, with the error number (10061 refused, 10060 timed out, ...).
+//
+// TLS (SetTls): the owner thread moves ciphertext between the descriptor and the socket's
+// TLS session and makes every TLS call; Send from any thread only queues the plaintext,
+// and the owner encrypts and writes it in order. A client socket reports OnSessionConnected
+// once its handshake is done (10053 when it fails); an accepted socket is connected at
+// once and its data events begin after the handshake. Traffic counts the encrypted bytes.
+//
+// Datagrams (Proto "udp"): Listen binds Addr:Port; with MultiCast it binds the group
+// MultiCastAddr:Port instead and joins the group on the interface of Addr, hearing that
+// interface only. Connect with MultiCast sends to the group Addr:Port from LocalAddr's
+// interface with the time-to-live MultiCastIpTTL.
 //
 // Handlers may close or destroy the socket; after each handler the socket checks that it
 // still exists before going on. An exception leaving a handler goes to OnBgException.
@@ -41,6 +52,7 @@
 #include "platform/loop_timer.h"
 #include "platform/message_loop.h"
 #include "platform/socket_address.h"
+#include "platform/tls_context.h"
 
 namespace ostravix {
 
@@ -60,6 +72,7 @@ class AsyncSocket : public DataSocket {
 public:
   static constexpr int kMaxReadsPerEvent = 16;
   static constexpr uint32_t kDefaultConnectTimeoutMs = 4000;
+  static constexpr size_t kDefaultMaxSendQueue = size_t(64) << 20;
 
   AsyncSocket();
   ~AsyncSocket() override;
@@ -67,8 +80,11 @@ public:
   AsyncSocket& operator=(const AsyncSocket&) = delete;
 
   // --- settings, read by Connect and Listen ------------------------------------------
-  std::string Addr = "0.0.0.0";  // remote host (Connect); numeric or a name resolved at once
-  std::string Port;              // remote port (Connect)
+  // Connect: the remote host (numeric, or a name resolved at once) and port.
+  // Listen: the address and port to bind.
+  std::string Addr = "0.0.0.0";
+  std::string Port;
+  // Connect: the local address and port to bind first ("0.0.0.0" and "0": any).
   std::string LocalAddr = "0.0.0.0";
   std::string LocalPort = "0";
   std::string Proto = "tcp";  // "tcp" or "udp"
@@ -81,6 +97,10 @@ public:
   // the next follows while bytes remain, with or without it.
   bool NoReceiveLoop = false;
   uint32_t ConnectTimeoutMs = kDefaultConnectTimeoutMs;
+  // Bytes Send may leave waiting for a peer that does not read. A Send that would go past
+  // it takes nothing and answers -1 (10055), so a stalled peer cannot exhaust memory; the
+  // frames already taken stay whole.
+  size_t MaxSendQueue = kDefaultMaxSendQueue;
 
   // Options applied now when the socket is open, and to every later one.
   void SetTcpNoDelay(bool on);
@@ -91,6 +111,14 @@ public:
   // What the system reports for the open socket (0 when closed).
   int RcvBufSize() const;
   int SndBufSize() const;
+
+  // --- TLS ----------------------------------------------------------------------------
+  // TLS for the next connection: as a client (Connect; the peer's chain is verified, and
+  // its name against verifyHost when given) or as a server (Adopt). nullptr: plain.
+  void SetTls(std::shared_ptr<TlsContext> context, bool server, const std::string& verifyHost = "");
+  bool TlsEnabled() const { return tlsContext_ != nullptr; }
+  // Why the last handshake failed (empty when none did).
+  const std::string& TlsError() const { return tlsError_; }
 
   // --- operations ---------------------------------------------------------------------
   // Starts connecting to Addr:Port. The outcome arrives through OnSessionConnected, never
@@ -137,6 +165,8 @@ public:
   // A listening TCP socket has a connection waiting (AcceptConnection takes it).
   std::function<void(AsyncSocket* Sender, uint16_t ErrCode)> OnSessionAvailable;
   std::function<void(AsyncSocket* Sender, TSocketState OldState, TSocketState NewState)> OnChangeState;
+  // The TLS handshake of an accepted socket ended (0, or 10053 when it failed).
+  std::function<void(AsyncSocket* Sender, uint16_t ErrCode)> OnHandshakeDone;
 
 protected:
   // The state of the descriptor itself (State may be overridden to tell more).
@@ -169,14 +199,33 @@ private:
 
   int OpenSocket(int family);
   void ApplyOptions(int fd);
-  void BindLocal(int fd, int family);
+  // Binds host:port (a wildcard of the other family stands for this family's); closes fd
+  // and raises on failure.
+  void Bind(int fd, int family, const std::string& host, const std::string& port);
+  void JoinGroup(int fd);
+  void SetMulticastSender(int fd);
   void StartWatching(uint32_t events);
   void SetState(TSocketState state);
   void OnFdEvent(uint32_t events);
   void ConnectCompleted();
   void ConnectFailed(uint16_t error);
+  void Connected();
+  void PublishSendFd(bool tls);
   void DataEvent(uint32_t events);
+  void FireDataAvailable();
+  // --- TLS (owner thread) ---
+  void StartTls(bool server);
+  void TlsDataEvent(uint32_t events);
+  // Reads one block of ciphertext into the session; false when nothing more came.
+  bool ReadCipher();
+  void HandshakeProgress();
+  void HandshakeEnded(uint16_t error);
+  int TlsReceive(void* Buffer, int Len);
+  // Encrypts what Send queued and writes the ciphertext, as far as the kernel takes it.
+  void FlushTls();
   void DiscardPending();
+  // False (would block) once this data event has had its reads.
+  bool MayReadNow();
   void PeerClosed();
   // Closes the descriptor (after a last attempt to write what is queued, unless aborting).
   void CloseHandle(bool flush);
@@ -184,10 +233,12 @@ private:
   void EndSession(uint16_t error);
   void HandleBgException(const std::exception& e);
   // Writes from the queue until it is empty or the kernel takes no more; bytes written.
-  int WriteQueueLocked();
+  int WriteQueueLocked(SendQueue& queue);
   // Writes data directly; bytes written, or -1 when the connection broke.
   int WriteLocked(const uint8_t* data, size_t len);
   int SendDatagramLocked(const uint8_t* data, int len);
+  // Writes at once when nothing is queued and queues the rest; bytes written, or -1.
+  int SendPlainLocked(const uint8_t* bytes, int len, bool owner);
   void RequestFlushLocked();
   void FlushFromOwner();
   void SetWriteWatch(bool on);
@@ -216,11 +267,21 @@ private:
 
   std::function<void(AsyncSocket*, uint16_t)> serverClosedHook_;  // set by a server
 
+  std::shared_ptr<TlsContext> tlsContext_;
+  bool tlsServer_ = false;
+  std::string tlsHost_;
+  std::unique_ptr<TlsSession> tls_;  // owner thread only
+  bool rawEof_ = false;              // the descriptor has no more ciphertext
+  bool rerunPosted_ = false;         // a data event is queued for input left in the session
+  std::string tlsError_;
+
   mutable std::mutex sendMutex_;  // guards what follows
   int sendFd_ = -1;               // the descriptor sends may use; -1 when not connected
   bool sendBroken_ = false;
   bool flushPosted_ = false;
+  bool tlsMode_ = false;  // queue_ holds plaintext for the owner to encrypt
   SendQueue queue_;
+  SendQueue cipherOut_;   // TLS: encrypted bytes not yet written
 };
 
 }  // namespace ostravix

@@ -27,8 +27,8 @@ void AsyncSocketServer::Listen() {
     listener->socket = std::make_unique<AsyncSocket>();
     AsyncSocket& socket = *listener->socket;
     socket.Proto = "tcp";
-    socket.LocalAddr = endpoint.Addr;
-    socket.LocalPort = endpoint.Port;
+    socket.Addr = endpoint.Addr;
+    socket.Port = endpoint.Port;
     socket.Family = endpoint.Addr.find(':') != std::string::npos ? sfIPv6 : sfIPv4;
     socket.ReuseAddr = true;  // a restart must listen again at once
     Listener* raw = listener.get();
@@ -96,6 +96,13 @@ void AsyncSocketServer::AddClient(int fd, const Endpoint& endpoint) {
   }
   AsyncSocket* client = owned.get();
   client->SetTcpNoDelay(TcpNoDelay);
+  if (endpoint.Tls) {
+    if (!SslContext) {
+      close(fd);
+      return;
+    }
+    client->SetTls(SslContext, true);
+  }
   client->serverClosedHook_ = [this](AsyncSocket* c, uint16_t error) { ClientClosed(c, error); };
   clients_.push_back(std::move(owned));
   if (OnClientCreate && !Fire(client, [&] { OnClientCreate(this, client); })) return;

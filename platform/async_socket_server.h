@@ -43,6 +43,9 @@ public:
   std::vector<Endpoint> Endpoints;
   // Applied to every accepted connection.
   bool TcpNoDelay = false;
+  // The TLS context of the endpoints marked Tls; a connection to one of them is dropped
+  // while there is none.
+  std::shared_ptr<TlsContext> SslContext;
 
   // Opens every endpoint. When one fails, closes those already opened and raises
   // ESocketError. Listening again first closes the current listeners.

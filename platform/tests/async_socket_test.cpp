@@ -196,6 +196,46 @@ TEST_F(AsyncSocketTest, BytesNobodyReadsWaitWithoutFurtherEventsUntilTheNextRead
   ASSERT_TRUE(PumpUntil([&] { return dataEvents == 2; }));
 }
 
+TEST_F(AsyncSocketTest, APeerThatStopsReadingGetsNoMoreThanTheQueueLimit) {
+  bool reading = false;
+  std::string received;
+  onAccepted_ = [&](AsyncSocket* c) {
+    c->OnDataAvailable = [&](DataSocket* s, uint16_t) {
+      char block[65536];
+      int n;
+      while (reading && (n = s->Receive(block, sizeof block)) > 0) received.append(block, size_t(n));
+    };
+  };
+  Connect();
+  client_->MaxSendQueue = 1 << 20;
+  std::string expected;
+  const std::string chunk(256 * 1024, 'q');
+  int refused = 0;
+  for (int i = 0; i < 2000 && refused == 0; ++i) {
+    std::string frame = chunk;
+    frame[0] = char('a' + i % 26);
+    if (client_->SendStr(frame) == int(frame.size())) {
+      expected += frame;
+    } else {
+      ++refused;
+    }
+    MessageLoop::Current().ProcessPending();
+  }
+  ASSERT_EQ(refused, 1);
+  EXPECT_EQ(client_->LastError(), sckNoBufferSpace);
+  EXPECT_LE(client_->BufferedSendBytes(), client_->MaxSendQueue);
+
+  // Once the peer reads again, everything taken arrives whole, and sending goes on.
+  reading = true;
+  char block[65536];
+  int n;
+  while ((n = accepted_->Receive(block, sizeof block)) > 0) received.append(block, size_t(n));
+  EXPECT_EQ(client_->SendStr("tail"), 4);
+  expected += "tail";
+  ASSERT_TRUE(PumpUntil([&] { return received.size() >= expected.size(); }));
+  EXPECT_TRUE(received == expected);
+}
+
 TEST_F(AsyncSocketTest, SendingToAClosedPeerIsSilentAndTheCloseIsReportedOnce) {
   Connect();
   accepted_->Close();
