@@ -732,18 +732,29 @@ void AsyncSocket::FlushFromOwner() {
   }
   int written = 0;
   bool drained = false;
+  bool broke = false;
   {
     std::lock_guard lock(sendMutex_);
     flushPosted_ = false;
     if (sendFd_ < 0) return;
-    if (!sendBroken_) written = WriteQueueLocked(queue_);
+    if (!sendBroken_) {
+      written = WriteQueueLocked(queue_);
+      broke = sendBroken_;
+    }
     drained = queue_.Empty();
     SetWriteWatch(!drained);
   }
+  ReportWrites(written, drained, broke);
+}
+
+void AsyncSocket::ReportWrites(int written, bool drained, bool broke) {
   std::weak_ptr<char> alive = weakAlive_;
   if (written > 0 && OnSendData) Fire([&] { OnSendData(this, written); });
   if (alive.expired()) return;
   if (drained && written > 0 && OnDataSent) Fire([&] { OnDataSent(this, 0); });
+  if (alive.expired()) return;
+  // The close itself is reported once the reading side sees it.
+  if (broke && OnError) Fire([&] { OnError(this); });
 }
 
 void AsyncSocket::SetWriteWatch(bool on) {

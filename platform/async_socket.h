@@ -241,6 +241,8 @@ private:
   int SendPlainLocked(const uint8_t* bytes, int len, bool owner);
   void RequestFlushLocked();
   void FlushFromOwner();
+  // Fires the events of the owner's writes: bytes sent, queue drained, connection broken.
+  void ReportWrites(int written, bool drained, bool broke);
   void SetWriteWatch(bool on);
   void SetReadWatch(bool on);
 

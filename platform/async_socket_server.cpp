@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/socket_errors.h"
+
 namespace ostravix {
 
 AsyncSocketServer::AsyncSocketServer()
@@ -67,8 +69,11 @@ void AsyncSocketServer::Accept(Listener& listener) {
   for (int i = 0; i < kMaxAcceptsPerEvent; ++i) {
     const int fd = listener.socket->AcceptConnection(nullptr);
     if (fd < 0) {
-      if (errno == ECONNABORTED || errno == EINTR) continue;
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) PauseAccepting(listener);
+      const int err = errno;
+      if (err == ECONNABORTED || err == EINTR) continue;
+      if (err == EAGAIN || err == EWOULDBLOCK) return;
+      if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) PauseAccepting(listener);
+      if (OnError) Fire(nullptr, [&] { OnError(this, SocketErrorFromErrno(err)); });
       return;
     }
     AddClient(fd, listener.endpoint);

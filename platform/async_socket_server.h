@@ -66,6 +66,8 @@ public:
   std::function<void(AsyncSocketServer* Sender, AsyncSocket* Client)> OnClientCreate;
   std::function<void(AsyncSocketServer* Sender, AsyncSocket* Client, uint16_t Error)> OnClientConnect;
   std::function<void(AsyncSocketServer* Sender, AsyncSocket* Client, uint16_t Error)> OnClientDisconnect;
+  // Taking a waiting connection failed (the error number says why); listening goes on.
+  std::function<void(AsyncSocketServer* Sender, uint16_t Error)> OnError;
   // An exception left one of the handlers above; CanClose says whether the client (when
   // there is one) is closed.
   std::function<void(AsyncSocketServer* Sender, const std::exception& E, bool& CanClose)> OnBgException;

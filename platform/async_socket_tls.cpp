@@ -165,14 +165,17 @@ void AsyncSocket::FlushTls() {
   if (!tls_) return;
   int written = 0;
   bool drained = false;
+  bool broke = false;
   {
     std::lock_guard lock(sendMutex_);
     flushPosted_ = false;
     if (sendFd_ < 0) return;
+    const bool wasBroken = sendBroken_;
     tls_->TakeCipher(cipherOut_.bytes);
     for (;;) {
       if (!sendBroken_) written += WriteQueueLocked(cipherOut_);
       if (sendBroken_) {
+        broke = !wasBroken;
         queue_.Clear();
         cipherOut_.Clear();
         break;
@@ -186,10 +189,7 @@ void AsyncSocket::FlushTls() {
     drained = queue_.Empty() && cipherOut_.Empty();
     SetWriteWatch(!cipherOut_.Empty());
   }
-  std::weak_ptr<char> alive = weakAlive_;
-  if (written > 0 && OnSendData) Fire([&] { OnSendData(this, written); });
-  if (alive.expired()) return;
-  if (drained && written > 0 && OnDataSent) Fire([&] { OnDataSent(this, 0); });
+  ReportWrites(written, drained, broke);
 }
 
 }  // namespace ostravix

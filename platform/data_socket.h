@@ -51,6 +51,7 @@ public:
   std::function<void(DataSocket* Sender, int BytesSent)> OnSendData;
   // The send queue has run empty after the owner thread wrote from it.
   std::function<void(DataSocket* Sender, uint16_t ErrCode)> OnDataSent;
+  // A write from the queue failed: the connection broke (its close follows).
   std::function<void(DataSocket* Sender)> OnError;
   // An exception left a handler of this socket; CanClose (true at first) says whether the
   // socket is then closed.
