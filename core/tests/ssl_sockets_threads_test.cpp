@@ -25,7 +25,7 @@ TEST(SslSocketsThreadsTest, FramesSentByFourThreadsOverOneTlsConnectionArriveWho
   constexpr int kThreads = 4, kFrames = 300;
   std::atomic<int> failedSends{0};
   std::vector<std::thread> senders = SendFrames(*c.client, kThreads, kFrames, failedSends);
-  const bool done = PumpUntil([&] { return checker.frames >= kThreads * kFrames || checker.broken > 0; }, 120000);
+  const bool done = PumpUntil([&] { return checker.frames >= kThreads * kFrames || checker.broken > 0; });
   for (auto& s : senders) s.join();
   ASSERT_TRUE(done);
   EXPECT_EQ(failedSends, 0);
