@@ -4,37 +4,76 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include <algorithm>
 
 namespace ostravix {
 
-// libjpeg's compress object with an error manager that unwinds to Run and a destination
-// that writes into the image's output buffer, growing it.
+// libjpeg's error manager made safe: errors unwind to the caller's setjmp, nothing is
+// printed, and warnings that mean lost picture data are remembered.
+struct TJPEGErrors {
+  jpeg_error_mgr manager{};  // first, so libjpeg's error pointer is also ours
+  std::jmp_buf unwind;
+  bool dataLost = false;
+};
+
+// libjpeg's compress object with a destination that writes into the image's output
+// buffer, growing it.
 struct TJPEGCompressor {
   jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  std::jmp_buf unwind;
+  TJPEGErrors errors;
   jpeg_destination_mgr destination{};
   std::vector<uint8_t>* output = nullptr;
   bool created = false;
 };
 
+struct TJPEGDecompressor {
+  jpeg_decompress_struct info{};
+  TJPEGErrors errors;
+  jpeg_progress_mgr scanLimit{};
+  bool created = false;
+  bool loaded = false;  // a header is read and its picture not yet decoded
+};
+
 namespace {
 
 constexpr size_t kInitialOutput = 64 * 1024;
+constexpr int kRowsPerCall = 16;
+// Coefficient buffers of progressive pictures are the only large allocations libjpeg makes
+// on its own; a picture needing more than this is refused.
+constexpr long kMaxLibjpegMemory = 512L * 1024 * 1024;
 
-TJPEGCompressor* CompressorOf(j_common_ptr info) {
-  return static_cast<TJPEGCompressor*>(info->client_data);
+TJPEGErrors& ErrorsOf(j_common_ptr info) { return *reinterpret_cast<TJPEGErrors*>(info->err); }
+
+[[noreturn]] void Unwind(j_common_ptr info) { std::longjmp(ErrorsOf(info).unwind, 1); }
+void Silent(j_common_ptr) {}
+
+void OnMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace messages
+  const int code = info->err->msg_code;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) ErrorsOf(info).dataLost = true;
 }
 
-[[noreturn]] void Unwind(j_common_ptr info) { std::longjmp(CompressorOf(info)->unwind, 1); }
-void Silent(j_common_ptr) {}
-void SilentMessage(j_common_ptr, int) {}
+jpeg_error_mgr* InstallErrors(TJPEGErrors& errors) {
+  jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = Unwind;
+  errors.manager.output_message = Silent;
+  errors.manager.emit_message = OnMessage;
+  return &errors.manager;
+}
+
+void CheckScanCount(j_common_ptr info) {
+  if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > TJPEGImage::kMaxScans) {
+    Unwind(info);
+  }
+}
+
+TJPEGCompressor* CompressorOf(j_compress_ptr info) { return static_cast<TJPEGCompressor*>(info->client_data); }
 
 void StartOutput(j_compress_ptr info) {
-  std::vector<uint8_t>& output = *CompressorOf(reinterpret_cast<j_common_ptr>(info))->output;
+  std::vector<uint8_t>& output = *CompressorOf(info)->output;
   if (output.size() < kInitialOutput) output.resize(kInitialOutput);
   info->dest->next_output_byte = output.data();
   info->dest->free_in_buffer = output.size();
@@ -42,7 +81,7 @@ void StartOutput(j_compress_ptr info) {
 
 // The buffer is full: double it and go on behind what is written.
 boolean GrowOutput(j_compress_ptr info) {
-  std::vector<uint8_t>& output = *CompressorOf(reinterpret_cast<j_common_ptr>(info))->output;
+  std::vector<uint8_t>& output = *CompressorOf(info)->output;
   const size_t written = output.size();
   output.resize(written * 2);
   info->dest->next_output_byte = output.data() + written;
@@ -52,12 +91,70 @@ boolean GrowOutput(j_compress_ptr info) {
 
 void EndOutput(j_compress_ptr) {}
 
+int DecodedBits(J_COLOR_SPACE space) {
+  switch (space) {
+    case JCS_GRAYSCALE:
+      return 8;
+    case JCS_YCbCr:
+    case JCS_RGB:
+      return 24;
+    default:
+      return 0;
+  }
+}
+
+// Only plain data lives in the frames of the functions below that call setjmp, so unwinding
+// through them with longjmp is sound.
+
+bool Create(TJPEGDecompressor& d) {
+  d.info.err = InstallErrors(d.errors);
+  if (setjmp(d.errors.unwind)) return false;  // out of memory: nothing was made
+  jpeg_create_decompress(&d.info);
+  d.info.mem->max_memory_to_use = kMaxLibjpegMemory;
+  d.scanLimit.progress_monitor = CheckScanCount;
+  d.info.progress = &d.scanLimit;
+  d.created = true;
+  return true;
+}
+
+bool ReadHeader(TJPEGDecompressor& d, const void* data, size_t len) {
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.unwind)) {
+    jpeg_abort_decompress(&info);
+    return false;
+  }
+  d.errors.dataLost = false;
+  jpeg_mem_src(&info, static_cast<const unsigned char*>(data), static_cast<unsigned long>(len));
+  jpeg_read_header(&info, TRUE);  // without an image it raises
+  return true;
+}
+
+bool Decompress(TJPEGDecompressor& d, TFastDIB& bitmap) {
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.unwind)) {
+    jpeg_abort_decompress(&info);
+    return false;
+  }
+  info.out_color_space = bitmap.BitCount() == 8 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  JSAMPROW rows[kRowsPerCall];
+  while (info.output_scanline < info.output_height) {
+    const JDIMENSION first = info.output_scanline;
+    const int count = static_cast<int>(std::min<JDIMENSION>(kRowsPerCall, info.output_height - first));
+    for (int i = 0; i < count; ++i) rows[i] = bitmap.PictureRow(static_cast<int>(first) + i);
+    jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+  }
+  jpeg_finish_decompress(&info);
+  return !d.errors.dataLost;
+}
+
 }  // namespace
 
 TJPEGImage::TJPEGImage() : compressor_(std::make_unique<TJPEGCompressor>()) {}
 
 TJPEGImage::~TJPEGImage() {
   if (compressor_->created) jpeg_destroy_compress(&compressor_->info);
+  if (decompressor_ && decompressor_->created) jpeg_destroy_decompress(&decompressor_->info);
 }
 
 bool TJPEGImage::Compress(const TFastDIB& Bitmap) {
@@ -66,19 +163,15 @@ bool TJPEGImage::Compress(const TFastDIB& Bitmap) {
   return Run(Bitmap);
 }
 
-// Only plain data lives in this frame, so unwinding through it with longjmp is sound.
 bool TJPEGImage::Run(const TFastDIB& Bitmap) {
   TJPEGCompressor& c = *compressor_;
   jpeg_compress_struct& info = c.info;
-  if (setjmp(c.unwind)) {
+  if (setjmp(c.errors.unwind)) {
     if (c.created) jpeg_abort_compress(&info);
     return false;
   }
   if (!c.created) {
-    info.err = jpeg_std_error(&c.errors);
-    c.errors.error_exit = Unwind;
-    c.errors.output_message = Silent;
-    c.errors.emit_message = SilentMessage;
+    info.err = InstallErrors(c.errors);
     info.client_data = &c;
     jpeg_create_compress(&info);
     c.created = true;
@@ -104,6 +197,43 @@ bool TJPEGImage::Run(const TFastDIB& Bitmap) {
   jpeg_finish_compress(&info);
   size_ = output_.size() - info.dest->free_in_buffer;
   return true;
+}
+
+TJPEGDecompressor& TJPEGImage::Decompressor() {
+  if (!decompressor_) decompressor_ = std::make_unique<TJPEGDecompressor>();
+  return *decompressor_;
+}
+
+void TJPEGImage::Unload() {
+  if (decompressor_ && decompressor_->loaded) jpeg_abort_decompress(&decompressor_->info);
+  if (decompressor_) decompressor_->loaded = false;
+  width_ = height_ = pixelBits_ = 0;
+}
+
+bool TJPEGImage::LoadFromMemory(const void* Data, size_t Len) {
+  Unload();
+  if (Data == nullptr || Len == 0) return false;
+  TJPEGDecompressor& d = Decompressor();
+  if (!d.created && !Create(d)) return false;
+  if (!ReadHeader(d, Data, Len)) return false;
+  d.loaded = true;
+  width_ = static_cast<int>(d.info.image_width);
+  height_ = static_cast<int>(d.info.image_height);
+  pixelBits_ = DecodedBits(d.info.jpeg_color_space);
+  return true;
+}
+
+bool TJPEGImage::DecodeInto(TFastDIB& Bitmap) {
+  if (!decompressor_ || !decompressor_->loaded) return false;
+  const bool fits = pixelBits_ != 0 && Bitmap.Width() == width_ && Bitmap.AbsHeight() == height_ &&
+                    Bitmap.BitCount() == pixelBits_ && !Bitmap.IsEmpty();
+  bool decoded = false;
+  if (fits) {
+    decompressor_->loaded = false;  // Decompress finishes or aborts it
+    decoded = Decompress(*decompressor_, Bitmap);
+  }
+  Unload();
+  return decoded;
 }
 
 }  // namespace ostravix

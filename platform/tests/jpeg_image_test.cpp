@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace ostravix {
@@ -101,6 +102,105 @@ TEST(JPEGImage, ReusesItsBufferAcrossSizes) {
     ASSERT_TRUE(image.Compress(Halves(side, side))) << side;
     EXPECT_EQ(Decode(image).width, side);
   }
+}
+
+// A JPEG of the bitmap by TurboJPEG; progressive on request.
+std::vector<uint8_t> Jpeg(const TFastDIB& bmp, bool progressive = false) {
+  tjhandle h = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  const bool grey = bmp.BitCount() == 8;
+  const int flags = (bmp.IsTopDown() ? 0 : TJFLAG_BOTTOMUP) | (progressive ? TJFLAG_PROGRESSIVE : 0);
+  tjCompress2(h, bmp.Bits(), bmp.Width(), bmp.RowLength(), bmp.AbsHeight(), grey ? TJPF_GRAY : TJPF_BGR, &out, &size,
+              grey ? TJSAMP_GRAY : TJSAMP_420, 90, flags);
+  std::vector<uint8_t> jpeg(out, out + size);
+  tjFree(out);
+  tjDestroy(h);
+  return jpeg;
+}
+
+bool LoadAndDecode(TJPEGImage& image, const std::vector<uint8_t>& jpeg, TFastDIB& out, int height) {
+  if (!image.LoadFromMemory(jpeg.data(), jpeg.size())) return false;
+  if (!out.SetSize(image.Width(), height < 0 ? -image.Height() : image.Height(), image.PixelBits())) return false;
+  return image.DecodeInto(out);
+}
+
+TEST(JPEGImage, DecodesUprightIntoEitherRowOrder) {
+  TJPEGImage image;
+  for (bool progressive : {false, true}) {
+    for (int height : {32, -32}) {
+      const auto jpeg = Jpeg(Halves(40, 32), progressive);
+      TFastDIB out;
+      ASSERT_TRUE(LoadAndDecode(image, jpeg, out, height)) << progressive << height;
+      ASSERT_EQ(out.BitCount(), 24);
+      EXPECT_GT(out.PictureRow(4)[20 * 3 + 2], 200);
+      EXPECT_GT(out.PictureRow(28)[20 * 3 + 0], 200);
+      EXPECT_EQ(image.Width(), 0);  // unloaded after the decode
+    }
+  }
+}
+
+TEST(JPEGImage, GreyJpegDecodesTo8Bits) {
+  TFastDIB grey(16, -8, 8);
+  for (int y = 0; y < 8; ++y) std::memset(grey.PictureRow(y), y < 4 ? 30 : 220, 16);
+  TJPEGImage image;
+  const auto jpeg = Jpeg(grey);
+  ASSERT_TRUE(image.LoadFromMemory(jpeg.data(), jpeg.size()));
+  EXPECT_EQ(image.PixelBits(), 8);
+  TFastDIB out(16, 8, 8);
+  ASSERT_TRUE(image.DecodeInto(out));
+  EXPECT_NEAR(out.PictureRow(0)[3], 30, 4);
+  EXPECT_NEAR(out.PictureRow(7)[3], 220, 4);
+}
+
+TEST(JPEGImage, DecodeRefusesABitmapOfAnotherGeometry) {
+  const auto jpeg = Jpeg(Halves(16, 16));
+  TJPEGImage image;
+  for (auto [w, h, bits] : {std::tuple{16, 15, 24}, {15, 16, 24}, {16, 16, 8}}) {
+    ASSERT_TRUE(image.LoadFromMemory(jpeg.data(), jpeg.size()));
+    TFastDIB out(w, h, bits);
+    EXPECT_FALSE(image.DecodeInto(out));
+  }
+  TFastDIB out(16, 16, 24);
+  EXPECT_FALSE(image.DecodeInto(out));  // nothing loaded
+  EXPECT_TRUE(LoadAndDecode(image, jpeg, out, 16));
+}
+
+TEST(JPEGImage, DamagedOrMissingDataIsRefused) {
+  const auto jpeg = Jpeg(Halves(64, 64));
+  TJPEGImage image;
+  TFastDIB out;
+  const std::vector<uint8_t> truncated(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 2 / 3));
+  EXPECT_FALSE(LoadAndDecode(image, truncated, out, 64));
+  const std::vector<uint8_t> garbage(200, 0xAB);
+  EXPECT_FALSE(image.LoadFromMemory(garbage.data(), garbage.size()));
+  EXPECT_FALSE(image.LoadFromMemory(jpeg.data(), 0));
+  EXPECT_FALSE(image.LoadFromMemory(nullptr, 10));
+  // A loaded picture that is never decoded is dropped by the next load.
+  ASSERT_TRUE(image.LoadFromMemory(jpeg.data(), jpeg.size()));
+  EXPECT_TRUE(LoadAndDecode(image, jpeg, out, 64));
+}
+
+// The progressive JPEG with its last scan repeated until it holds `scans` scans.
+std::vector<uint8_t> WithRepeatedLastScan(const std::vector<uint8_t>& jpeg, int scans) {
+  size_t lastScan = 0;
+  int count = 0;
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastScan = i, ++count;
+  }
+  const size_t end = jpeg.size() - 2;  // EOI
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + long(end));
+  for (int i = count; i < scans; ++i) out.insert(out.end(), jpeg.begin() + long(lastScan), jpeg.begin() + long(end));
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+TEST(JPEGImage, PictureWithTooManyScansIsRefused) {
+  const auto jpeg = Jpeg(Halves(16, 16), true);
+  TJPEGImage image;
+  TFastDIB out;
+  EXPECT_TRUE(LoadAndDecode(image, WithRepeatedLastScan(jpeg, TJPEGImage::kMaxScans), out, 16));
+  EXPECT_FALSE(LoadAndDecode(image, WithRepeatedLastScan(jpeg, TJPEGImage::kMaxScans + 1), out, 16));
 }
 
 }  // namespace
