@@ -8,10 +8,37 @@
 
 namespace ostravix {
 
-// The library's published properties record (JPEG_CORE_PROPERTIES) is passed as a
-// pointer; 0 is success.
-using TIJLProc = int32_t (*)(void* properties);
-using TIJLIOProc = int32_t (*)(void* properties, int32_t ioType);
+// The properties record the entry points take, as this system lays it out: the fields the
+// decoder sets and reads, shared with the stand-in libraries that tests build.
+struct JPEG_CORE_PROPERTIES {
+  // The JPEG in memory.
+  const void* JPGBytes;
+  int32_t JPGSizeBytes;
+  // Read from the header.
+  int32_t JPGWidth;
+  int32_t JPGHeight;
+  int32_t JPGChannels;
+  // Where the picture goes: rows of DIBWidth pixels of DIBChannels bytes, each followed by
+  // DIBPadBytes. A negative DIBHeight is a bottom-up DIB: the picture's top row is the last
+  // one in memory.
+  void* DIBBytes;
+  int32_t DIBWidth;
+  int32_t DIBHeight;
+  int32_t DIBPadBytes;
+  int32_t DIBChannels;
+  int32_t DIBColor;
+};
+
+// ijlRead's I/O types.
+inline constexpr int32_t kIJLReadParamsFromBuffer = 1;
+inline constexpr int32_t kIJLReadImageFromBuffer = 3;
+// DIBColor values.
+inline constexpr int32_t kIJLColorBGR = 2;
+inline constexpr int32_t kIJLColorGrey = 4;
+
+// Each takes the properties record; 0 is success.
+using TIJLProc = int32_t (*)(JPEG_CORE_PROPERTIES* properties);
+using TIJLIOProc = int32_t (*)(JPEG_CORE_PROPERTIES* properties, int32_t ioType);
 
 #define QRV_IJL15_ENTRIES(X) \
   X(TIJLProc, ijlInit)       \

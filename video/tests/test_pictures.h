@@ -90,4 +90,40 @@ DecodedJPEG DecodeJPEG(const Bytes& bytes) {
   return DecodeJPEG(bytes.data(), bytes.size());
 }
 
+// The JPEG of a bitmap, made by TurboJPEG: a 24-bit bitmap as colour (4:4:4, so that no
+// colour bleeds between rows), an 8-bit one as greyscale.
+inline std::vector<uint8_t> EncodeJPEG(const TFastDIB& bmp, int quality = 95) {
+  tjhandle handle = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  const bool grey = bmp.BitCount() == 8;
+  const int flags = bmp.IsTopDown() ? 0 : TJFLAG_BOTTOMUP;
+  std::vector<uint8_t> jpeg;
+  if (tjCompress2(handle, bmp.Bits(), bmp.Width(), bmp.RowLength(), bmp.AbsHeight(), grey ? TJPF_GRAY : TJPF_BGR,
+                  &out, &size, grey ? TJSAMP_GRAY : TJSAMP_444, quality, flags) == 0) {
+    jpeg.assign(out, out + size);
+  }
+  tjFree(out);
+  tjDestroy(handle);
+  return jpeg;
+}
+
+// The grey level of the quadrant of (x, y), counted from the top left of the picture.
+inline uint8_t QuadrantGrey(int x, int y, int width, int height) {
+  const bool left = x < width / 2, top = y < height / 2;
+  return top ? (left ? 20 : 100) : (left ? 160 : 240);
+}
+
+// An 8-bit grey quadrant picture (height: positive bottom-up, negative top-down).
+inline TFastDIB GreyQuadrantPicture(int width, int height) {
+  TFastDIB bmp(width, height, 8);
+  for (int y = 0; y < bmp.AbsHeight(); ++y) {
+    for (int x = 0; x < width; ++x) bmp.PictureRow(y)[x] = QuadrantGrey(x, y, width, bmp.AbsHeight());
+  }
+  return bmp;
+}
+
+// The grey level at (x, y) of an 8-bit bitmap, or the blue byte of a 24-bit one.
+inline int GreyAt(const TFastDIB& bmp, int x, int y) { return bmp.PictureRow(y)[x * bmp.BytesPerPixel()]; }
+
 }  // namespace ostravix::test

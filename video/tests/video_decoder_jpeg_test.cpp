@@ -1,0 +1,366 @@
+#include "video/video_decoder_jpeg.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "platform/dynamic_library.h"
+#include "video/dynamic_video_decoder.h"
+#include "video/ijl15_library.h"
+#include "video/tests/scoped_binding.h"
+#include "video/tests/temp_decoder_switches.h"
+#include "video/tests/test_pictures.h"
+
+namespace ostravix {
+namespace {
+
+using test::DecodedJPEG;
+using Bytes = std::vector<uint8_t>;
+
+// The Intel JPEG Library's stand-in, built with the tests.
+constexpr const char* kIJLFixture = "VideoIJLDecode.dll";
+
+const Bytes kInterlaceBlock = {0xD5, 0xFF, 0x5A, 0xDA, 0x00, 0x01, 0x00, 0x03, 0x01, 0x00, 0x00};
+const Bytes kDewarpInfoBlock = {0xD5, 0xFF, 0x5A, 0xDA, 0x00, 0x01, 0x00, 0x05, 0x02, 0x00, 0x02, 'o', 'k'};
+
+Bytes Concat(const Bytes& a, const Bytes& b) {
+  Bytes out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+TVideoFrame Frame(const Bytes& bytes, uint16_t frameType = 1) {
+  TVideoFrame frame;
+  frame.Data = bytes.data();
+  frame.Len = int32_t(bytes.size());
+  frame.FrameType = frameType;
+  return frame;
+}
+
+// The JPEG with the width and height in its frame header replaced.
+Bytes WithHeaderSize(Bytes jpeg, uint16_t width, uint16_t height) {
+  for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+      jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+Bytes CmykJpeg(int width, int height) {
+  Bytes pixels(size_t(width) * size_t(height) * 4, 0x40);
+  tjhandle handle = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(handle, pixels.data(), width, 0, height, TJPF_CMYK, &out, &size, TJSAMP_444, 90, 0);
+  Bytes jpeg(out, out + size);
+  tjFree(out);
+  tjDestroy(handle);
+  return jpeg;
+}
+
+// A picture of two stacked halves whose rows all differ, so a weave shows row by row.
+TFastDIB StripedPicture(int width, int height) {
+  TFastDIB bmp(width, -height, 24);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = bmp.PictureRow(y) + 3 * x;
+      p[0] = uint8_t(y * 7), p[1] = uint8_t(y < height / 2 ? 40 : 210), p[2] = uint8_t(255 - y * 5);
+    }
+  }
+  return bmp;
+}
+
+// Restores the bitmap size cap however a test ends.
+class ScopedMaxDimension {
+public:
+  explicit ScopedMaxDimension(int value) : saved_(TFastDIB::MaxDimension()) { TFastDIB::SetMaxDimension(value); }
+  ~ScopedMaxDimension() { TFastDIB::SetMaxDimension(saved_); }
+
+private:
+  int saved_;
+};
+
+struct DecoderKind {
+  const char* name;
+  TVideoDecoderType type;
+  TBitmapOrientation orientation;
+  int greyBits;         // bit count of a greyscale JPEG's bitmap
+  bool readsMetadata;   // looks for the metadata block in front of the frame
+};
+
+void PrintTo(const DecoderKind& kind, std::ostream* os) { *os << kind.name; }
+
+const DecoderKind kIJL15{"IJL15", vdJPEGIJL15, boBottomUp, 8, true};
+const DecoderKind kIPP{"IPP", vdJPEGIPP, boTopDown, 24, true};
+const DecoderKind kNative{"Native", vdJPEGNative, boBottomUp, 8, false};
+
+class JpegDecoderTest : public testing::TestWithParam<DecoderKind> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(IJL15Loaded()) << "stand-in library missing";
+    ResetFixtureCalls();
+    decoder_ = CreateActivatedVideoDecoder(GetParam().type);
+    ASSERT_NE(decoder_, nullptr);
+    ASSERT_TRUE(decoder_->IsReady());
+  }
+
+  TDecodeResult Decode(const Bytes& bytes) { return decoder_->DecodeVideoFrame(Frame(bytes), &output_); }
+
+  static int32_t FixtureCalls(const char* name) {
+    auto calls = reinterpret_cast<int32_t (*)()>(GetProcAddress(IJL15Library().Handle(), name));
+    return calls ? calls() : -1;
+  }
+  static void ResetFixtureCalls() {
+    auto reset = reinterpret_cast<void (*)()>(GetProcAddress(IJL15Library().Handle(), "FixtureResetCalls"));
+    if (reset) reset();
+  }
+
+  void ExpectOrientation() const { EXPECT_EQ(output_.IsTopDown(), GetParam().orientation == boTopDown); }
+
+  test::TempDecoderSwitches switches_;
+  test::ScopedBinding<TIJL15Entries> ijl_{IJL15Library(), kIJLFixture};
+  std::unique_ptr<TVideoDecoder> decoder_;
+  TFastDIB output_;
+};
+
+TEST_P(JpegDecoderTest, ColourJpegGivesAnUpright24BitPicture) {
+  const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(64, 48));
+  ASSERT_EQ(Decode(jpeg), drOK);
+  EXPECT_EQ(output_.Width(), 64);
+  EXPECT_EQ(output_.AbsHeight(), 48);
+  EXPECT_EQ(output_.BitCount(), 24);
+  ExpectOrientation();
+  for (int y : {0, 12, 35, 47}) {
+    for (int x : {0, 16, 47, 63}) {
+      EXPECT_TRUE(test::Near(test::PixelAt(output_, x, y), test::QuadrantColour(x, y, 64, 48), 24)) << x << "," << y;
+    }
+  }
+}
+
+TEST_P(JpegDecoderTest, GreyJpegGivesTheDecodersBitCount) {
+  const Bytes jpeg = test::EncodeJPEG(test::GreyQuadrantPicture(40, 30));
+  // A bitmap of the right size whose palette was changed: the grey ramp comes back.
+  ASSERT_TRUE(output_.SetSize(40, GetParam().orientation == boTopDown ? -30 : 30, GetParam().greyBits));
+  output_.Colors()[7] = {1, 2, 3, 0};
+  ASSERT_EQ(Decode(jpeg), drOK);
+  EXPECT_EQ(output_.BitCount(), GetParam().greyBits);
+  ExpectOrientation();
+  if (output_.BitCount() == 8) {
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t v = uint8_t(i);
+      EXPECT_EQ(output_.Colors()[size_t(i)], (TFColorA{v, v, v, 0})) << i;
+    }
+  }
+  for (int y : {0, 29}) {
+    for (int x : {0, 39}) EXPECT_NEAR(test::GreyAt(output_, x, y), test::QuadrantGrey(x, y, 40, 30), 6) << x << "," << y;
+  }
+}
+
+TEST_P(JpegDecoderTest, BadInputFailsCleanly) {
+  const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(64, 48));
+  Bytes garbage(500);
+  uint32_t seed = 7;
+  for (uint8_t& b : garbage) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  const Bytes startOfImageOnly = {0xFF, 0xD8};
+  const std::pair<const char*, Bytes> inputs[] = {
+      {"truncated", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))},
+      {"header only", Bytes(jpeg.begin(), jpeg.begin() + 300)},
+      {"garbage", garbage},
+      {"start of image only", startOfImageOnly},
+      {"garbage behind a start of image", Concat(startOfImageOnly, garbage)},
+      {"CMYK", CmykJpeg(16, 16)},
+  };
+  for (const auto& [name, bytes] : inputs) EXPECT_EQ(Decode(bytes), drFailed) << name;
+  // The decoder goes on decoding good frames.
+  EXPECT_EQ(Decode(jpeg), drOK);
+}
+
+TEST_P(JpegDecoderTest, FrameWithoutDataFailsWithoutCallingTheLibrary) {
+  const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(16, 16));
+  TVideoFrame frame = Frame(jpeg);
+  frame.Len = 0;
+  EXPECT_EQ(decoder_->DecodeVideoFrame(frame, &output_), drFailed);
+  frame.Len = -5;
+  EXPECT_EQ(decoder_->DecodeVideoFrame(frame, &output_), drFailed);
+  frame = Frame(jpeg);
+  frame.Data = nullptr;
+  EXPECT_EQ(decoder_->DecodeVideoFrame(frame, &output_), drFailed);
+  EXPECT_EQ(decoder_->DecodeVideoFrame(Frame(jpeg), nullptr), drFailed);
+  // A frame that is nothing but its metadata block leaves no data for the library.
+  const Bytes blockOnly = {0xD5, 0xFF, 0x5A, 0xDA, 0, 0, 0, 0};
+  EXPECT_EQ(Decode(blockOnly), drFailed);
+  EXPECT_EQ(Decode(kInterlaceBlock), drFailed);
+  if (GetParam().type == vdJPEGIJL15) {
+    EXPECT_EQ(FixtureCalls("FixtureInitCalls"), 0);
+  }
+  EXPECT_TRUE(output_.IsEmpty());
+}
+
+TEST_P(JpegDecoderTest, InterlaceItemInFrontOfTheJpegWeavesThePicture) {
+  const Bytes jpeg = test::EncodeJPEG(StripedPicture(24, 32));
+  ASSERT_EQ(Decode(jpeg), drOK);
+  TFastDIB plain(output_.Width(), output_.Height(), output_.BitCount());
+  output_.Draw(plain, 0, 0);
+
+  const TDecodeResult woven = Decode(Concat(kInterlaceBlock, jpeg));
+  if (!GetParam().readsMetadata) {
+    // The native decoder hands the whole buffer to libjpeg, which sees no JPEG.
+    EXPECT_EQ(woven, drFailed);
+    EXPECT_EQ(decoder_->FrameMetadata.Count(), 0);
+    return;
+  }
+  ASSERT_EQ(woven, drOK);
+  ASSERT_EQ(decoder_->FrameMetadata.Count(), 1);
+  EXPECT_EQ(decoder_->FrameMetadata.Items(0)->GetMetadataType(), fmFrameInterlace);
+  const size_t rowBytes = size_t(output_.Width()) * 3;
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(std::memcmp(output_.Scanline(2 * k), plain.Scanline(k), rowBytes), 0) << k;
+    EXPECT_EQ(std::memcmp(output_.Scanline(2 * k + 1), plain.Scanline(16 + k), rowBytes), 0) << k;
+  }
+
+  // A dewarp text asks for nothing: the picture is as without a block.
+  ASSERT_EQ(Decode(Concat(kDewarpInfoBlock, jpeg)), drOK);
+  EXPECT_EQ(decoder_->FrameMetadata.Count(), 1);
+  EXPECT_EQ(std::memcmp(output_.Bits(), plain.Bits(), plain.ImageSize()), 0);
+  // A bad block is not skipped: the frame is read from its first byte, which is no JPEG.
+  const Bytes badItem = {0xD5, 0xFF, 0x5A, 0xDA, 0x00, 0x01, 0x00, 0x03, 0x03, 0x00, 0x00};
+  EXPECT_EQ(Decode(Concat(badItem, jpeg)), drFailed);
+  EXPECT_EQ(decoder_->FrameMetadata.Count(), 0);
+}
+
+TEST_P(JpegDecoderTest, PictureOverTheSizeCapIsRefusedBeforeAllocating) {
+  const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(64, 48));
+  ASSERT_TRUE(output_.SetSize(8, 8, 24));
+  output_.Bits()[0] = 0x5A;
+  {
+    ScopedMaxDimension cap(32);
+    EXPECT_EQ(Decode(jpeg), drFailed);
+  }
+  EXPECT_EQ(output_.Width(), 8);
+  EXPECT_EQ(output_.Bits()[0], 0x5A);
+  // A header claiming 65000 x 65000 behind a few hundred bytes: refused without asking for
+  // gigabytes (the sanitizer would stop the test on such an allocation).
+  EXPECT_EQ(Decode(WithHeaderSize(jpeg, 65000, 65000)), drFailed);
+  EXPECT_EQ(output_.Width(), 8);
+}
+
+TEST_P(JpegDecoderTest, SameSizeFramesReuseTheBitmap) {
+  const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(64, 48));
+  ASSERT_EQ(Decode(jpeg), drOK);
+  const uint8_t* bits = output_.Bits();
+  ASSERT_EQ(Decode(test::EncodeJPEG(test::QuadrantPicture(64, 48), 60)), drOK);
+  EXPECT_EQ(output_.Bits(), bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, JpegDecoderTest, testing::Values(kIJL15, kIPP, kNative),
+                         [](const testing::TestParamInfo<DecoderKind>& info) { return info.param.name; });
+
+class JpegDecoderIJLTest : public JpegDecoderTest {};
+
+TEST_P(JpegDecoderIJLTest, PropertiesAreFreedOnceInitialized) {
+  EXPECT_EQ(Decode(test::EncodeJPEG(test::QuadrantPicture(16, 16))), drOK);
+  EXPECT_EQ(Decode(Bytes{1, 2, 3, 4, 5}), drFailed);
+  EXPECT_EQ(Decode(WithHeaderSize(test::EncodeJPEG(test::QuadrantPicture(16, 16)), 65000, 65000)), drFailed);
+  EXPECT_EQ(FixtureCalls("FixtureInitCalls"), 3);
+  EXPECT_EQ(FixtureCalls("FixtureFreeCalls"), 3);
+}
+
+TEST_P(JpegDecoderIJLTest, NotReadyWithoutTheLibraryOrItsSwitch) {
+  test::TempDecoderSwitches::Write("VideoDecoder_JPEG_IJL15_Activated", false);
+  EXPECT_FALSE(decoder_->IsReady());  // asks the switch again
+  test::TempDecoderSwitches::Write("VideoDecoder_JPEG_IJL15_Activated", true);
+  EXPECT_TRUE(decoder_->IsReady());
+  test::ScopedBinding<TIJL15Entries> absent(IJL15Library());
+  EXPECT_FALSE(decoder_->IsReady());
+  EXPECT_EQ(Decode(test::EncodeJPEG(test::QuadrantPicture(16, 16))), drFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, JpegDecoderIJLTest, testing::Values(kIJL15),
+                         [](const testing::TestParamInfo<DecoderKind>& info) { return info.param.name; });
+
+TEST(JpegDecoderIPP, NotReadyWithoutTheLibraryOrItsSwitch) {
+  test::TempDecoderSwitches switches;
+  {
+    test::ScopedBinding<TCodecJPEGEntries> absent(CodecJPEGLibrary());
+    EXPECT_FALSE(TVideoDecoderJPEGIPP().IsReady());
+  }
+  test::TempDecoderSwitches::Write("VideoDecoder_JPEG_IPP_Activated", false);
+  EXPECT_FALSE(TVideoDecoderJPEGIPP().IsReady());
+  test::TempDecoderSwitches::Write("VideoDecoder_JPEG_IPP_Activated", true);
+  TVideoDecoderJPEGIPP decoder;
+  ASSERT_TRUE(decoder.IsReady());
+  TFastDIB output(4, 4, 24);
+  // The header cannot be read: the bitmap is left as it was.
+  const Bytes garbage = {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3};
+  EXPECT_EQ(decoder.DecodeVideoFrame(Frame(garbage), &output), drFailed);
+  EXPECT_EQ(output.Width(), 4);
+  EXPECT_EQ(output.Height(), 4);
+}
+
+// The dynamic decoder over the real classes, as a session uses it.
+class DynamicJpegDecodingTest : public testing::Test {
+protected:
+  TDecodeResult Decode(const Bytes& bytes, uint16_t frameType = 1) {
+    return decoder_.DecodeVideoFrame(Frame(bytes, frameType), &output_);
+  }
+  template <class T>
+  bool Holds() const {
+    return dynamic_cast<T*>(decoder_.Decoder()) != nullptr;
+  }
+
+  test::TempDecoderSwitches switches_;
+  TDynamicVideoDecoder decoder_;
+  TFastDIB output_;
+  const Bytes jpeg_ = test::EncodeJPEG(test::QuadrantPicture(32, 32));
+};
+
+TEST_F(DynamicJpegDecodingTest, CodecLibraryDecodesJpegWhenTheIntelLibraryIsAbsent) {
+  ASSERT_FALSE(IJL15Loaded());
+  EXPECT_EQ(Decode(jpeg_), drOK);
+  EXPECT_TRUE(Holds<TVideoDecoderJPEGIPP>());
+  EXPECT_TRUE(output_.IsTopDown());
+  // A frame with a metadata block goes the same way and is woven.
+  EXPECT_EQ(Decode(Concat(kInterlaceBlock, jpeg_)), drOK);
+  EXPECT_EQ(decoder_.Decoder()->FrameMetadata.Count(), 1);
+}
+
+TEST_F(DynamicJpegDecodingTest, NativeDecoderServesWhenNoLibraryIs) {
+  test::ScopedBinding<TCodecJPEGEntries> absent(CodecJPEGLibrary());
+  for (uint16_t type : {1, 10, 11}) {
+    EXPECT_EQ(Decode(jpeg_, type), drOK);
+    EXPECT_TRUE(Holds<TVideoDecoderJPEGNative>());
+    EXPECT_TRUE(test::Near(test::PixelAt(output_, 0, 0), test::kRed, 24));
+  }
+}
+
+TEST_F(DynamicJpegDecodingTest, SwitchedOffCodecLibraryDecoderLeavesJpegToTheNativeOne) {
+  test::TempDecoderSwitches::Write("VideoDecoder_JPEG_IPP_Activated", false);
+  EXPECT_EQ(Decode(jpeg_), drOK);
+  EXPECT_TRUE(Holds<TVideoDecoderJPEGNative>());
+}
+
+TEST_F(DynamicJpegDecodingTest, IntelLibraryTakesTypes1And10Only) {
+  test::ScopedBinding<TIJL15Entries> ijl(IJL15Library(), kIJLFixture);
+  EXPECT_EQ(Decode(jpeg_, 10), drOK);
+  EXPECT_TRUE(Holds<TVideoDecoderJPEGIJL15>());
+  EXPECT_EQ(Decode(jpeg_, 11), drOK);
+  EXPECT_TRUE(Holds<TVideoDecoderJPEGIPP>());
+  EXPECT_EQ(Decode(jpeg_, 1), drOK);  // within the held decoder's set: kept
+  EXPECT_TRUE(Holds<TVideoDecoderJPEGIPP>());
+}
+
+TEST_F(DynamicJpegDecodingTest, OtherCodecsFailAsShipped) {
+  for (uint16_t type : {100, 200, 300, 400, 500}) {
+    EXPECT_EQ(Decode(jpeg_, type), drFailed) << type;
+    EXPECT_EQ(decoder_.Decoder(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace ostravix

@@ -1,0 +1,43 @@
+#include "video/video_decoder.h"
+
+#include <typeinfo>
+
+namespace ostravix {
+
+TDecodeResult TVideoDecoder::DecodeVideoFrame(const TVideoFrame&, TFastDIB*) { return drFailed; }
+
+void TVideoDecoder::PostProcessFrame(TFastDIB& Bitmap) {
+  TVideoPostProcessingFilters filters;
+  for (int32_t i = 0; i < FrameMetadata.Count(); ++i) {
+    // Exactly this class: an item type of its own derived from it asks for nothing.
+    if (typeid(*FrameMetadata.Items(i)) == typeid(TVideoFrameMetadataFrameInterlace)) filters.Include(pfFrameInterlace);
+  }
+  PostProcessing.ApplyPostProcessing(Bitmap, filters);
+}
+
+bool TVideoDecoder::SkipFrameMetadata(const uint8_t*& Data, int32_t& Len) {
+  const int32_t blockSize = ParseVideoFrameMetadata(Data, Len, &FrameMetadata);
+  if (blockSize > 0) {
+    Data += blockSize;
+    Len -= blockSize;
+  }
+  return Len > 0;
+}
+
+void GetVideoDecoderSupportedFrames(TVideoDecoderType DecoderType, TVideoFrameTypeSet& Frames) {
+  const TVideoFrameTypes frames = VideoDecoderSupportedFrames(DecoderType);
+  Frames.assign(frames.begin(), frames.end());
+}
+
+TVideoFrameTypes VideoDecoderSupportedFrames(TVideoDecoderType DecoderType) {
+  const TVideoDecoderClass* decoderClass = GetVideoDecoderClass(DecoderType);
+  return decoderClass ? decoderClass->GetSupportedFrames() : TVideoFrameTypes();
+}
+
+std::unique_ptr<TVideoDecoder> CreateActivatedVideoDecoder(TVideoDecoderType DecoderType) {
+  const TVideoDecoderClass* decoderClass = GetVideoDecoderClass(DecoderType);
+  if (!decoderClass || !decoderClass->GetDecoderActivated()) return nullptr;
+  return decoderClass->Create();
+}
+
+}  // namespace ostravix

@@ -1,0 +1,147 @@
+// The video decoder family: one class per codec and implementation, each turning
+// compressed frames of its frame types into a TFastDIB. Capabilities are class-level
+// answers (TVideoDecoderClass), so a chooser asks a class without making an instance.
+//
+// The classes are found by type in a table of TVideoDecoderClass records, one slot per
+// TVideoDecoderType. A slot may be empty: a class that is not built here is simply absent,
+// which the chooser treats like a class that is never ready. Decoders never raise to their
+// callers; every failure is drFailed.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "core/delimited_text.h"
+#include "core/enum_names.h"
+#include "core/video_frame.h"
+#include "platform/fast_dib.h"
+#include "video/video_frame_metadata.h"
+#include "video/video_post_processing.h"
+#include "video/video_types.h"
+
+namespace ostravix {
+
+QRV_ENUM(TVideoDecoderType, uint8_t, vdNone, vdJPEGIJL15, vdJPEGIPP, vdJPEGNative, vdH263IPP, vdH263FFMPEG,
+         vdH264IPP, vdH264FFMPEG, vdH264QuickSync, vdH264Cuda, vdH265FFMPEG, vdH265QuickSync, vdH265Cuda,
+         vdMPEG4IPP, vdMPEG4FFMPEG, vdMxPEG);
+
+// The frame type codes a class accepts, in ascending order; a view of the class's own
+// constant list, so asking costs nothing.
+using TVideoFrameTypes = std::span<const uint16_t>;
+
+class TVideoDecoder {
+public:
+  TVideoDecoder() = default;
+  virtual ~TVideoDecoder() = default;
+  TVideoDecoder(const TVideoDecoder&) = delete;
+  TVideoDecoder& operator=(const TVideoDecoder&) = delete;
+
+  // The decoder holds what it needs to decode (its library handle).
+  virtual bool IsReady() { return false; }
+  // Decodes one frame into Output, which the decoder sizes (width, height, bit count, row
+  // order) as the picture needs. drOK: a picture was written; drNotEnoughData: the data was
+  // taken but no picture is due yet; drFailed: anything else, Output null included.
+  virtual TDecodeResult DecodeVideoFrame(const TVideoFrame& VideoFrame, TFastDIB* Output);
+  // Frames by which the output lags the input.
+  virtual int32_t GetFrameDecodingLatency() { return 0; }
+
+  // The class-level answers of the base. Each class hides them with its own, and its
+  // TVideoDecoderClass record (VideoDecoderClassOf) carries them.
+  static bool GetDecoderActivated() { return false; }
+  static TBitmapOrientation GetBitmapOrientation() { return boBottomUp; }
+  static TVideoCompressionType GetCompressionType() { return vcNone; }
+  static TVideoFrameTypes GetSupportedFrames() { return {}; }
+  static TVideoDecoderType GetDecoderType() { return vdNone; }
+  // The outside files the class needs.
+  static TStringArray GetDecoderFiles() { return {}; }
+
+  // Applies what the last frame's metadata asks for (the weave of a frame-interlace item)
+  // to a decoded picture. Every decoder calls it before answering drOK.
+  void PostProcessFrame(TFastDIB& Bitmap);
+
+  // Asks the owner to free this decoder and choose again at the next key frame. The only
+  // call that may come from another thread; never undone.
+  void RequestRecreation() { recreateRequested_.store(true, std::memory_order_relaxed); }
+  bool RecreateRequested() const { return recreateRequested_.load(std::memory_order_relaxed); }
+
+  // The items of the metadata block in front of the last frame.
+  TVideoFrameMetadataList FrameMetadata;
+  TVideoPostProcessing PostProcessing;
+
+protected:
+  // Reads the frame's metadata block into FrameMetadata and moves Data and Len behind it.
+  // False when no data is left: no library is ever handed an empty frame.
+  bool SkipFrameMetadata(const uint8_t*& Data, int32_t& Len);
+
+private:
+  std::atomic<bool> recreateRequested_{false};
+};
+
+// A decoder class: its class-level answers and its constructor.
+struct TVideoDecoderClass {
+  const char* ClassName;
+  TVideoDecoderType (*GetDecoderType)();
+  bool (*GetDecoderActivated)();
+  TBitmapOrientation (*GetBitmapOrientation)();
+  TVideoCompressionType (*GetCompressionType)();
+  TVideoFrameTypes (*GetSupportedFrames)();
+  TStringArray (*GetDecoderFiles)();
+  std::unique_ptr<TVideoDecoder> (*Create)();
+};
+
+// The record of class T, from T's static answers.
+template <class T>
+constexpr TVideoDecoderClass VideoDecoderClassOf(const char* ClassName) {
+  return {ClassName,
+          T::GetDecoderType,
+          T::GetDecoderActivated,
+          T::GetBitmapOrientation,
+          T::GetCompressionType,
+          T::GetSupportedFrames,
+          T::GetDecoderFiles,
+          []() -> std::unique_ptr<TVideoDecoder> { return std::make_unique<T>(); }};
+}
+
+// The class of a decoder type; null for vdNone, a value outside the enumeration, or a
+// class not built here.
+const TVideoDecoderClass* GetVideoDecoderClass(TVideoDecoderType DecoderType);
+// Frames := the class's frame types; empty when the type has no class.
+void GetVideoDecoderSupportedFrames(TVideoDecoderType DecoderType, TVideoFrameTypeSet& Frames);
+// The class's frame types as a view (empty when the type has no class).
+TVideoFrameTypes VideoDecoderSupportedFrames(TVideoDecoderType DecoderType);
+// A new instance of the type's class, owned by the caller; null when the type has no class
+// or the class is not activated.
+std::unique_ptr<TVideoDecoder> CreateActivatedVideoDecoder(TVideoDecoderType DecoderType);
+
+// Puts Class into the type's slot (null empties it) and answers the class it held: lets
+// tests stand classes of their own in. Not for use while decoders are being chosen.
+const TVideoDecoderClass* SetVideoDecoderClass(TVideoDecoderType DecoderType, const TVideoDecoderClass* Class);
+
+struct TVideoDecoderEntry {
+  TVideoDecoderType DecoderType;
+  const char* Name;  // display text only
+};
+
+// The order in which the dynamic decoder tries the classes for a frame.
+inline constexpr std::array<TVideoDecoderEntry, 15> VideoDecoderPreferenceOrder{{
+    {vdJPEGIJL15, "JPEG Intel IJL 1.5"},
+    {vdJPEGIPP, "JPEG Intel IPP"},
+    {vdJPEGNative, "JPEG Native"},
+    {vdMPEG4IPP, "MPEG-4 Intel IPP"},
+    {vdMPEG4FFMPEG, "MPEG-4"},
+    {vdH263IPP, "H.263 Intel IPP"},
+    {vdH263FFMPEG, "H.263"},
+    {vdH264Cuda, "H.264 NVidia Cuda"},
+    {vdH264QuickSync, "H.264 Intel QuickSync"},
+    {vdH264FFMPEG, "H.264"},
+    {vdH264IPP, "H.264 Intel IPP"},
+    {vdH265Cuda, "H.265 NVidia Cuda"},
+    {vdH265QuickSync, "H.265 Intel QuickSync"},
+    {vdH265FFMPEG, "H.265"},
+    {vdMxPEG, "MxPEG"},
+}};
+
+}  // namespace ostravix
