@@ -11,25 +11,14 @@
 
 namespace {
 
-int RowLength(int width) { return (width * 3 + 3) & ~3; }
-
-// A camera-like frame as a camera would send it: 4:2:0 at quality 80.
-std::vector<uint8_t> CameraJpeg(int width, int height) {
-  const auto pixels = ostravix::bench::CameraPictureBGR(width, height, RowLength(width));
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  tjCompress2(tj, pixels.data(), width, RowLength(width), height, TJPF_BGR, &out, &size, TJSAMP_420, 80, 0);
-  std::vector<uint8_t> jpeg(out, out + size);
-  tjFree(out);
-  tjDestroy(tj);
-  return jpeg;
-}
+using ostravix::bench::BGRRowLength;
+using ostravix::bench::CameraJPEG;
+using ostravix::bench::TurboJPEGDecode;
 
 void BM_CodecJPEGDecode(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  const auto jpeg = CameraJpeg(w, h);
-  std::vector<uint8_t> pixels(size_t(RowLength(w)) * h);
+  const auto jpeg = CameraJPEG(w, h);
+  std::vector<uint8_t> pixels(size_t(BGRRowLength(w)) * h);
   void* decoder = JPEGCreateDecoder();
   for (auto _ : state) {
     int32_t width = 0, height = 0;
@@ -48,16 +37,14 @@ BENCHMARK(BM_CodecJPEGDecode)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// TurboJPEG as an application would call it: header, then decode into BGR rows.
 void BM_TurboJPEGDecode(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  const auto jpeg = CameraJpeg(w, h);
-  std::vector<uint8_t> pixels(size_t(RowLength(w)) * h);
+  const auto jpeg = CameraJPEG(w, h);
+  std::vector<uint8_t> pixels(size_t(BGRRowLength(w)) * h);
   tjhandle tj = tjInitDecompress();
   for (auto _ : state) {
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace) != 0 ||
-        tjDecompress2(tj, jpeg.data(), jpeg.size(), pixels.data(), width, RowLength(width), height, TJPF_BGR, 0) != 0) {
+    int width = 0, height = 0;
+    if (!TurboJPEGDecode(tj, jpeg, pixels, width, height)) {
       state.SkipWithError("decode failed");
       break;
     }

@@ -1,5 +1,7 @@
 #include "bench/camera_picture.h"
 
+#include <turbojpeg.h>
+
 namespace ostravix::bench {
 
 std::vector<uint8_t> CameraPictureBGR(int width, int height, int rowLength) {
@@ -19,6 +21,27 @@ std::vector<uint8_t> CameraPictureBGR(int width, int height, int rowLength) {
     }
   }
   return pixels;
+}
+
+std::vector<uint8_t> CameraJPEG(int width, int height) {
+  const auto pixels = CameraPictureBGR(width, height, BGRRowLength(width));
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(tj, pixels.data(), width, BGRRowLength(width), height, TJPF_BGR, &out, &size, TJSAMP_420, 80, 0);
+  std::vector<uint8_t> jpeg(out, out + size);
+  tjFree(out);
+  tjDestroy(tj);
+  return jpeg;
+}
+
+bool TurboJPEGDecode(void* tjDecompressor, const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels, int& width,
+                     int& height) {
+  int subsampling = 0, colourspace = 0;
+  return tjDecompressHeader3(tjDecompressor, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace) ==
+             0 &&
+         tjDecompress2(tjDecompressor, jpeg.data(), jpeg.size(), pixels.data(), width, BGRRowLength(width), height,
+                       TJPF_BGR, 0) == 0;
 }
 
 }  // namespace ostravix::bench
