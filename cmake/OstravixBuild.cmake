@@ -103,12 +103,14 @@ function(ostravix_add_fuzz name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(OSTRAVIX_TESTS AND NOT OSTRAVIX_THREAD_TESTS_ONLY)
     add_executable(${name}_replay ${F_SOURCE} ${PROJECT_SOURCE_DIR}/core/tests/fuzz/replay_main.cpp)
+    target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
     add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})
     set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 300)
   endif()
   if(OSTRAVIX_FUZZ)
     add_executable(${name}_fuzzer ${F_SOURCE})
+    target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name}_fuzzer PRIVATE ${F_LIBS} -fsanitize=fuzzer)
   endif()
@@ -130,5 +132,21 @@ function(ostravix_add_compile_fail_tests dir)
       COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${PROJECT_SOURCE_DIR} ${src})
     set_tests_properties(compile_fail_${stem} PROPERTIES
       PASS_REGULAR_EXPRESSION "${expected}" LABELS compile_fail TIMEOUT 120)
+  endforeach()
+endfunction()
+
+# ostravix_add_fuzz_targets(LIBS <targets...>)
+# Every tests/fuzz/<name>.cpp of the calling folder is the fuzz target <name>, with its seed
+# corpus in tests/fuzz/corpus/<name>.
+function(ostravix_add_fuzz_targets)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/replay_main\\.cpp$")
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    ostravix_add_fuzz(${name}
+      SOURCE ${source}
+      CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/corpus/${name}
+      LIBS ${F_LIBS})
   endforeach()
 endfunction()
