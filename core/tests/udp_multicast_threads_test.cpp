@@ -1,41 +1,23 @@
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "core/base_socket.h"
+#include "core/tests/private_network.h"
 #include "platform/tests/loop_thread.h"
 
 using namespace ostravix;
+using ostravix::testing_support::EnterPrivateNetwork;
 using ostravix::testing_support::LoopThread;
 
 namespace {
 
 constexpr char kGroup[] = "239.255.86.50";
 constexpr char kPort[] = "8650";
-
-// Moves the calling thread into a network namespace of its own, whose loopback interface
-// is up and carries multicast; nothing it sends can reach a real network. Empty on
-// success, else why not.
-std::string EnterPrivateNetwork() {
-  if (unshare(CLONE_NEWNET) != 0) return std::string("cannot make a network namespace: ") + std::strerror(errno);
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  const bool ok = ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
-                  (request.ifr_flags |= IFF_UP | IFF_MULTICAST, ioctl(fd, SIOCSIFFLAGS, &request) == 0);
-  close(fd);
-  return ok ? "" : std::string("cannot bring up loopback multicast: ") + std::strerror(errno);
-}
 
 TEST(UDPMulticastThreadsTest, AGroupDatagramReachesTheListenerJoinedOnItsInterface) {
   LoopThread owner;
