@@ -95,7 +95,7 @@ void TConnection::ProcessReceivedData() {
     receiveBuffer_.DeleteBuffer(static_cast<int>(n));
   }
   // A partial frame never exceeds the maximum; more than that cannot become a frame.
-  if (!malformed_ && size_t(receiveBuffer_.GetSize()) > MaxFrameSize) Malformed();
+  if (!released_ && !malformed_ && size_t(receiveBuffer_.GetSize()) > MaxFrameSize) Malformed();
 }
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params) {
