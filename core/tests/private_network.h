@@ -39,8 +39,8 @@ inline std::string RunIp(const std::string& arguments) {
 }
 
 // Called inside a private network: a veth pair between it and the private network of the
-// thread peerTid, with localAddress/24 on this end (named localName) and up. The peer
-// configures its end (peerName) with ConfigureLink.
+// thread peerTid, named localName here and peerName there. Each side then configures its
+// own end with ConfigureLink.
 inline std::string LinkToPeerNetwork(pid_t peerTid, const std::string& localName, const std::string& peerName) {
   return RunIp("link add " + localName + " type veth peer name " + peerName + " netns " + std::to_string(peerTid));
 }
