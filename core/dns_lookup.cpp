@@ -5,11 +5,21 @@
 #include "platform/socket_address.h"
 
 namespace ostravix {
+namespace {
+std::atomic<int> gLiveLookups{0};
+}  // namespace
 
 TDnsLookup::TDnsLookup(const String& Host)
-    : TSimpleThread("DNS Lookup"), host_(Host), loop_(MessageLoop::CurrentShared()) {}
+    : TSimpleThread("DNS Lookup"), host_(Host), loop_(MessageLoop::CurrentShared()) {
+  gLiveLookups.fetch_add(1, std::memory_order_relaxed);
+}
 
-TDnsLookup::~TDnsLookup() { TerminateAndWait(); }
+TDnsLookup::~TDnsLookup() {
+  TerminateAndWait();
+  gLiveLookups.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+int TDnsLookup::LiveCount() { return gLiveLookups.load(std::memory_order_acquire); }
 
 void TDnsLookup::Execute() {
   success_ = false;

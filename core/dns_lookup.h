@@ -7,6 +7,7 @@
 // OnResult on the creating thread detaches the lookup: its result is then ignored.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,9 @@ public:
   ~TDnsLookup() override;
 
   const String& Host() const { return host_; }
+  // Lookups created and not yet freed, process-wide: lets callers (tests) wait until every
+  // result has been delivered.
+  static int LiveCount();
   // Set and cleared on the creating thread only.
   TResultHandler OnResult;
 

@@ -1,18 +1,17 @@
 #include "core/raw_socket.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/base_socket.h"
+#include "core/dns_lookup.h"
 #include "core/socket_server.h"
 #include "platform/socket_errors.h"
 #include "platform/tests/socket_test_support.h"
@@ -24,24 +23,8 @@ using ostravix::testing_support::PumpUntil;
 
 namespace {
 
-// Threads of this process whose name is "DNS Lookup".
-int LookupThreads() {
-  int count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return 0;
-  while (dirent* e = readdir(tasks)) {
-    if (e->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name == "DNS Lookup") ++count;
-  }
-  closedir(tasks);
-  return count;
-}
-
 // Every lookup started by the test has delivered its result and ended.
-void WaitForLookups() { ASSERT_TRUE(PumpUntil([] { return LookupThreads() == 0; })); }
+void WaitForLookups() { ASSERT_TRUE(PumpUntil([] { return TDnsLookup::LiveCount() == 0; })); }
 
 struct Listening {
   Listening() {
