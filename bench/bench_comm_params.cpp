@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "bench/bench_compare.h"
-#include "core/comm_params.h"
+#include "core/serialization/comm_params.h"
 
 using namespace ostravix;
 

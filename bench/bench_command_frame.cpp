@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "bench/bench_compare.h"
-#include "core/command_frame.h"
-#include "core/command_mapping.h"
-#include "core/payload_bytes.h"
+#include "core/protocol/command_frame.h"
+#include "core/protocol/command_mapping.h"
+#include "core/serialization/payload_bytes.h"
 
 using namespace ostravix;
 

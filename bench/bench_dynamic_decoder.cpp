@@ -15,7 +15,7 @@
 
 #include "bench/bench_compare.h"
 #include "bench/camera_picture.h"
-#include "core/config.h"
+#include "core/config/config.h"
 #include "platform/fast_dib.h"
 #include "video/decoder_activation.h"
 #include "video/dynamic_video_decoder.h"

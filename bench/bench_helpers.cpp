@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/bench_compare.h"
-#include "core/compression.h"
-#include "core/data_list.h"
+#include "core/base/compression.h"
+#include "core/base/data_list.h"
 
 using namespace ostravix;
 

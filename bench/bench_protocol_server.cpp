@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/bench_compare.h"
-#include "core/command_mapping.h"
-#include "core/protocol_server.h"
+#include "core/protocol/command_mapping.h"
+#include "core/protocol/protocol_server.h"
 #include "platform/tests/loop_thread.h"
 
 using namespace ostravix;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/bench_compare.h"
-#include "core/raw_socket.h"
-#include "core/socket_server.h"
-#include "core/trafego.h"
+#include "core/net/raw_socket.h"
+#include "core/net/socket_server.h"
+#include "core/net/trafego.h"
 #include "platform/message_loop.h"
 #include "platform/tests/loop_thread.h"
 

@@ -76,14 +76,18 @@ function(ostravix_add_tests name)
 endfunction()
 
 # ostravix_add_subsystem_tests(<prefix> LIBS <targets...>)
-# A subsystem folder's tests: tests/*_test.cpp form <prefix>_tests; tests/*_threads_test.cpp
-# form <prefix>_threads_tests, labelled "threads" (also run under ThreadSanitizer). Both
-# link tests/test_main.cpp, which initializes the subsystem's modules.
+# A subsystem folder's tests live beside the code they test: tests/ for files at the top
+# of the folder and <layer>/tests/ for each layer or family folder. Every *_test.cpp of
+# them forms <prefix>_tests; every *_threads_test.cpp forms <prefix>_threads_tests,
+# labelled "threads" (also run under ThreadSanitizer). Both link the subsystem's
+# tests/test_main.cpp, which initializes its modules; the subsystem's tests/ also holds
+# the helpers its layers' tests share.
 function(ostravix_add_subsystem_tests prefix)
   cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-  file(GLOB threads_sources CONFIGURE_DEPENDS ${dir}/*_threads_test.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*_test.cpp)
+  file(GLOB threads_sources CONFIGURE_DEPENDS ${dir}/*_threads_test.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*_threads_test.cpp)
   if(threads_sources)
     list(REMOVE_ITEM sources ${threads_sources})
   endif()
@@ -102,7 +106,7 @@ endfunction()
 function(ostravix_add_fuzz name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(OSTRAVIX_TESTS AND NOT OSTRAVIX_THREAD_TESTS_ONLY)
-    add_executable(${name}_replay ${F_SOURCE} ${PROJECT_SOURCE_DIR}/core/tests/fuzz/replay_main.cpp)
+    add_executable(${name}_replay ${F_SOURCE} ${PROJECT_SOURCE_DIR}/core/tests/replay_main.cpp)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
     add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})
@@ -136,17 +140,18 @@ function(ostravix_add_compile_fail_tests dir)
 endfunction()
 
 # ostravix_add_fuzz_targets(LIBS <targets...>)
-# Every tests/fuzz/<name>.cpp of the calling folder is the fuzz target <name>, with its seed
-# corpus in tests/fuzz/corpus/<name>.
+# Every tests/fuzz/<name>.cpp of the calling folder or of one of its layer folders is the
+# fuzz target <name>, with its seed corpus beside it in tests/fuzz/corpus/<name>.
 function(ostravix_add_fuzz_targets)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/replay_main\\.cpp$")
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/tests/fuzz/*.cpp)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
+    get_filename_component(fuzz_dir ${source} DIRECTORY)
     ostravix_add_fuzz(${name}
       SOURCE ${source}
-      CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/corpus/${name}
+      CORPUS ${fuzz_dir}/corpus/${name}
       LIBS ${F_LIBS})
   endforeach()
 endfunction()

@@ -2,14 +2,14 @@
 
 #include <mutex>
 
-#include "core/command_mapping.h"
-#include "core/library_init.h"
-#include "core/localization.h"
-#include "core/shared_handle.h"
-#include "core/shared_timer.h"
-#include "core/system_thread_scheduler.h"
-#include "core/trafego.h"
-#include "core/translation_data.h"
+#include "core/protocol/command_mapping.h"
+#include "core/base/library_init.h"
+#include "core/i18n/localization.h"
+#include "core/threading/shared_handle.h"
+#include "core/threading/shared_timer.h"
+#include "core/threading/system_thread_scheduler.h"
+#include "core/net/trafego.h"
+#include "core/i18n/translation_data.h"
 
 namespace ostravix {
 

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "core/command_mapping.h"
+#include "core/protocol/command_mapping.h"
 #include "core/core_modules.h"
-#include "core/library_init.h"
-#include "model/default_profile_names.h"
-#include "model/server_info_commands.h"
-#include "model/version_info.h"
+#include "core/base/library_init.h"
+#include "model/server/default_profile_names.h"
+#include "model/server/server_info_commands.h"
+#include "model/server/version_info.h"
 
 namespace ostravix {
 

@@ -8,7 +8,7 @@
 // through a null procedure; a library lacking one is passed over as if absent.
 #pragma once
 
-#include "core/types.h"
+#include "core/base/types.h"
 #include "video/codec_libraries.h"
 
 namespace ostravix {

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "core/config.h"
-#include "core/types.h"
+#include "core/config/config.h"
+#include "core/base/types.h"
 #include "platform/tick_clock.h"
 
 namespace ostravix {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/video_frame.h"
+#include "core/serialization/video_frame.h"
 #include "platform/fast_dib.h"
 #include "video/video_decoder.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/config.h"
-#include "core/system_info.h"
+#include "core/config/config.h"
+#include "core/base/system_info.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>

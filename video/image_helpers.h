@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/buffer.h"
-#include "core/geometry.h"
-#include "core/types.h"
+#include "core/threading/buffer.h"
+#include "core/serialization/geometry.h"
+#include "core/base/types.h"
 #include "platform/fast_dib.h"
 #include "video/video_types.h"
 

@@ -19,10 +19,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/fpu_control.h"
-#include "core/library_version_gate.h"
-#include "core/module_info.h"
-#include "core/types.h"
+#include "core/base/fpu_control.h"
+#include "core/base/library_version_gate.h"
+#include "core/base/module_info.h"
+#include "core/base/types.h"
 
 namespace ostravix {
 

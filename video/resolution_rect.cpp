@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "core/comm_params.h"
-#include "core/record_serialization.h"
+#include "core/serialization/comm_params.h"
+#include "core/serialization/record_serialization.h"
 
 namespace ostravix {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "core/geometry.h"
-#include "core/types.h"
+#include "core/serialization/geometry.h"
+#include "core/base/types.h"
 
 namespace ostravix {
 

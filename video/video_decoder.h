@@ -14,9 +14,9 @@
 #include <memory>
 #include <span>
 
-#include "core/delimited_text.h"
-#include "core/enum_names.h"
-#include "core/video_frame.h"
+#include "core/base/delimited_text.h"
+#include "core/serialization/enum_names.h"
+#include "core/serialization/video_frame.h"
 #include "platform/fast_dib.h"
 #include "video/video_frame_metadata.h"
 #include "video/video_post_processing.h"

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/buffer.h"
-#include "core/memory_stream.h"
-#include "core/video_frame.h"
+#include "core/threading/buffer.h"
+#include "core/base/memory_stream.h"
+#include "core/serialization/video_frame.h"
 #include "platform/fast_dib.h"
 
 namespace ostravix {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/enum_names.h"
-#include "core/types.h"
+#include "core/serialization/enum_names.h"
+#include "core/base/types.h"
 
 namespace ostravix {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "core/core_modules.h"
-#include "core/library_init.h"
+#include "core/base/library_init.h"
 #include "video/audio_libraries.h"
 #include "video/codec_jpeg_library.h"
 #include "video/codec_libraries.h"

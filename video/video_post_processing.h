@@ -1,8 +1,8 @@
 // The filters a frame's metadata asks for after a successful decode.
 #pragma once
 
-#include "core/enum_names.h"
-#include "core/enum_set.h"
+#include "core/serialization/enum_names.h"
+#include "core/serialization/enum_set.h"
 #include "platform/fast_dib.h"
 #include "video/frame_interlacing.h"
 

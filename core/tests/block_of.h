@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/comm_params.h"
+#include "core/serialization/comm_params.h"
 
 namespace ostravix {
 

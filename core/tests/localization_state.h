@@ -3,8 +3,8 @@
 // other's languages.
 #pragma once
 
-#include "core/format_settings.h"
-#include "core/localization.h"
+#include "core/config/format_settings.h"
+#include "core/i18n/localization.h"
 
 namespace ostravix {
 

@@ -2,7 +2,7 @@
 // whatever the test did, so tests sharing a process do not see each other's classes.
 #pragma once
 
-#include "core/command_mapping.h"
+#include "core/protocol/command_mapping.h"
 
 namespace ostravix {
 

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/ssl_settings.h"
+#include "core/net/ssl_settings.h"
 
 namespace ostravix::testing_support {
 

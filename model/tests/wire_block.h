@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/types.h"
+#include "core/base/types.h"
 
 namespace ostravix {
 

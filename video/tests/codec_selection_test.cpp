@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/library_init.h"
+#include "core/base/library_init.h"
 
 using namespace ostravix;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "core/config/config.h"
 #include "platform/tests/temp_registry.h"
 #include "video/ijl15_library.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/comm_params.h"
-#include "core/record_serialization.h"
+#include "core/serialization/comm_params.h"
+#include "core/serialization/record_serialization.h"
 
 using namespace ostravix;
 

@@ -2,7 +2,7 @@
 // decoder switch kept from before the test or carried past it.
 #pragma once
 
-#include "core/config.h"
+#include "core/config/config.h"
 #include "platform/tests/temp_registry.h"
 #include "video/decoder_activation.h"
 

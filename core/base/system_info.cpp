@@ -1,0 +1,117 @@
+#include "core/base/system_info.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace ostravix {
+namespace {
+
+std::string ReadProcFile(const char* path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string_view SkipSpaces(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+// Reads one unsigned number at the start of s and removes it; false when there is none.
+bool TakeNumber(std::string_view& s, uint64_t& value) {
+  s = SkipSpaces(s);
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc()) return false;
+  s.remove_prefix(static_cast<size_t>(end - s.data()));
+  return true;
+}
+
+}  // namespace
+
+int GetProcessorCount() {
+  const long count = sysconf(_SC_NPROCESSORS_ONLN);
+  return count > 0 ? static_cast<int>(count) : 1;
+}
+
+int64_t ParseMemInfoValue(std::string_view memInfo, std::string_view key) {
+  size_t lineStart = 0;
+  while (lineStart < memInfo.size()) {
+    size_t lineEnd = memInfo.find('\n', lineStart);
+    if (lineEnd == std::string_view::npos) lineEnd = memInfo.size();
+    std::string_view line = memInfo.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 1;
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') {
+      continue;
+    }
+    line.remove_prefix(key.size() + 1);
+    uint64_t value = 0;
+    if (!TakeNumber(line, value)) return -1;
+    const bool kiloBytes = SkipSpaces(line).starts_with("kB");
+    return static_cast<int64_t>(kiloBytes ? value * 1024 : value);
+  }
+  return -1;
+}
+
+int64_t GetTotalPhysicalMemory() {
+  const int64_t total = ParseMemInfoValue(ReadProcFile("/proc/meminfo"), "MemTotal");
+  return total > 0 ? total : 0;
+}
+
+int64_t GetUsedPhysicalMemory() {
+  const std::string memInfo = ReadProcFile("/proc/meminfo");
+  const int64_t total = ParseMemInfoValue(memInfo, "MemTotal");
+  const int64_t available = ParseMemInfoValue(memInfo, "MemAvailable");
+  if (total <= 0 || available < 0 || available > total) return 0;
+  return total - available;
+}
+
+int64_t GetProcessWorkingSetSize() {
+  const std::string text = ReadProcFile("/proc/self/statm");
+  std::string_view statm = text;
+  uint64_t sizePages = 0;
+  uint64_t residentPages = 0;
+  if (!TakeNumber(statm, sizePages) || !TakeNumber(statm, residentPages)) return 0;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return pageSize > 0 ? static_cast<int64_t>(residentPages) * pageSize : 0;
+}
+
+bool ParseCPUTimes(std::string_view stat, TCPUTimes& times) {
+  if (!stat.starts_with("cpu ")) return false;
+  stat.remove_prefix(4);
+  // user nice system idle iowait irq softirq steal (guest and guest_nice are in user).
+  uint64_t values[8] = {};
+  int count = 0;
+  while (count < 8 && TakeNumber(stat, values[count])) ++count;
+  if (count < 4) return false;
+  times.Idle = values[3] + values[4];
+  times.Total = 0;
+  for (int i = 0; i < count; ++i) times.Total += values[i];
+  return true;
+}
+
+int CPUUsagePercent(const TCPUTimes& before, const TCPUTimes& after) {
+  if (after.Total <= before.Total) return 0;
+  const uint64_t total = after.Total - before.Total;
+  const uint64_t idle = after.Idle >= before.Idle ? after.Idle - before.Idle : 0;
+  if (idle >= total) return 0;
+  return static_cast<int>((total - idle) * 100 / total);
+}
+
+int GetGlobalCPUUsage() {
+  static std::mutex lock;
+  static TCPUTimes previous;
+  TCPUTimes now;
+  if (!ParseCPUTimes(ReadProcFile("/proc/stat"), now)) return 0;
+  std::lock_guard guard(lock);
+  const int usage = CPUUsagePercent(previous, now);
+  previous = now;
+  return usage;
+}
+
+}  // namespace ostravix

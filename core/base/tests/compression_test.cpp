@@ -1,0 +1,77 @@
+#include "core/base/compression.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "core/base/base64.h"
+
+using namespace ostravix;
+
+namespace {
+
+TBytes Random(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  TBytes out(n);
+  for (auto& b : out) b = static_cast<uint8_t>(rng());
+  return out;
+}
+
+TEST(CompressionTest, RoundTripsAtTheDefaultLevel) {
+  for (size_t n : {size_t(1), size_t(100), size_t(70'000), size_t(1 << 20)}) {
+    TBytes data = Random(n, static_cast<unsigned>(n));
+    for (size_t i = 0; i < n; i += 3) data[i] = 0;  // something to compress
+    const TBytes packed = CompressBytes(data);
+    ASSERT_FALSE(packed.empty());
+    EXPECT_EQ(packed[0], 0x78);  // a zlib header
+    EXPECT_EQ(packed[1], 0x9C);  // ... at the default level
+    EXPECT_EQ(DecompressBytes(packed), data) << n;
+  }
+  EXPECT_TRUE(CompressBytes({}).empty());
+  EXPECT_TRUE(DecompressBytes({}).empty());
+}
+
+TEST(CompressionTest, BadStreamsGiveEmptyResults) {
+  TBytes packed = CompressBytes(Random(5000, 1));
+  const TBytes truncated(packed.begin(), packed.end() - 10);
+  TBytes damaged = packed;
+  damaged[packed.size() / 2] ^= 0xFF;
+  TBytes withTrailer = packed;
+  withTrailer.push_back(0x55);
+
+  EXPECT_TRUE(DecompressBytes(truncated).empty());
+  EXPECT_TRUE(DecompressBytes(damaged).empty());
+  EXPECT_TRUE(DecompressBytes(Random(300, 2)).empty());
+  EXPECT_TRUE(DecompressBytes(TBytes{0x78, 0x9C}).empty());
+  EXPECT_EQ(DecompressBytes(withTrailer).size(), 5000u);  // bytes after the end are ignored
+}
+
+TEST(CompressionTest, ABombStopsAtTheCap) {
+  const TBytes zeros(8 * 1024 * 1024, 0);
+  const TBytes bomb = CompressBytes(zeros);
+  ASSERT_LT(bomb.size(), 10'000u);
+  EXPECT_TRUE(DecompressBytes(bomb, zeros.size() - 1).empty());
+  EXPECT_EQ(DecompressBytes(bomb, zeros.size()).size(), zeros.size());  // exactly at the cap
+
+  SetMaxDecompressedSize(1024 * 1024);
+  EXPECT_TRUE(DecompressBytes(bomb).empty());
+  SetMaxDecompressedSize(kDefaultMaxDecompressedSize);
+  EXPECT_EQ(DecompressBytes(bomb).size(), zeros.size());
+}
+
+TEST(CompressionTest, TextRoundTripsThroughBase64AsUtf8) {
+  for (const char* text : {"a", "Câmera 1 — entrada; 東京; 🚗", "CO:2\nREC1:x"}) {
+    const String encoded = CompressTextToBase64(text);
+    EXPECT_EQ(DecompressTextFromBase64(encoded), text);
+    // The layers are UTF-8, zlib, Base64.
+    const TBytes inner = DecompressBytes(Base64ToBytes(encoded));
+    EXPECT_EQ(std::string(inner.begin(), inner.end()), text);
+  }
+  EXPECT_EQ(CompressTextToBase64(""), "");
+  EXPECT_EQ(DecompressTextFromBase64(""), "");
+  EXPECT_EQ(DecompressTextFromBase64("not base64 at all!"), "");
+  EXPECT_EQ(DecompressTextFromBase64("Zm9vYmFy"), "");  // Base64, but no zlib stream
+}
+
+}  // namespace

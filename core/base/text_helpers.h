@@ -1,0 +1,23 @@
+// Small text helpers over UTF-8 String values.
+#pragma once
+
+#include <string_view>
+
+#include "core/base/types.h"
+
+namespace ostravix {
+
+// Without the leading and trailing characters up to U+0020 (blanks and control
+// characters): the original's Trim. Bytes of multi-byte UTF-8 characters are never cut.
+std::string_view TrimView(std::string_view text);
+inline String Trim(std::string_view text) { return String(TrimView(text)); }
+
+// Equal ignoring case, for letters of every script (not only A-Z): the comparison of
+// key/value keys and listed values. Bytes that are not valid UTF-8 compare as themselves.
+bool SameTextLocale(std::string_view a, std::string_view b);
+
+// The trimmed path with a trailing "/" (added when missing); an all-blank path is returned
+// unchanged.
+String IncludeTrailingDelimiter(std::string_view path);
+
+}  // namespace ostravix

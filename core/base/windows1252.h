@@ -1,0 +1,17 @@
+// Conversions between UTF-8 text and 8-bit Windows-1252 text, the code page of the
+// original's 8-bit strings.
+#pragma once
+
+#include <string_view>
+
+#include "core/base/types.h"
+
+namespace ostravix {
+
+// Every byte becomes its character (the five unassigned bytes their C1 controls).
+String Windows1252ToUtf8(std::string_view text);
+
+// Characters outside the code page, and bytes that are not valid UTF-8, become '?'.
+AnsiString Utf8ToWindows1252(std::string_view text);
+
+}  // namespace ostravix

@@ -1,0 +1,34 @@
+// The process's regional formats. The original platform took the short-date format from the
+// machine's regional settings; here it is a setting of its own, whose default is the
+// default language's "dd/mm/yyyy".
+#pragma once
+
+#include <string_view>
+
+#include "core/base/types.h"
+#include "platform/registry.h"
+
+namespace ostravix {
+
+inline constexpr std::string_view kDefaultShortDateFormat = "dd/mm/yyyy";
+
+// The process's short-date format; thread-safe.
+String GetShortDateFormat();
+// An empty format restores the default.
+void SetShortDateFormat(std::string_view Format);
+
+// Reads the short-date format from "Software\Quorvane\Global" section "Language" value
+// "ShortDateFormat" under RootKey (absent: the default) into the process's setting.
+void LoadFormatSettings(HKEY RootKey);
+
+// The date part of Value in Format: d and dd stand for the day, m and mm for the month
+// (without and with a leading zero), yy for the year's last two digits and yyy or longer for
+// the full year; letters compare without case, text in single or double quotes is copied
+// without its quotes, and any other character is copied as it is. Empty for a value that
+// stands for no date.
+String FormatDate(std::string_view Format, TDateTime Value);
+
+// Value in the process's short-date format.
+String FormatShortDate(TDateTime Value);
+
+}  // namespace ostravix

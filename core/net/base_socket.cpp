@@ -1,0 +1,156 @@
+#include "core/net/base_socket.h"
+
+#include "core/net/ssl_settings.h"
+
+namespace ostravix {
+
+TBaseSocket::TBaseSocket(TSocketPoolObject* SocketPool) {
+  if (SocketPool) {
+    pool_ = dynamic_cast<TThreadedSocketPool*>(SocketPool);
+    if (!pool_) throw EInvalidSocketPoolClass();
+  }
+}
+
+void TBaseSocket::SetNoReceiveLoop(bool Value) {
+  noReceiveLoop_ = Value;
+  if (raw_) raw_->NoReceiveLoop = Value;
+}
+
+void TBaseSocket::SetRcvBufSize(int Bytes) {
+  if (raw_) raw_->SetRcvBufSize(Bytes);
+}
+
+void TBaseSocket::SetSndBufSize(int Bytes) {
+  if (raw_) raw_->SetSndBufSize(Bytes);
+}
+
+void TBaseSocket::SetSslEnable(bool Value) {
+  sslEnable_ = Value;
+  if (Value && !sslContext_) sslContext_ = TSSLContextFactory::CreateSSLContext();
+  if (raw_) ApplySsl();
+}
+
+void TBaseSocket::ApplySsl() { raw_->SetTls(sslEnable_ ? sslContext_ : nullptr, false, Addr); }
+
+void TBaseSocket::ListenRaw() {
+  PrepareRawSocket();
+  if (!raw_) return;
+  if (pool_) {
+    pool_->ListenSocket(raw_, false);
+  } else {
+    raw_->Listen();
+  }
+}
+
+void TBaseSocket::Connect() {
+  closing_ = false;
+  PrepareRawSocket();
+  if (!raw_) return;
+  if (pool_) {
+    pool_->ConnectSocket(raw_);
+  } else {
+    raw_->Connect();
+  }
+}
+
+void TBaseSocket::Close() {
+  if (!raw_) return;
+  closing_ = true;
+  if (pool_) {
+    pool_->DisconnectSocket(raw_, false);
+  } else {
+    raw_->Close();
+  }
+}
+
+int TBaseSocket::Receive(void* Buffer, int Len) { return raw_ ? raw_->Receive(Buffer, Len) : 0; }
+
+int TBaseSocket::Send(const void* Data, int Len) { return raw_ ? raw_->Send(Data, Len) : -1; }
+
+int TBaseSocket::SendStr(const String& Data) { return raw_ ? raw_->SendStr(Data) : -1; }
+
+TSocketState TBaseSocket::State() const { return raw_ ? raw_->State() : ssClosed; }
+
+void TBaseSocket::StateChanged(TSocketState OldState, TSocketState NewState) {
+  if (OnChangeState) OnChangeState(this, OldState, NewState);
+}
+
+void TBaseSocket::PrepareRawSocket() {
+  ReleaseRawSocket();
+  raw_ = pool_ ? pool_->GetSocket() : new TRawSocket();
+  if (!raw_) return;
+  raw_->Pending = static_cast<const TRawSocketSettings&>(*this);
+  raw_->ResolveByThread = ResolveByThread;
+  HookEvents(*raw_);
+  raw_->NoReceiveLoop = noReceiveLoop_;
+  ApplySsl();
+}
+
+void TBaseSocket::HookEvents(TRawSocket& raw) {
+  raw.OnSessionConnected = [this](AsyncSocket*, uint16_t e) {
+    if (OnSessionConnected) OnSessionConnected(this, e);
+  };
+  raw.OnSessionClosed = [this](AsyncSocket*, uint16_t e) {
+    if (OnSessionClosed) OnSessionClosed(this, e);
+  };
+  raw.OnChangeState = [this](AsyncSocket*, TSocketState o, TSocketState n) { StateChanged(o, n); };
+  raw.OnDataAvailable = [this](DataSocket*, uint16_t e) {
+    if (OnDataAvailable) OnDataAvailable(this, e);
+  };
+  raw.OnError = [this](DataSocket*) {
+    if (OnError) OnError(this);
+  };
+  raw.OnBgException = [this](DataSocket*, const std::exception& e, bool& canClose) {
+    canClose = false;
+    if (OnBgException) OnBgException(this, e, canClose);
+  };
+}
+
+void TBaseSocket::ReleaseRawSocket() {
+  if (!raw_) return;
+  raw_->OnSessionConnected = nullptr;
+  raw_->OnSessionClosed = nullptr;
+  raw_->OnChangeState = nullptr;
+  raw_->OnDataAvailable = nullptr;
+  raw_->OnError = nullptr;
+  raw_->OnBgException = nullptr;
+  if (pool_) {
+    pool_->DestroySocket(raw_);
+  } else {
+    delete raw_;
+  }
+  raw_ = nullptr;
+}
+
+TBaseSocket::~TBaseSocket() { ReleaseRawSocket(); }
+
+int TTCPSocket::Receive(TBuffer* Buffer) {
+  int total = 0;
+  for (;;) {
+    const int n = TBaseSocket::Receive(block_, kReceiveBlockSize);
+    if (n <= 0) return total;
+    if (Buffer) Buffer->AppendBuffer(block_, n);
+    total += n;
+  }
+}
+
+
+TUDPSocket::TUDPSocket(TSocketPoolObject* SocketPool) : TBaseSocket(SocketPool) { Proto = "udp"; }
+
+int TUDPSocket::ReceiveFrom(void* Buffer, int Len, SocketAddress& From) {
+  return RawSocket() ? RawSocket()->ReceiveFrom(Buffer, Len, From) : 0;
+}
+
+int TUDPSocket::SendTo(const SocketAddress& To, const void* Data, int Len) {
+  return RawSocket() ? RawSocket()->SendTo(To, Data, Len) : -1;
+}
+
+void TUDPSocket::StateChanged(TSocketState OldState, TSocketState NewState) {
+  if ((NewState == ssListening || NewState == ssConnected) && RawSocket()) {
+    RawSocket()->SetRcvBufSize(kReceiveBufferSize);
+    RawSocket()->SetSndBufSize(kSendBufferSize);
+  }
+  TBaseSocket::StateChanged(OldState, NewState);
+}
+
+}  // namespace ostravix

@@ -1,0 +1,47 @@
+// TDnsLookup: resolves one host name on a short-lived thread of its own ("DNS Lookup") and
+// hands the result back to the thread that created it, so a socket never blocks its
+// owner's loop on the resolver.
+//
+// Create it on the owner thread, set OnResult, Start it. The result runs OnResult (when it
+// is still set) on the creating thread, and then the lookup frees itself there. Clearing
+// OnResult on the creating thread detaches the lookup: its result is then ignored.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "core/threading/simple_thread.h"
+#include "core/base/types.h"
+#include "platform/message_loop.h"
+
+namespace ostravix {
+
+class TDnsLookup : public TSimpleThread {
+public:
+  using TResultHandler = std::function<void(TDnsLookup* Sender, bool Success, const String& Address)>;
+
+  explicit TDnsLookup(const String& Host);
+  ~TDnsLookup() override;
+
+  const String& Host() const { return host_; }
+  // Lookups created and not yet freed, process-wide: lets callers (tests) wait until every
+  // result has been delivered.
+  static int LiveCount();
+  // Set and cleared on the creating thread only.
+  TResultHandler OnResult;
+
+protected:
+  void Execute() override;
+
+private:
+  void Deliver();
+
+  const String host_;
+  const std::shared_ptr<MessageLoop> loop_;
+  // Written by the lookup thread before it posts the result, read after.
+  bool success_ = false;
+  String address_;
+};
+
+}  // namespace ostravix

@@ -1,0 +1,62 @@
+// The command frame: the byte envelope of one command on a stream connection
+// (docs/protocol.md has it byte by byte).
+//
+//   D1 51 F0 27 | frame length - 8 (uint32 BE) | version 1 | N | name (N bytes)
+//   | L (uint32 BE) | parameter block (L bytes; none when L = 0)
+//
+// A frame is N + L + 14 bytes. Frames are peer input: decoding takes a maximum frame size
+// and refuses any length above it before waiting for, or allocating, anything.
+//
+// Receive path without copying a payload: the connection decodes with
+// DecodeCommandFrameBorrowed, so the block's Bytes values view its receive buffer, then
+// creates and dispatches the command (CreateCommandFromName), whose payload fields may view
+// the same memory. Lifetime rule: the frame's bytes must stay in the receive buffer,
+// unchanged and unmoved, until the command has been dispatched and the block cleared or
+// reused; only then may the connection drop the frame from the buffer or read more into it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/protocol/comm_command.h"
+#include "core/serialization/comm_params.h"
+#include "core/base/exceptions.h"
+#include "core/base/types.h"
+
+namespace ostravix {
+
+constexpr uint8_t kCommandFrameMagic[4] = {0xD1, 0x51, 0xF0, 0x27};
+constexpr uint8_t kCommandFrameVersion = 1;
+constexpr size_t kCommandFrameOverhead = 14;
+// The default of the connections' maximum frame size setting.
+constexpr size_t kDefaultMaxCommandFrameSize = 64 * 1024 * 1024;
+
+// A frame whose lengths do not fit their 32-bit fields.
+class ECommandFrameTooLarge : public Exception {
+public:
+  ECommandFrameTooLarge() : Exception("Command frame too large") {}
+};
+
+// The frame's size for a command name and a block (nullptr: a class sent alone, L = 0).
+// Names are sent as 8-bit text, cut to 255 bytes.
+size_t CommandFrameSize(std::string_view command, const TCommParams* params);
+// Writes the frame into out, which holds CommandFrameSize bytes; the block is written in
+// place, with no copy of its own. Raises ECommandFrameTooLarge when it cannot be framed.
+void WriteCommandFrame(uint8_t* out, std::string_view command, const TCommParams* params);
+// The frame as bytes.
+TBytes EncodeCommandFrame(std::string_view command, const TCommParams* params);
+// A command object's frame: its CommandName with its GetParams block.
+TBytes EncodeCommandFrame(TCommCommand& command);
+
+// Decodes the frame at the start of data. Answers the bytes it occupies, 0 when more bytes
+// are needed, or -1 when data cannot start a frame: wrong magic or version, a block that
+// does not parse, or a frame-length field, block length or frame size above maxFrameSize.
+// params is cleared first; command and params are set only when a whole frame is read.
+int64_t DecodeCommandFrame(const uint8_t* data, size_t len, String& command, TCommParams& params,
+                           size_t maxFrameSize = kDefaultMaxCommandFrameSize);
+// As DecodeCommandFrame, but the block's Bytes values view data (see the lifetime rule).
+int64_t DecodeCommandFrameBorrowed(const uint8_t* data, size_t len, String& command, TCommParams& params,
+                                   size_t maxFrameSize = kDefaultMaxCommandFrameSize);
+
+}  // namespace ostravix

@@ -1,0 +1,129 @@
+#include "core/protocol/protocol_connection.h"
+
+#include "core/protocol/command_mapping.h"
+
+namespace ostravix {
+
+using TConnection = TCustomQuorvaneProtocolServerClientConnection;
+
+TConnection::TCustomQuorvaneProtocolServerClientConnection(DataSocket* ClientSocket)
+    : clientSocket_(ClientSocket ? ClientSocket : throw EClientSocketNotProvided()) {
+  std::weak_ptr<char> alive = alive_;
+  clientSocket_->OnDataAvailable = [this, alive](DataSocket*, uint16_t e) {
+    if (!alive.expired()) DataAvailable(e);
+  };
+  clientSocket_->OnSendData = [this, alive](DataSocket*, int n) {
+    if (!alive.expired()) DataSending(n);
+  };
+  clientSocket_->OnDataSent = [this, alive](DataSocket*, uint16_t e) {
+    if (!alive.expired()) DataSent(e);
+  };
+  clientSocket_->OnError = [](DataSocket*) {};
+  clientSocket_->OnBgException = [](DataSocket*, const std::exception&, bool& CanClose) { CanClose = false; };
+}
+
+// The socket's handlers stay bound but see the token expire; the socket itself may be gone.
+TConnection::~TCustomQuorvaneProtocolServerClientConnection() = default;
+
+bool TConnection::SendCommand(std::string_view Command, const TCommParams* Params) {
+  if (!IsConnected()) return false;
+  const TBytes frame = EncodeCommandFrame(Command, Params);
+  return clientSocket_->Send(frame.data(), static_cast<int>(frame.size())) == static_cast<int>(frame.size());
+}
+
+bool TConnection::SendCommCommand(TCommCommand& Command) {
+  return SendCommand(Command.CommandName(), &Command.GetParams());
+}
+
+bool TConnection::SendCommCommand(const TCommCommandClass& Command) {
+  return SendCommand(Command.CommandName(), nullptr);
+}
+
+bool TConnection::SendData(const void* Data, int Len) {
+  if (!IsConnected()) return false;
+  return clientSocket_->Send(Data, Len) == Len;
+}
+
+void TConnection::Close() { clientSocket_->CloseDelayed(); }
+
+void TConnection::CommandReceived(const String& Command, TCommParams& Params) {
+  if (OnCommand) OnCommand(this, Command, Params);
+}
+
+void TConnection::CommCommandReceived(TCommCommand& Command) {
+  if (OnCommCommand) OnCommCommand(this, Command);
+}
+
+void TConnection::DataSending(int BytesSent) {
+  if (OnSendData) OnSendData(this, BytesSent);
+}
+
+void TConnection::DataSent(uint16_t ErrCode) {
+  if (OnDataSent) OnDataSent(this, ErrCode);
+}
+
+void TConnection::DataAvailable(uint16_t ErrCode) {
+  // After a malformed frame nothing is read: the socket holds back further events until
+  // the close, and the bytes go with it.
+  if (ErrCode != 0 || malformed_) return;
+  ++dispatchDepth_;
+  ReadAvailable();
+  ProcessReceivedData();
+  if (--dispatchDepth_ == 0 && released_) delete this;
+}
+
+void TConnection::ReadAvailable() {
+  for (int i = 0; i < kMaxReadsPerEvent; ++i) {
+    const int n = clientSocket_->Receive(receiveBlock_, kReceiveBlockSize);
+    if (n <= 0) return;
+    receiveBuffer_.AppendBuffer(receiveBlock_, n);
+  }
+}
+
+void TConnection::ProcessReceivedData() {
+  // The block views the receive buffer: a frame's bytes are dropped only after its command
+  // has been dispatched, and nothing is appended during the pass.
+  TCommParams params;
+  String command;
+  while (!released_ && !malformed_) {
+    const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_.Data(), size_t(receiveBuffer_.GetSize()), command,
+                                                 params, MaxFrameSize);
+    if (n == 0) break;
+    if (n < 0) return Malformed();
+    Dispatch(command, params);
+    params.ClearParams();
+    receiveBuffer_.DeleteBuffer(static_cast<int>(n));
+  }
+  // A partial frame never exceeds the maximum; more than that cannot become a frame.
+  if (!released_ && !malformed_ && size_t(receiveBuffer_.GetSize()) > MaxFrameSize) Malformed();
+}
+
+void TConnection::Dispatch(const String& Command, TCommParams& Params) {
+  try {
+    std::unique_ptr<TCommCommand> created = CreateCommandFromName(Command, Params);
+    if (created) {
+      CommCommandReceived(*created);
+    } else {
+      CommandReceived(Command, Params);
+    }
+  } catch (...) {
+    // A handler's failure concerns its own command; the next frame goes on.
+  }
+}
+
+void TConnection::Malformed() {
+  malformed_ = true;
+  receiveBuffer_.ClearBuffer(true);
+  clientSocket_->CloseDelayed();
+}
+
+void TConnection::Free(std::unique_ptr<TConnection> Connection) {
+  if (!Connection) return;
+  if (Connection->dispatchDepth_ > 0) {
+    // DataAvailable deletes it once the dispatch on the stack returns.
+    Connection->released_ = true;
+    Connection.release();
+  }
+}
+
+}  // namespace ostravix

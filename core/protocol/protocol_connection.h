@@ -1,0 +1,121 @@
+// TCustomQuorvaneProtocolServerClientConnection: one accepted client of the command
+// protocol. It reads the socket into a receive buffer, cuts command frames from it, turns
+// each frame into a command object and hands it to the virtual handlers; and it encodes
+// and sends commands.
+//
+// Threads: the socket's events, and with them receiving, frame cutting and dispatch, run
+// on the socket's owner thread. SendCommand, SendCommCommand, SendData, IsConnected and
+// Close may be called from any thread: a send is one atomic enqueue on the socket, and no
+// lock of the server is taken.
+//
+// Lifetime: the connection manager frees the connection when its socket disconnects. A
+// handler never has the connection freed under it: Close is a delayed close, and a release
+// that happens while frames are being dispatched is carried out once the dispatch is over
+// (no further frame of that pass is dispatched). The connection never touches its socket
+// again once destroyed, so the socket may be freed first.
+//
+// Malformed input (a frame that cannot be decoded, a length above MaxFrameSize, a receive
+// buffer that grows past MaxFrameSize) discards what was received and closes the
+// connection; whatever arrives before that close takes effect is ignored.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "core/threading/buffer.h"
+#include "core/protocol/comm_command.h"
+#include "core/serialization/comm_params.h"
+#include "core/protocol/command_frame.h"
+#include "core/base/exceptions.h"
+#include "core/base/types.h"
+#include "platform/data_socket.h"
+
+namespace ostravix {
+
+class EClientSocketNotProvided : public Exception {
+public:
+  EClientSocketNotProvided() : Exception("Client socket not provided") {}
+};
+
+class TCustomQuorvaneProtocolServerClientConnection {
+public:
+  using TConnection = TCustomQuorvaneProtocolServerClientConnection;
+
+  // Bytes taken from the socket per read; reads per data event (the socket layer's bound).
+  static constexpr int kReceiveBlockSize = 65536;
+  static constexpr int kMaxReadsPerEvent = 16;
+
+  // Binds the socket's data, send and exception events. Raises EClientSocketNotProvided
+  // for nullptr.
+  explicit TCustomQuorvaneProtocolServerClientConnection(DataSocket* ClientSocket);
+  virtual ~TCustomQuorvaneProtocolServerClientConnection();
+  TCustomQuorvaneProtocolServerClientConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+
+  // Not owned: the socket server owns it.
+  DataSocket* ClientSocket() const { return clientSocket_; }
+
+  // The largest frame accepted from the peer; set before the first data arrives.
+  size_t MaxFrameSize = kDefaultMaxCommandFrameSize;
+
+  // Events; the default handlers fire them when set. Params views the receive buffer and
+  // is valid during the call only.
+  std::function<void(TConnection* Sender, const String& Command, TCommParams& Params)> OnCommand;
+  std::function<void(TConnection* Sender, TCommCommand& Command)> OnCommCommand;
+  std::function<void(TConnection* Sender, int BytesSent)> OnSendData;
+  std::function<void(TConnection* Sender, uint16_t ErrCode)> OnDataSent;
+
+  bool IsConnected() const { return clientSocket_->State() == ssConnected; }
+
+  // Sends one frame while the socket is connected; nothing otherwise, silently. Answers
+  // whether the frame was taken (false also when the socket's send queue is full).
+  bool SendCommand(std::string_view Command, const TCommParams* Params);
+  // The command's name with its GetParams block; the caller keeps the command.
+  bool SendCommCommand(TCommCommand& Command);
+  // The class's name alone: a frame without a parameter block.
+  bool SendCommCommand(const TCommCommandClass& Command);
+  template <class T>
+  bool SendCommCommand() {
+    return SendCommCommand(TCommCommandClass::Of<T>());
+  }
+  // Raw bytes while connected.
+  bool SendData(const void* Data, int Len);
+  // Closes once control is back in the socket's loop; the disconnect follows.
+  void Close();
+
+  // Bytes received and not yet cut into frames.
+  int PendingBytes() const { return receiveBuffer_.GetSize(); }
+
+protected:
+  // A frame whose class name is not registered.
+  virtual void CommandReceived(const String& Command, TCommParams& Params);
+  virtual void CommCommandReceived(TCommCommand& Command);
+  virtual void DataSending(int BytesSent);
+  virtual void DataSent(uint16_t ErrCode);
+
+private:
+  friend class TClientConnectionManager;
+
+  void DataAvailable(uint16_t ErrCode);
+  // Appends what the socket has now, at most kMaxReadsPerEvent reads.
+  void ReadAvailable();
+  // Dispatches every complete frame in the buffer, in arrival order.
+  void ProcessReceivedData();
+  void Dispatch(const String& Command, TCommParams& Params);
+  void Malformed();
+  // Frees the connection now, or after the dispatch in progress when there is one.
+  static void Free(std::unique_ptr<TConnection> Connection);
+
+  DataSocket* const clientSocket_;
+  TBuffer receiveBuffer_;
+  bool malformed_ = false;
+  int dispatchDepth_ = 0;
+  bool released_ = false;  // freed by the manager during a dispatch
+  // Guards the socket's handlers against a connection that is gone.
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+  uint8_t receiveBlock_[kReceiveBlockSize];
+};
+
+}  // namespace ostravix

@@ -1,0 +1,98 @@
+// TServicesAnnouncementClient: listens for the announcements of other servers on the group
+// 225.0.0.100:8650 of every local IPv4 interface and keeps a table of the services heard,
+// with the networks they belong to. An entry not heard for 20 s is dropped at the next
+// 20 s tick, so a silent announcer is forgotten 20 to 40 s after its last datagram.
+//
+// Announcements are unauthenticated: the table holds at most kMaxServices entries, the
+// networks are rebuilt at most once per datagram, and names heard are display text only.
+//
+// Threads: everything runs on the thread that created the object (its sockets and its
+// shared timer deliver there); it must be destroyed there too. No lock is taken.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/protocol/announced_services.h"
+#include "core/net/base_socket.h"
+#include "core/net/local_addresses.h"
+#include "core/threading/shared_timer.h"
+
+namespace ostravix {
+
+struct TAnnouncedServiceData {
+  String Network;
+  String Address;  // the sender's IPv4 address, dotted
+  String Service;
+  uint16_t Port = 0;
+  uint32_t LastSeen = 0;  // tick count
+};
+
+struct TServiceNetwork {
+  String Name;
+  std::vector<String> Services;  // sorted, ignoring case
+};
+
+class TServicesAnnouncementClient {
+public:
+  static constexpr int kExpiryInterval = 20000;
+  static constexpr int kReceiveBlockSize = 65536;
+  static constexpr int kMaxServices = 1024;
+
+  using TServiceEvent = std::function<void(TServicesAnnouncementClient* Sender, const TAnnouncedServiceData& Service)>;
+
+  // One listening socket per address (tests give their own addresses); the expiry timer
+  // runs from now.
+  explicit TServicesAnnouncementClient(const std::vector<String>& LocalAddresses = LocalIPv4Addresses());
+  ~TServicesAnnouncementClient();
+  TServicesAnnouncementClient(const TServicesAnnouncementClient&) = delete;
+  TServicesAnnouncementClient& operator=(const TServicesAnnouncementClient&) = delete;
+
+  // Once only: joins the group on every interface (one that fails stays deaf).
+  void StartListening();
+  bool Listening() const { return listening_; }
+
+  // "Name1,Name2," for the networks, in name order, that hold Service; tags are stripped on
+  // both sides before comparing. Empty when none.
+  String GetNetworkNames(std::string_view Service) const;
+  // nullptr when no network has that name (ignoring case).
+  const TServiceNetwork* LocateNetwork(std::string_view Name) const;
+
+  int Count() const { return static_cast<int>(table_.size()); }
+  const TAnnouncedServiceData* Items(int Index) const;
+  int NetworkCount() const { return static_cast<int>(networks_.size()); }
+  const TServiceNetwork* Networks(int Index) const;
+  int SocketCount() const { return sockets_.Count(); }
+  const TUDPSocket* Socket(int Index) const { return sockets_[Index]; }
+
+  // What the sockets do with each datagram received from Address: an announcement adds
+  // or refreshes its services, a removal drops them, anything malformed is ignored.
+  void ProcessDatagram(const uint8_t* Data, size_t Len, const String& Address);
+  // The timer's work: drops the entries not heard for more than kExpiryInterval.
+  void ExpireServices();
+
+  TServiceEvent OnServiceAdded;
+  TServiceEvent OnServiceRemoved;
+
+private:
+  using TEntry = std::unique_ptr<TAnnouncedServiceData>;
+
+  void ReceiveDatagrams(TUDPSocket& Socket);
+  void AddOrTouchServices(const TAnnouncedServicesList& Services, const String& Address);
+  void RemoveServices(const TAnnouncedServicesList& Services, const String& Address);
+  // Takes the entries out of the table, rebuilds the networks once, reports them.
+  void RemoveEntries(const std::function<bool(const TAnnouncedServiceData&)>& Match);
+  void RebuildNetworks();
+
+  std::vector<TEntry> table_;
+  std::vector<TServiceNetwork> networks_;
+  TUDPSocketList sockets_{true};
+  TSharedTimer* timer_ = nullptr;
+  bool listening_ = false;
+  uint8_t receiveBlock_[kReceiveBlockSize];
+};
+
+}  // namespace ostravix

@@ -1,0 +1,335 @@
+#include "core/protocol/protocol_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <typeinfo>
+#include <string>
+#include <vector>
+
+#include "core/protocol/command_mapping.h"
+#include "core/protocol/protocol_server.h"
+#include "core/tests/scoped_command_registry.h"
+
+namespace ostravix {
+namespace {
+
+// A socket without a network: each queued chunk is what one read returns, and each
+// Deliver is one data event.
+class FakeSocket : public DataSocket {
+public:
+  int Receive(void* Buffer, int Len) override {
+    ++reads;
+    if (incoming.empty()) return -1;
+    std::string& chunk = incoming.front();
+    const int n = std::min(Len, static_cast<int>(chunk.size()));
+    std::memcpy(Buffer, chunk.data(), size_t(n));
+    chunk.erase(0, size_t(n));
+    if (chunk.empty()) incoming.pop_front();
+    return n;
+  }
+  int Send(const void* Data, int Len) override {
+    if (refuseSends || state != ssConnected) return -1;
+    sent.append(static_cast<const char*>(Data), size_t(Len));
+    return Len;
+  }
+  TSocketState State() const override { return state; }
+  void Close() override { state = ssClosed; }
+  void CloseDelayed() override { ++closeRequests; }
+
+  // Queues the chunks, then fires one data event.
+  void Deliver(const std::vector<std::string>& chunks) {
+    incoming.insert(incoming.end(), chunks.begin(), chunks.end());
+    if (OnDataAvailable) OnDataAvailable(this, 0);
+  }
+
+  std::deque<std::string> incoming;
+  std::string sent;
+  TSocketState state = ssConnected;
+  bool refuseSends = false;
+  int closeRequests = 0;
+  int reads = 0;
+};
+
+std::string Frame(std::string_view name, const TCommParams* params = nullptr) {
+  const TBytes bytes = EncodeCommandFrame(name, params);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string OkFrame(bool ok) {
+  TCommCommandOK command(ok);
+  const TBytes bytes = EncodeCommandFrame(command);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A connection that records what reaches its handlers, in order.
+class RecordingConnection : public TCustomQuorvaneProtocolServerClientConnection {
+public:
+  using TCustomQuorvaneProtocolServerClientConnection::TCustomQuorvaneProtocolServerClientConnection;
+
+  std::vector<std::string> seen;
+  std::function<void(const std::string&)> onEach;
+
+protected:
+  void CommandReceived(const String& Command, TCommParams& Params) override {
+    seen.push_back("raw " + Command + " " + Params.ReadStringParam("Text", true, "-"));
+    if (onEach) onEach(Command);
+    TCustomQuorvaneProtocolServerClientConnection::CommandReceived(Command, Params);
+  }
+  void CommCommandReceived(TCommCommand& Command) override {
+    auto* ok = dynamic_cast<TCommCommandOK*>(&Command);
+    seen.push_back(std::string(Command.CommandName()) + (ok && ok->OK ? " True" : " False"));
+    if (onEach) onEach(std::string(Command.CommandName()));
+    TCustomQuorvaneProtocolServerClientConnection::CommCommandReceived(Command);
+  }
+};
+
+class ProtocolConnectionTest : public testing::Test {
+protected:
+  ProtocolConnectionTest() { RegisterCommCommand<TCommCommandOK>(); }
+
+  static std::string Raw(const std::string& name, const std::string& text) {
+    TCommParams params;
+    params.CreateStringParam("Text", text);
+    return Frame(name, &params);
+  }
+
+  ScopedCommandRegistry registry_;
+  FakeSocket socket_;
+  RecordingConnection connection_{&socket_};
+};
+
+TEST_F(ProtocolConnectionTest, FramesAreCutAndDispatchedInArrivalOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> events;  // the chunks of each data event
+    std::vector<std::string> seen;
+    int closes;
+  };
+  const std::string ok = OkFrame(true);
+  const std::string raw = Raw("TUnknownCommand", "hello");
+  const Case cases[] = {
+      {"two frames in one read", {{ok + raw}}, {"TCommCommandOK True", "raw TUnknownCommand hello"}, 0},
+      {"two frames in two reads of one event", {{ok, raw}}, {"TCommCommandOK True", "raw TUnknownCommand hello"}, 0},
+      {"a frame over three reads", {{ok.substr(0, 3)}, {ok.substr(3, 20)}, {ok.substr(23)}}, {"TCommCommandOK True"}, 0},
+      {"a frame and the start of the next",
+       {{ok + raw.substr(0, 12)}, {raw.substr(12)}},
+       {"TCommCommandOK True", "raw TUnknownCommand hello"},
+       0},
+      {"a class sent alone", {{Frame("TPing")}}, {"raw TPing -"}, 0},
+      {"frame, garbage, frame", {{ok + "garbage!!!!" + ok}}, {"TCommCommandOK True"}, 1},
+      {"bytes without the magic", {{"GET / HTTP/1.1\r\n\r\n"}}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSocket socket;
+    RecordingConnection connection(&socket);
+    for (const auto& chunks : c.events) socket.Deliver(chunks);
+    EXPECT_EQ(connection.seen, c.seen);
+    EXPECT_EQ(socket.closeRequests, c.closes);
+    EXPECT_EQ(connection.PendingBytes(), 0);
+  }
+}
+
+TEST_F(ProtocolConnectionTest, AFrameSplitOverThreeReadsIsDispatchedOnceAfterTheThird) {
+  const std::string ok = OkFrame(false);
+  socket_.Deliver({ok.substr(0, 2)});
+  socket_.Deliver({ok.substr(2, 30)});
+  EXPECT_TRUE(connection_.seen.empty());
+  EXPECT_EQ(connection_.PendingBytes(), 32);
+  socket_.Deliver({ok.substr(32)});
+  EXPECT_EQ(connection_.seen, std::vector<std::string>{"TCommCommandOK False"});
+  EXPECT_EQ(connection_.PendingBytes(), 0);
+}
+
+TEST_F(ProtocolConnectionTest, AfterAMalformedFrameLaterDataIsIgnored) {
+  socket_.Deliver({"\xD1\x51\xF0\x28 not a frame"});
+  EXPECT_EQ(socket_.closeRequests, 1);
+  const int readsBefore = socket_.reads;
+  socket_.Deliver({OkFrame(true)});
+  EXPECT_TRUE(connection_.seen.empty());
+  EXPECT_EQ(socket_.reads, readsBefore);
+  EXPECT_EQ(socket_.closeRequests, 1);
+  EXPECT_EQ(connection_.PendingBytes(), 0);
+}
+
+TEST_F(ProtocolConnectionTest, AFrameAboveTheMaximumClosesBeforeItsBytesArrive) {
+  connection_.MaxFrameSize = 1000;
+  TCommParams params;
+  params.CreateBytesParam("Data", TBytes(1000, 0));
+  const std::string big = Frame("TBig", &params);
+  socket_.Deliver({big.substr(0, 10)});  // only the header, which announces the size
+  EXPECT_EQ(socket_.closeRequests, 1);
+  EXPECT_EQ(connection_.PendingBytes(), 0);
+
+  // A frame of exactly the maximum is still a frame.
+  FakeSocket socket;
+  RecordingConnection connection(&socket);
+  connection.MaxFrameSize = big.size();
+  socket.Deliver({big});
+  EXPECT_EQ(connection.seen, std::vector<std::string>{"raw TBig -"});
+  EXPECT_EQ(socket.closeRequests, 0);
+}
+
+TEST_F(ProtocolConnectionTest, AThrowingHandlerDoesNotStopTheNextFrame) {
+  connection_.onEach = [](const std::string& name) {
+    if (name == "TBoom") throw std::runtime_error("handler failed");
+    if (name == "TOdd") throw 42;
+  };
+  socket_.Deliver({Frame("TBoom") + Frame("TOdd") + OkFrame(true)});
+  EXPECT_EQ(connection_.seen, (std::vector<std::string>{"raw TBoom -", "raw TOdd -", "TCommCommandOK True"}));
+  EXPECT_EQ(socket_.closeRequests, 0);
+}
+
+TEST_F(ProtocolConnectionTest, TheEventsFireForRegisteredAndUnregisteredNames) {
+  std::vector<std::string> events;
+  connection_.OnCommand = [&](auto* sender, const String& command, TCommParams& params) {
+    EXPECT_EQ(sender, &connection_);
+    events.push_back(command + "=" + params.ReadStringParam("Text"));
+  };
+  connection_.OnCommCommand = [&](auto*, TCommCommand& command) { events.emplace_back(command.CommandName()); };
+  socket_.Deliver({Raw("TNotRegistered", "payload") + OkFrame(true) + Raw("tcommcommandok", "x")});
+  // Registered names are found in any letter case.
+  EXPECT_EQ(events, (std::vector<std::string>{"TNotRegistered=payload", "TCommCommandOK", "TCommCommandOK"}));
+}
+
+TEST_F(ProtocolConnectionTest, AReadPassTakesAtMostSixteenReads) {
+  const std::string ok = OkFrame(true);
+  std::vector<std::string> chunks(20, ok);
+  socket_.Deliver(chunks);
+  EXPECT_EQ(connection_.seen.size(), 16u);
+  socket_.Deliver({});
+  EXPECT_EQ(connection_.seen.size(), 20u);
+}
+
+TEST_F(ProtocolConnectionTest, CloseFromAHandlerIsDelayedAndThePassGoesOn) {
+  connection_.onEach = [&](const std::string&) { connection_.Close(); };
+  socket_.Deliver({OkFrame(true) + OkFrame(false)});
+  EXPECT_EQ(connection_.seen.size(), 2u);
+  EXPECT_EQ(socket_.closeRequests, 2);
+}
+
+TEST_F(ProtocolConnectionTest, SendsExactFramesOnlyWhileConnected) {
+  TCommCommandOK ok(true);
+  EXPECT_TRUE(connection_.SendCommCommand(ok));
+  EXPECT_TRUE(connection_.SendCommCommand<TCommCommandOK>());
+  TCommParams params;
+  params.CreateStringParam("Text", "hi");
+  EXPECT_TRUE(connection_.SendCommand("TNamed", &params));
+  EXPECT_TRUE(connection_.SendData("raw", 3));
+  EXPECT_EQ(socket_.sent, OkFrame(true) + Frame("TCommCommandOK") + Raw("TNamed", "hi") + "raw");
+
+  socket_.sent.clear();
+  socket_.refuseSends = true;  // a full send queue
+  EXPECT_FALSE(connection_.SendCommCommand(ok));
+  socket_.refuseSends = false;
+  socket_.state = ssClosed;
+  EXPECT_FALSE(connection_.SendCommCommand(ok));
+  EXPECT_FALSE(connection_.SendCommand("TNamed", nullptr));
+  EXPECT_FALSE(connection_.SendData("raw", 3));
+  EXPECT_FALSE(connection_.IsConnected());
+  EXPECT_EQ(socket_.sent, "");
+}
+
+TEST_F(ProtocolConnectionTest, SendEventsAreForwarded) {
+  std::vector<int> events;
+  connection_.OnSendData = [&](auto*, int n) { events.push_back(n); };
+  connection_.OnDataSent = [&](auto*, uint16_t e) { events.push_back(-1 - e); };
+  socket_.OnSendData(&socket_, 45);
+  socket_.OnDataSent(&socket_, 0);
+  EXPECT_EQ(events, (std::vector<int>{45, -1}));
+  // An exception inside a socket event never closes the socket.
+  bool canClose = true;
+  socket_.OnBgException(&socket_, std::runtime_error("x"), canClose);
+  EXPECT_FALSE(canClose);
+}
+
+TEST_F(ProtocolConnectionTest, ASocketIsRequired) {
+  try {
+    TCustomQuorvaneProtocolServerClientConnection c(nullptr);
+    FAIL() << "no exception";
+  } catch (const EClientSocketNotProvided& e) {
+    EXPECT_STREQ(e.what(), "Client socket not provided");
+  }
+}
+
+TEST_F(ProtocolConnectionTest, EventsOfASocketThatOutlivesItsConnectionAreIgnored) {
+  FakeSocket socket;
+  auto connection = std::make_unique<RecordingConnection>(&socket);
+  connection.reset();
+  socket.Deliver({OkFrame(true)});
+  socket.OnSendData(&socket, 1);
+  EXPECT_EQ(socket.reads, 0);
+}
+
+// --- the manager ---------------------------------------------------------------------------
+
+class CountedConnection : public RecordingConnection {
+public:
+  CountedConnection(DataSocket* socket, int* live) : RecordingConnection(socket), live_(live) { ++*live_; }
+  ~CountedConnection() override { --*live_; }
+
+private:
+  int* live_;
+};
+
+TEST(ClientConnectionManagerTest, CreatesOneConnectionPerSocketAndFreesThem) {
+  TClientConnectionManager manager;
+  int live = 0;
+  manager.ConnectionClass = [&](DataSocket* s) { return std::make_unique<CountedConnection>(s, &live); };
+  FakeSocket a, b;
+  auto* ca = manager.CreateConnection(&a);
+  ASSERT_NE(ca, nullptr);
+  EXPECT_NE(dynamic_cast<CountedConnection*>(ca), nullptr);
+  EXPECT_EQ(manager.CreateConnection(&a), nullptr);
+  auto* cb = manager.CreateConnection(&b);
+  EXPECT_EQ(manager.GetCount(), 2);
+  EXPECT_EQ(live, 2);
+  EXPECT_EQ(manager.LocateConnection(&b), cb);
+  EXPECT_EQ(manager.GetConnection(0), ca);
+  EXPECT_EQ(manager.GetConnection(2), nullptr);
+  EXPECT_EQ(manager.GetConnection(-1), nullptr);
+
+  manager.ReleaseConnection(&a);
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(manager.LocateConnection(&a), nullptr);
+  manager.ReleaseConnection(&a);  // already gone
+  manager.ClearConnections();
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(manager.GetCount(), 0);
+}
+
+TEST(ClientConnectionManagerTest, TheBaseConnectionByDefault) {
+  TClientConnectionManager manager;
+  FakeSocket socket;
+  auto* connection = manager.CreateConnection(&socket);
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(typeid(*connection), typeid(TCustomQuorvaneProtocolServerClientConnection));
+}
+
+TEST(ClientConnectionManagerTest, AConnectionReleasedByItsOwnHandlerLivesUntilTheHandlerReturns) {
+  ScopedCommandRegistry registry;
+  int live = 0;
+  TClientConnectionManager manager;
+  manager.ConnectionClass = [&](DataSocket* s) { return std::make_unique<CountedConnection>(s, &live); };
+  FakeSocket socket;
+  auto* connection = static_cast<CountedConnection*>(manager.CreateConnection(&socket));
+  int handled = 0;
+  connection->onEach = [&](const std::string&) {
+    ++handled;
+    manager.ReleaseConnection(&socket);  // what a synchronous close of the socket leads to
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(connection->seen.size(), 1u);  // still usable
+    EXPECT_EQ(manager.GetCount(), 0);
+  };
+  socket.Deliver({Frame("TFirst") + Frame("TSecond")});
+  EXPECT_EQ(handled, 1);  // the rest of the pass belongs to a released connection
+  EXPECT_EQ(live, 0);
+}
+
+}  // namespace
+}  // namespace ostravix

@@ -1,0 +1,239 @@
+#include "core/threading/shared_timer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "core/threading/simple_thread.h"
+#include "core/base/ticks.h"
+
+namespace ostravix {
+
+namespace {
+
+// Guards gEngine: held while a timer is handed to the engine, so the engine is never freed
+// under a hand-over. The engine thread never takes it.
+std::mutex gEngineLock;
+TSharedTimerEngine* gEngine = nullptr;
+std::atomic<uint64_t> gNextEngineId{1};
+
+bool Contains(const std::vector<TSharedTimer*>& list, const TSharedTimer* timer) {
+  return std::find(list.begin(), list.end(), timer) != list.end();
+}
+
+void Erase(std::vector<TSharedTimer*>& list, const TSharedTimer* timer) {
+  list.erase(std::remove(list.begin(), list.end(), timer), list.end());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TSharedTimer
+
+TSharedTimer::TSharedTimer() : lastTick_(GetTicks()), ownerThread_(std::this_thread::get_id()) {
+  handle_ = std::make_unique<TSharedHandle>(TMessageArray{&messageId_},
+                                            [this](TSharedHandle*, TMessage& m) { return HandleMessage(m); });
+}
+
+TSharedTimer::~TSharedTimer() = default;
+
+void TSharedTimer::SetEnabled(bool value) {
+  if (enabled_.load() == value) return;
+  // The start goes first, so the engine never sees the new state with a stale start.
+  lastTick_.store(GetTicks());
+  enabled_.store(value);
+  std::lock_guard lock(gEngineLock);
+  if (!gEngine) return;
+  if (registeredWith_ != gEngine->Id()) {
+    gEngine->AddTimer(this);
+    registeredWith_ = gEngine->Id();
+  }
+  gEngine->UpdateTimer(this);
+}
+
+void TSharedTimer::SetOnTimer(TTimerEvent handler) {
+  onTimer_ = std::move(handler);
+  hasHandler_.store(static_cast<bool>(onTimer_));
+}
+
+void TSharedTimer::Check() {
+  if (!enabled_.load() || !hasHandler_.load() || posted_.load()) return;
+  // Signed 64-bit, so a negative interval is always due.
+  if (int64_t(interval_.load()) > int64_t(TicksSince(lastTick_.load()))) return;
+  std::lock_guard lock(timerLock_);
+  posted_.store(true);
+  if (handle_ && handle_->PostMessage(messageId_, 0, 0)) {
+    lastTick_.store(GetTicks());
+  } else {
+    posted_.store(false);  // tried again at the next tick
+  }
+}
+
+bool TSharedTimer::HandleMessage(TMessage& Message) {
+  if (Message.Msg != messageId_) return false;
+  if (enabled_.load() && onTimer_) {
+    const TTimerEvent handler = onTimer_;  // the handler may replace itself
+    inHandler_ = true;
+    try {
+      handler(this);
+    } catch (...) {
+      // The timer keeps running.
+    }
+    inHandler_ = false;
+  }
+  posted_.store(false);
+  // Freed from inside its own handler: released only now that the handler is done.
+  if (freeRequested_) Release();
+  return true;
+}
+
+void TSharedTimer::Release() {
+  std::unique_lock engineLock(gEngineLock);
+  {
+    std::lock_guard lock(timerLock_);
+    if (handle_) handle_->Destroy();
+    handle_.reset();
+  }
+  if (gEngine) {
+    gEngine->RemoveTimer(this);
+    return;
+  }
+  // No engine to free it (never created, or already gone): the owner frees it.
+  engineLock.unlock();
+  delete this;
+}
+
+TSharedTimer* CreateSharedTimer() { return new TSharedTimer(); }
+
+void FreeSharedTimer(TSharedTimer*& Timer) {
+  TSharedTimer* timer = Timer;
+  if (!timer) return;
+  // Checked before anything changes: the handler belongs to the owner thread.
+  if (std::this_thread::get_id() != timer->ownerThread_) throw EHandleWrongThread();
+  timer->SetOnTimer(nullptr);
+  if (timer->inHandler_) {
+    timer->freeRequested_ = true;
+  } else {
+    timer->Release();
+  }
+  Timer = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// TSharedTimerEngine
+
+// Ticks at absolute 10 ms deadlines of the real clock (a late tick does not shorten the
+// next interval into a burst), sleeping in between.
+class TSharedTimerEngine::TEngineThread final : public TSimpleThread {
+public:
+  explicit TEngineThread(TSharedTimerEngine& engine) : TSimpleThread("Shared Timer Engine"), engine_(engine) {
+    Start();
+  }
+  ~TEngineThread() override { TerminateAndWait(); }
+
+protected:
+  void Execute() override {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kTick = std::chrono::milliseconds(kTickMs);
+    auto deadline = Clock::now() + kTick;
+    while (!Terminated()) {
+      const auto now = Clock::now();
+      if (now < deadline) {
+        SleepAlertable(static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
+        continue;
+      }
+      try {
+        engine_.Tick();
+      } catch (...) {
+        // Out of memory at worst; the engine must keep ticking.
+      }
+      deadline += kTick;
+      if (deadline <= now) deadline = now + kTick;  // fell behind: no catching up
+    }
+  }
+
+private:
+  TSharedTimerEngine& engine_;
+};
+
+TSharedTimerEngine::TSharedTimerEngine(bool OwnThread) : id_(gNextEngineId.fetch_add(1)) {
+  if (OwnThread) thread_ = std::make_unique<TEngineThread>(*this);
+}
+
+TSharedTimerEngine::~TSharedTimerEngine() {
+  thread_.reset();
+  std::vector<TSharedTimer*> removed;
+  {
+    std::lock_guard lock(queueLock_);
+    removed.swap(toRemove_);
+  }
+  for (TSharedTimer* timer : removed) delete timer;
+}
+
+void TSharedTimerEngine::AddTimer(TSharedTimer* Timer) {
+  std::lock_guard lock(queueLock_);
+  toAdd_.push_back(Timer);
+}
+
+void TSharedTimerEngine::RemoveTimer(TSharedTimer* Timer) {
+  std::lock_guard lock(queueLock_);
+  toRemove_.push_back(Timer);
+}
+
+void TSharedTimerEngine::UpdateTimer(TSharedTimer* Timer) {
+  std::lock_guard lock(queueLock_);
+  toUpdate_.push_back(Timer);
+}
+
+void TSharedTimerEngine::Tick() {
+  for (TSharedTimer* timer : enabled_) timer->Check();
+
+  // One snapshot of the three queues: an update or removal is never seen before the
+  // addition queued ahead of it.
+  std::vector<TSharedTimer*> added, updated, removed;
+  {
+    std::lock_guard lock(queueLock_);
+    added.swap(toAdd_);
+    updated.swap(toUpdate_);
+    removed.swap(toRemove_);
+  }
+  active_.insert(active_.end(), added.begin(), added.end());
+  for (TSharedTimer* timer : updated) {
+    if (!Contains(active_, timer)) {
+      Erase(enabled_, timer);
+    } else if (timer->Enabled()) {
+      if (!Contains(enabled_, timer)) enabled_.push_back(timer);
+    } else {
+      Erase(enabled_, timer);
+    }
+  }
+  for (TSharedTimer* timer : removed) {
+    Erase(active_, timer);
+    Erase(enabled_, timer);
+    delete timer;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The process's engine
+
+void CreateSharedTimerEngine(bool OwnThread) {
+  std::lock_guard lock(gEngineLock);
+  if (!gEngine) gEngine = new TSharedTimerEngine(OwnThread);
+}
+
+void FreeSharedTimerEngine() {
+  TSharedTimerEngine* engine;
+  {
+    std::lock_guard lock(gEngineLock);
+    engine = std::exchange(gEngine, nullptr);
+  }
+  delete engine;
+}
+
+TSharedTimerEngine* SharedTimerEngine() {
+  std::lock_guard lock(gEngineLock);
+  return gEngine;
+}
+
+}  // namespace ostravix

@@ -1,0 +1,138 @@
+// TSharedTimer: a timer whose handler runs on the thread that created it, through a
+// message on that thread's loop. One process-wide engine thread, "Shared Timer Engine",
+// measures every shared timer each 10 ms and posts to the owners of the due ones; all
+// handler work runs on the owner threads, and timers cost no thread of their own.
+//
+// At most one timer message per timer is on its way at any time: an owner that was busy
+// for a long while gets one message, not a burst. The period runs from post to post: the
+// interval rounded up to the 10 ms tick, and never shorter than the owner takes to handle
+// the previous message.
+//
+// Lifetimes: a timer is made by CreateSharedTimer on its owner thread and released by
+// FreeSharedTimer on that same thread (also from inside its own handler); the engine frees
+// the object at its next tick, or FreeSharedTimer frees it at once when there is no
+// engine. The engine exists between CreateSharedTimerEngine and FreeSharedTimerEngine,
+// which the deferred library initialization runs first and last.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/threading/shared_handle.h"
+
+namespace ostravix {
+
+class TSharedTimerEngine;
+
+class TSharedTimer {
+public:
+  using TTimerEvent = std::function<void(TSharedTimer* Sender)>;
+
+  bool Enabled() const { return enabled_.load(); }
+  // A change restarts the interval from now and hands the timer to the engine; the same
+  // value does nothing. Owner thread.
+  void SetEnabled(bool value);
+
+  // Milliseconds; a change alone does not restart the measurement. A negative interval
+  // is always due.
+  int Interval() const { return interval_.load(); }
+  void SetInterval(int value) { interval_.store(value); }
+
+  // Owner thread. Exceptions raised by the handler are discarded; the timer keeps running.
+  void SetOnTimer(TTimerEvent handler);
+
+private:
+  friend TSharedTimer* CreateSharedTimer();
+  friend void FreeSharedTimer(TSharedTimer*& Timer);
+  friend class TSharedTimerEngine;
+
+  TSharedTimer();
+  ~TSharedTimer();
+  TSharedTimer(const TSharedTimer&) = delete;
+  TSharedTimer& operator=(const TSharedTimer&) = delete;
+
+  // Engine thread: posts the timer message when the timer is due.
+  void Check();
+  // Owner thread.
+  bool HandleMessage(TMessage& Message);
+  // Owner thread: releases the handle and hands the timer to the engine to free, or frees
+  // it at once when there is no engine. Raises EHandleWrongThread off the owner thread.
+  void Release();
+
+  std::atomic<bool> enabled_{false};
+  std::atomic<int> interval_{1000};
+  std::atomic<uint32_t> lastTick_;
+  std::atomic<bool> posted_{false};  // a timer message is on its way and not yet handled
+  std::atomic<bool> hasHandler_{false};
+
+  std::mutex timerLock_;  // serializes the engine's post with the release of the handle
+  std::unique_ptr<TSharedHandle> handle_;
+  uint32_t messageId_ = 0;
+
+  const std::thread::id ownerThread_;
+  // Owner thread only.
+  TTimerEvent onTimer_;
+  uint64_t registeredWith_ = 0;  // the engine it was handed to (0: none)
+  bool inHandler_ = false;
+  bool freeRequested_ = false;
+};
+
+// A timer bound to the calling thread: interval 1000 ms, disabled, no handler. The thread
+// must pump its loop for the handler to run.
+TSharedTimer* CreateSharedTimer();
+// Nothing for nullptr. Clears the handler at once, so it is never called again, then
+// releases the timer and sets Timer to nullptr. Raises EHandleWrongThread off the owner
+// thread, leaving the timer and Timer untouched.
+void FreeSharedTimer(TSharedTimer*& Timer);
+
+class TSharedTimerEngine {
+public:
+  static constexpr uint32_t kTickMs = 10;
+
+  // Without its own thread, someone else calls Tick (tests drive it that way).
+  explicit TSharedTimerEngine(bool OwnThread);
+  // Stops the thread, then frees the timers waiting to be removed; active timers are not
+  // freed.
+  ~TSharedTimerEngine();
+  TSharedTimerEngine(const TSharedTimerEngine&) = delete;
+  TSharedTimerEngine& operator=(const TSharedTimerEngine&) = delete;
+
+  // Any thread: each only queues the timer for the next tick.
+  void AddTimer(TSharedTimer* Timer);
+  void RemoveTimer(TSharedTimer* Timer);
+  void UpdateTimer(TSharedTimer* Timer);
+
+  // One engine tick: checks the enabled timers, then takes in the queued additions,
+  // updates and removals. Only the engine's thread, or the creator of an engine without
+  // one, calls it.
+  void Tick();
+
+  // Distinguishes this engine from earlier ones of the process.
+  uint64_t Id() const { return id_; }
+
+private:
+  class TEngineThread;
+
+  const uint64_t id_;
+  // The engine thread's own lists.
+  std::vector<TSharedTimer*> active_;
+  std::vector<TSharedTimer*> enabled_;
+
+  std::mutex queueLock_;
+  std::vector<TSharedTimer*> toAdd_, toUpdate_, toRemove_;
+
+  std::unique_ptr<TEngineThread> thread_;  // last: stopped first
+};
+
+// Nothing when the engine already exists.
+void CreateSharedTimerEngine(bool OwnThread = true);
+void FreeSharedTimerEngine();
+// The process's engine, or nullptr. Valid until FreeSharedTimerEngine.
+TSharedTimerEngine* SharedTimerEngine();
+
+}  // namespace ostravix

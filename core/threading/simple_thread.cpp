@@ -1,0 +1,105 @@
+#include "core/threading/simple_thread.h"
+
+#include <chrono>
+
+#include "core/base/exceptions.h"
+
+namespace ostravix {
+
+TSimpleThread::TSimpleThread(const String& ADebugName) : debugName_(ADebugName) {}
+
+TSimpleThread::~TSimpleThread() {
+  if (freeOnTerminate_) return;  // the thread itself is deleting us
+  TerminateAndWait();
+}
+
+void TSimpleThread::Start() {
+  std::lock_guard start(startLock_);
+  std::lock_guard lock(joinLock_);
+  if (started_) return;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  if (freeOnTerminate_) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  const int rc = pthread_create(&thread_, &attr, &TSimpleThread::ThreadEntry, this);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) throw Exception("Thread creation error");
+  started_ = true;
+}
+
+void* TSimpleThread::ThreadEntry(void* self) {
+  static_cast<TSimpleThread*>(self)->Run();
+  return nullptr;
+}
+
+void TSimpleThread::Run() {
+  // Start is done with the object before the thread goes on (a thread that frees itself
+  // could otherwise be gone before Start returns).
+  { std::lock_guard lock(startLock_); }
+  SetCurrentThreadName(debugName_);
+  SetCurrentThreadAffinity(affinity_);
+  {
+    std::lock_guard lock(threadLock_);
+    kernelId_ = CurrentThreadKernelId();
+    baseNice_ = CurrentThreadNice();
+  }
+  ApplyPriority();
+  try {
+    Execute();
+  } catch (...) {
+    // A thread's failure must not end the process.
+  }
+  {
+    // Once cleared, nobody adjusts this thread's priority: its id may soon be reused.
+    std::lock_guard lock(threadLock_);
+    kernelId_ = 0;
+  }
+  finished_.store(true, std::memory_order_release);
+  if (freeOnTerminate_) delete this;
+}
+
+void TSimpleThread::Terminate() {
+  terminated_.store(true, std::memory_order_release);
+  WakeUp();
+}
+
+void TSimpleThread::WaitFor() {
+  std::lock_guard lock(joinLock_);
+  if (!started_ || joined_ || freeOnTerminate_) return;
+  if (pthread_equal(thread_, pthread_self())) return;
+  pthread_join(thread_, nullptr);
+  joined_ = true;
+}
+
+void TSimpleThread::TerminateAndWait() {
+  Terminate();
+  WaitFor();
+}
+
+void TSimpleThread::WakeUp() {
+  {
+    std::lock_guard lock(wakeLock_);
+    wakePending_ = true;
+  }
+  wakeSignal_.notify_all();
+}
+
+bool TSimpleThread::SleepAlertable(uint32_t ms) {
+  std::unique_lock lock(wakeLock_);
+  const bool woken = wakeSignal_.wait_for(lock, std::chrono::milliseconds(ms),
+                                          [this] { return wakePending_; });
+  wakePending_ = false;
+  return woken;
+}
+
+void TSimpleThread::SetPriority(TThreadPriority priority) {
+  priority_.store(priority, std::memory_order_release);
+  ApplyPriority();
+}
+
+void TSimpleThread::ApplyPriority() {
+  std::lock_guard lock(threadLock_);
+  if (kernelId_ == 0) return;
+  SetThreadPriorityOf(kernelId_, baseNice_, Priority());
+}
+
+}  // namespace ostravix

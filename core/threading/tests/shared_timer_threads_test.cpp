@@ -1,0 +1,110 @@
+#include "core/threading/shared_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/base/library_init.h"
+#include "core/threading/system_thread_scheduler.h"
+#include "platform/tests/loop_thread.h"
+
+using namespace ostravix;
+using namespace ostravix::testing_support;
+
+namespace {
+
+TEST(SharedTimerEngine, TheDeferredInitializationCreatesItFirstAndFreesItLast) {
+  EXPECT_EQ(SharedTimerEngine(), nullptr);
+  EXPECT_FALSE(SystemThreadSchedulerExists());
+  InitializeLibraries();
+  EXPECT_NE(SharedTimerEngine(), nullptr);
+  EXPECT_TRUE(SystemThreadSchedulerExists());
+  FinalizeLibraries(true);
+  EXPECT_EQ(SharedTimerEngine(), nullptr);
+  EXPECT_FALSE(SystemThreadSchedulerExists());
+}
+
+TEST(SharedTimerEngine, ItsThreadDrivesTimersOnTheirOwnersLoops) {
+  CreateSharedTimerEngine();
+  LoopThread other;
+  std::atomic<int> mine{0}, theirs{0};
+  std::atomic<bool> wrongThread{false};
+  const auto testThread = std::this_thread::get_id();
+
+  TSharedTimer* local = CreateSharedTimer();
+  local->SetInterval(10);
+  local->SetOnTimer([&](TSharedTimer*) {
+    if (std::this_thread::get_id() != testThread) wrongThread = true;
+    ++mine;
+  });
+  local->SetEnabled(true);
+
+  TSharedTimer* remote = other.OnOwner([&] {
+    TSharedTimer* t = CreateSharedTimer();
+    t->SetInterval(0);
+    t->SetOnTimer([&](TSharedTimer*) {
+      if (std::this_thread::get_id() != other.id()) wrongThread = true;
+      ++theirs;
+    });
+    t->SetEnabled(true);
+    return t;
+  });
+
+  EXPECT_TRUE(PumpUntil([&] { return mine.load() >= 3 && theirs.load() >= 3; }));
+  EXPECT_FALSE(wrongThread.load());
+
+  // Freed off its owner thread: refused, and the timer runs on.
+  EXPECT_THROW(FreeSharedTimer(remote), EHandleWrongThread);
+  ASSERT_NE(remote, nullptr);
+  const int before = theirs.load();
+  EXPECT_TRUE(PumpUntil([&] { return theirs.load() > before; }));
+
+  FreeSharedTimer(local);
+  const int settled = other.OnOwner([&] {
+    FreeSharedTimer(remote);
+    return theirs.load();
+  });
+  FreeSharedTimerEngine();
+  other.OnOwner([] { return 0; });  // whatever was still queued for it has been dropped
+  EXPECT_EQ(theirs.load(), settled);
+  EXPECT_EQ(remote, nullptr);
+}
+
+TEST(SharedTimerEngine, OwnersTogglingAndFreeingTimersWhileItRuns) {
+  CreateSharedTimerEngine();
+  constexpr int kOwners = 3, kRounds = 200;
+  std::atomic<int> fired{0};
+  std::vector<std::thread> owners;
+  for (int o = 0; o < kOwners; ++o) {
+    owners.emplace_back([&] {
+      std::vector<TSharedTimer*> timers;
+      for (int i = 0; i < 4; ++i) {
+        timers.push_back(CreateSharedTimer());
+        timers.back()->SetInterval(i);
+        timers.back()->SetOnTimer([&](TSharedTimer*) { ++fired; });
+      }
+      for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < timers.size(); ++i) {
+          timers[i]->SetEnabled((round + i) % 3 != 0);
+          timers[i]->SetInterval(int(round % 7));
+        }
+        if (round % 50 == 49) {  // replace one timer now and then
+          FreeSharedTimer(timers[0]);
+          timers[0] = CreateSharedTimer();
+          timers[0]->SetOnTimer([&](TSharedTimer*) { ++fired; });
+        }
+        MessageLoop::Current().RunOnce(1);
+      }
+      for (TSharedTimer*& t : timers) FreeSharedTimer(t);
+      ProcessThreadMessages();
+    });
+  }
+  for (auto& t : owners) t.join();
+  FreeSharedTimerEngine();
+  EXPECT_GT(fired.load(), 0);
+}
+
+}  // namespace

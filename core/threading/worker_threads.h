@@ -1,0 +1,150 @@
+// The pool scheduler: a fixed set of threads that run queued units of work.
+//
+// A TWorkerThread is not a thread: it asks its scheduler to run its Execute once, now
+// (Work(0)) or not before an interval has passed (Work(ms)). A worker never runs on two
+// threads at once: the ready list holds it at most once, it leaves the list in the same
+// locked step that marks it running, and running workers are skipped. Work called while
+// it runs puts it back into the list; it runs again after the current run has ended.
+//
+// Idle scheduler threads sleep on a condition variable until work is added or the
+// earliest delayed worker falls due; nothing polls.
+//
+// Lifetimes: the owner terminates or frees its workers before it frees the scheduler.
+// Should a worker outlive its scheduler anyway, its Work is ignored and its Terminate
+// returns at once; it never touches the freed scheduler.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/base/exceptions.h"
+#include "core/threading/simple_thread.h"
+#include "core/base/types.h"
+
+namespace ostravix {
+
+class TWorkerThread;
+class TWorkerThreadsScheduler;
+
+class ESchedulerNotSupplied : public Exception {
+public:
+  ESchedulerNotSupplied() : Exception("Scheduler not supplied") {}
+};
+
+namespace detail {
+
+// The scheduler's shared state. Workers hold it as well, so it lives until the last of
+// them is gone. One lock guards the ready list and every worker's scheduling fields.
+class SchedulerCore {
+public:
+  void Add(TWorkerThread* worker, uint32_t interval);
+  void Remove(TWorkerThread* worker);
+  // Blocks until a worker is due (it is then marked running and leaves the ready list)
+  // or the calling scheduler thread is told to terminate (nullptr).
+  TWorkerThread* TakeNext(const TSimpleThread& caller);
+  void EndRun(TWorkerThread* worker);
+  void WaitWhileRunning(TWorkerThread* worker);
+  // Wakes every scheduler thread (to see its terminated flag).
+  void WakeAll();
+  // The scheduler is gone: the ready list is emptied and later Work calls are ignored.
+  void Close();
+
+private:
+  TWorkerThread* FindRunnable(uint32_t& waitMs, bool& mustWait);
+
+  std::mutex lock_;
+  std::condition_variable workAdded_;
+  std::condition_variable runEnded_;
+  std::list<TWorkerThread*> ready_;
+  bool closed_ = false;
+};
+
+}  // namespace detail
+
+// One thread of a scheduler, named "<stem> #<ID>".
+class TSystemThread final : public TSimpleThread {
+public:
+  // Affinity >= 0 binds the thread to that processor; -1 leaves it unbound. InitializeCOM
+  // has no meaning on Linux and is kept for the callers' sake.
+  TSystemThread(std::shared_ptr<detail::SchedulerCore> core, int ID, TThreadPriority APriority,
+                const String& SystemThreadDebugName, bool InitializeCOM, int Affinity);
+  ~TSystemThread() override;
+
+  bool InitializeCOM() const { return initializeCOM_; }
+
+protected:
+  void Execute() override;
+
+private:
+  std::shared_ptr<detail::SchedulerCore> core_;
+  bool initializeCOM_;
+};
+
+class TWorkerThreadsScheduler {
+public:
+  // SystemThreads <= 0 creates no thread: such a scheduler never runs a worker.
+  TWorkerThreadsScheduler(int SystemThreads, TThreadPriority SystemThreadPriority,
+                          const String& SystemThreadDebugName, bool InitializeCOM);
+  // Stops its threads, each after its current run. Workers still waiting are not freed.
+  ~TWorkerThreadsScheduler();
+  TWorkerThreadsScheduler(const TWorkerThreadsScheduler&) = delete;
+  TWorkerThreadsScheduler& operator=(const TWorkerThreadsScheduler&) = delete;
+
+  int ThreadCount() const { return static_cast<int>(threads_.size()); }
+  const TSystemThread& Thread(int index) const { return *threads_[index]; }
+
+private:
+  friend class TWorkerThread;
+
+  std::shared_ptr<detail::SchedulerCore> core_;
+  std::vector<std::unique_ptr<TSystemThread>> threads_;
+};
+
+class TWorkerThread {
+public:
+  // Raises ESchedulerNotSupplied for a null scheduler.
+  explicit TWorkerThread(TWorkerThreadsScheduler* Scheduler);
+  // Terminates. A derived class whose Execute uses its own members calls Terminate
+  // first in its own destructor, since a run may still be in progress.
+  virtual ~TWorkerThread();
+  TWorkerThread(const TWorkerThread&) = delete;
+  TWorkerThread& operator=(const TWorkerThread&) = delete;
+
+  // Asks for one run of Execute: at once for 0, else not before Interval ms from now.
+  // Every call overrides the delay of a run still waiting. Returns at once.
+  void Work(uint32_t Interval);
+
+  // Withdraws the worker and waits until a run in progress has ended; Work has no
+  // effect afterwards. Never call it from the worker's own Execute.
+  void Terminate();
+  bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
+  bool Running() const { return running_.load(std::memory_order_acquire); }
+
+  TWorkerThreadsScheduler* Scheduler() const { return scheduler_; }
+
+protected:
+  // One turn of work, on a scheduler thread. Exceptions are caught there and dropped.
+  virtual void Execute() = 0;
+
+private:
+  friend class detail::SchedulerCore;
+  friend class TSystemThread;
+
+  TWorkerThreadsScheduler* const scheduler_;
+  const std::shared_ptr<detail::SchedulerCore> core_;
+  std::atomic<bool> terminated_{false};
+  std::atomic<bool> running_{false};
+  // Guarded by the core's lock.
+  bool delayed_ = false;
+  uint32_t scheduledTick_ = 0;
+  uint32_t interval_ = 0;
+  bool queued_ = false;
+  std::list<TWorkerThread*>::iterator queuePos_;
+};
+
+}  // namespace ostravix
