@@ -30,6 +30,9 @@ bool TryEncodeDate(int Year, int Month, int Day, TDateTime& value);
 // The day of the date part; false for a value that stands for no date (see DateToText).
 bool DecodeDate(TDateTime value, int& Year, int& Month, int& Day);
 
+// The local date and time now.
+TDateTime Now();
+
 // "hh:mm:ss" of the time of day (rounded to the millisecond, then cut to seconds); "-1" for
 // a negative value (or one past the year 9999).
 String TimeToText(TDateTime value);
