@@ -40,7 +40,7 @@ void SkipScalingList(TBitstreamReader& r, int size) {
 void SkipNalStart(TBitstreamReader& r) {
   while (r.GetBits(8) == 0) {
   }
-  r.SkipBits(8);
+  SkipSyntax(r, 8);
 }
 
 void ParseVui(TBitstreamReader& r, TH264ParsingCoreSps& sps) {
@@ -55,10 +55,10 @@ void ParseVui(TBitstreamReader& r, TH264ParsingCoreSps& sps) {
       sps.SarHeight = kSampleAspectRatios[idc][1];
     }
   }
-  if (r.GetBitBoolean()) r.SkipBits(1);  // overscan_appropriate_flag
+  if (r.GetBitBoolean()) SkipSyntax(r, 1);  // overscan_appropriate_flag
   if (r.GetBitBoolean()) {               // video_signal_type_present_flag
-    r.SkipBits(4);
-    if (r.GetBitBoolean()) r.SkipBits(24);  // colour primaries, transfer, matrix
+    SkipSyntax(r, 4);
+    if (r.GetBitBoolean()) SkipSyntax(r, 24);  // colour primaries, transfer, matrix
   }
   if (r.GetBitBoolean()) {  // chroma_loc_info_present_flag
     r.GetUE();
@@ -95,7 +95,7 @@ bool TH264StreamParser::ParseSPS(const uint8_t* Data, size_t Len) {
     TH26XBitstreamReader r(Data, Len);
     SkipNalStart(r);
     sps.ProfileIdc = uint8_t(r.GetBits(8));
-    r.SkipBits(8);  // constraint flags
+    SkipSyntax(r, 8);  // constraint flags
     sps.LevelIdc = uint8_t(r.GetBits(8));
     ReadUE(r, 0, 31);  // seq_parameter_set_id
     if (HasChromaInfo(sps.ProfileIdc)) {
@@ -103,7 +103,7 @@ bool TH264StreamParser::ParseSPS(const uint8_t* Data, size_t Len) {
       if (sps.ChromaFormatIdc == 3) sps.SeparateColourPlane = uint8_t(r.GetBit());
       ReadUE(r, 0, 4);  // bit_depth_luma_minus8
       ReadUE(r, 0, 4);  // bit_depth_chroma_minus8
-      r.SkipBits(1);    // qpprime_y_zero_transform_bypass_flag
+      SkipSyntax(r, 1);    // qpprime_y_zero_transform_bypass_flag
       if (r.GetBitBoolean()) {
         const int lists = sps.ChromaFormatIdc != 3 ? 8 : 12;
         for (int i = 0; i < lists; ++i) {
@@ -124,12 +124,12 @@ bool TH264StreamParser::ParseSPS(const uint8_t* Data, size_t Len) {
       for (uint64_t i = 0; i < cycle; ++i) r.GetSE();
     }
     r.GetUE();      // max_num_ref_frames
-    r.SkipBits(1);  // gaps_in_frame_num_value_allowed_flag
+    SkipSyntax(r, 1);  // gaps_in_frame_num_value_allowed_flag
     sps.WidthInMbs = uint32_t(ReadUE(r, 0, kMax32 - 1) + 1);
     sps.HeightInMapUnits = uint32_t(ReadUE(r, 0, kMax32 - 1) + 1);
     sps.FrameMbsOnly = uint8_t(r.GetBit());
-    if (!sps.FrameMbsOnly) r.SkipBits(1);  // mb_adaptive_frame_field_flag
-    r.SkipBits(1);                         // direct_8x8_inference_flag
+    if (!sps.FrameMbsOnly) SkipSyntax(r, 1);  // mb_adaptive_frame_field_flag
+    SkipSyntax(r, 1);                         // direct_8x8_inference_flag
     if (r.GetBitBoolean()) {
       sps.CropLeft = uint32_t(ReadUE(r, 0, kMax32));
       sps.CropRight = uint32_t(ReadUE(r, 0, kMax32));
@@ -152,7 +152,7 @@ int TH264StreamParser::GetPictureStructure(const uint8_t* Data, size_t Len) cons
     r.GetUE();  // first_mb_in_slice
     r.GetUE();  // slice_type
     r.GetUE();  // pic_parameter_set_id
-    if (sps_.SeparateColourPlane) r.SkipBits(2);
+    if (sps_.SeparateColourPlane) SkipSyntax(r, 2);
     r.GetBits(sps_.Log2MaxFrameNum);
     if (sps_.FrameMbsOnly || !r.GetBitBoolean()) return 0;  // field_pic_flag
     return r.GetBitBoolean() ? 2 : 1;                       // bottom_field_flag

@@ -15,6 +15,16 @@ inline void Require(bool Condition) {
   if (!Condition) throw EBitstreamInvalidValue();
 }
 
+// Passes over syntax elements by reading them: unlike SkipBits, which jumps over whole
+// bytes as they are, this drops the emulation-prevention bytes inside them.
+inline void SkipSyntax(TBitstreamReader& Reader, uint64_t Bits) {
+  while (Bits > 0) {
+    const int n = int(std::min<uint64_t>(Bits, TBitstreamReader::kMaxBits));
+    Reader.GetBits(n);
+    Bits -= uint64_t(n);
+  }
+}
+
 // ue(v) within [Min, Max] (Min >= 0).
 inline int64_t ReadUE(TBitstreamReader& Reader, int64_t Min, int64_t Max) {
   const uint64_t value = Reader.GetUE();

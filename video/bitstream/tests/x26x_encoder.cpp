@@ -61,7 +61,7 @@ std::vector<std::vector<uint8_t>> EncodeTestPictures(const TTestEncoding& Encodi
   ctx->thread_count = 1;
   av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
   if (std::string(Encoding.Codec) == "libx265") {
-    av_opt_set(ctx->priv_data, "x265-params", "log-level=error:pools=none:frame-threads=1", 0);
+    av_opt_set(ctx->priv_data, "x265-params", "log-level=error:pools=none:frame-threads=1:min-cu-size=8", 0);
   }
   AVFrame* frame = av_frame_alloc();
   AVPacket* packet = av_packet_alloc();
@@ -94,3 +94,7 @@ std::vector<uint8_t> EncodeTestStream(const TTestEncoding& Encoding) {
 }
 
 }  // namespace ostravix::test
+
+// libx265 3.5 keeps a few of its encoder's blocks past x265_encoder_close; they are not ours
+// to free, so the leak check passes over them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
