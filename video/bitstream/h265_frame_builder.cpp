@@ -1,14 +1,11 @@
 #include "video/bitstream/h265_frame_builder.h"
 
+#include "video/bitstream/h265_nal.h"
+
 namespace ostravix {
 namespace {
 
-constexpr int kNalVPS = 32;
-constexpr int kNalSPS = 33;
-constexpr int kNalPPS = 34;
 constexpr uint16_t kKeyFrameType = 400;
-
-bool IsSliceType(int type) { return (type >= 0 && type <= 9) || (type >= 16 && type <= 21); }
 
 // Whether the NAL is the first of a new picture (clause 7.4.2.4.4): a parameter set, an
 // access unit delimiter, a prefix SEI, a reserved type that may begin an access unit, or
@@ -18,22 +15,18 @@ bool BeginsPicture(const uint8_t* nal, int len) {
   if ((type >= 32 && type <= 35) || type == 39 || (type >= 41 && type <= 44) || (type >= 48 && type <= 55)) {
     return true;
   }
-  return IsSliceType(type) && len > 5 && (nal[5] & 0x80) != 0;  // first_slice_segment_in_pic_flag
+  return IsH265SliceType(type) && len > kH265PayloadOffset &&
+         (nal[kH265PayloadOffset] & 0x80) != 0;  // first_slice_segment_in_pic_flag
 }
 
 }  // namespace
 
-int H265NalType(const uint8_t* Nal, int Len) {
-  if (Nal == nullptr || Len < 5) return -1;
-  return (Nal[3] >> 1) & 63;
-}
-
 void TH265FrameBuilder::AddSettingsNAL(const uint8_t* Data, int Len) {
   TBytes* kept;
   switch (H265NalType(Data, Len)) {
-    case kNalVPS: kept = &vpsNAL_; break;
-    case kNalSPS: kept = &spsNAL_; break;
-    case kNalPPS: kept = &ppsNAL_; break;
+    case kH265NalVPS: kept = &vpsNAL_; break;
+    case kH265NalSPS: kept = &spsNAL_; break;
+    case kH265NalPPS: kept = &ppsNAL_; break;
     default: return;
   }
   // The picture in progress goes out with the parameter sets it was coded with.

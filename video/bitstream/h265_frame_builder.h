@@ -58,7 +58,4 @@ private:
   bool inProgress_ = false;
 };
 
-// The NAL unit type of a NAL given from its start code (00 00 01); -1 when too short.
-int H265NalType(const uint8_t* Nal, int Len);
-
 }  // namespace ostravix

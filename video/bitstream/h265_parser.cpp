@@ -4,19 +4,11 @@
 #include <bit>
 
 #include "core/base/date_text.h"
+#include "video/bitstream/h265_nal.h"
 #include "video/bitstream/h26x_syntax.h"
 
 namespace ostravix {
 namespace {
-
-constexpr int kNalHeaderEnd = 5;  // 00 00 01 and the 2-byte NAL header
-constexpr int kNalVPS = 32;
-constexpr int kNalSPS = 33;
-constexpr int kNalPPS = 34;
-constexpr int kNalPrefixSEI = 39;
-constexpr int kNalSuffixSEI = 40;
-
-bool IsSliceType(int type) { return (type >= 0 && type <= 9) || (type >= 16 && type <= 21); }
 
 // Bits of slice_segment_address: Ceil(Log2(count)).
 int AddressBits(int32_t count) { return count <= 1 ? 0 : std::bit_width(uint32_t(count - 1)); }
@@ -51,6 +43,10 @@ TH265Parser::TH265Parser() : vps_(kH265MaxVPS), sps_(kH265MaxSPS), pps_(kH265Max
 
 void TH265Parser::Reset() {
   buffer_.ClearBuffer(false);
+  ForgetCurrentSets();
+}
+
+void TH265Parser::ForgetCurrentSets() {
   currentVPS_ = nullptr;
   currentSPS_ = nullptr;
   currentPPS_ = nullptr;
@@ -100,28 +96,29 @@ void TH265Parser::Walk() {
 }
 
 bool TH265Parser::WalkNal(const uint8_t* Nal, int Len, int Type, TDateTime Timestamp) {
-  if (Len <= kNalHeaderEnd) return true;  // no payload
-  if (Type == kNalVPS || Type == kNalSPS || Type == kNalPPS) {
+  if (Len <= kH265PayloadOffset) return true;  // no payload
+  if (Type == kH265NalVPS || Type == kH265NalSPS || Type == kH265NalPPS) {
     if (!ParseParameterSet(Nal, Len, Type)) return false;
     builder_.AddSettingsNAL(Nal, Len);
     return true;
   }
-  if (IsSliceType(Type)) return WalkSlice(Nal, Len, Type, Timestamp);
-  if (Type == kNalPrefixSEI || Type == kNalSuffixSEI) builder_.AddData(Nal, Len, Timestamp);
+  if (IsH265SliceType(Type)) return WalkSlice(Nal, Len, Type, Timestamp);
+  if (Type == kH265NalPrefixSEI || Type == kH265NalSuffixSEI) builder_.AddData(Nal, Len, Timestamp);
   return true;
 }
 
 bool TH265Parser::ParseParameterSet(const uint8_t* Nal, int Len, int Type) {
-  if (Len <= kNalHeaderEnd) return false;
-  const uint8_t* payload = Nal + kNalHeaderEnd;
-  const size_t len = size_t(Len - kNalHeaderEnd);
-  if (Type == kNalVPS) {
+  if (Len <= kH265PayloadOffset) return false;
+  const uint8_t* payload = Nal + kH265PayloadOffset;
+  const size_t len = size_t(Len - kH265PayloadOffset);
+  if (Type == kH265NalVPS) {
     TH265VPS vps;
     if (!ParseH265VPS(payload, len, vps)) return false;
+    if (currentVPS_ == &vps_[vps.VPSId]) ForgetCurrentSets();
     vps_[vps.VPSId] = vps;
     return true;
   }
-  if (Type == kNalSPS) {
+  if (Type == kH265NalSPS) {
     TH265SPS sps;
     if (!ParseH265SPS(payload, len, vps_.data(), sps)) return false;
     StoreSPS(sps);
@@ -144,15 +141,16 @@ void TH265Parser::StoreSPS(const TH265SPS& Parsed) {
     for (TH265PPS& pps : pps_) {
       if (!pps.Parsed || pps.SPSId != Parsed.SPSId) continue;
       tileTableEntries_ -= pps.TileTableEntries();
-      if (currentPPS_ == &pps) currentPPS_ = nullptr;
       pps = TH265PPS();
     }
   }
+  if (currentSPS_ == &sps_[Parsed.SPSId]) ForgetCurrentSets();
   sps_[Parsed.SPSId] = Parsed;
 }
 
 void TH265Parser::StorePPS(TH265PPS& Parsed) {
   TH265PPS& slot = pps_[Parsed.PPSId];
+  if (currentPPS_ == &slot) ForgetCurrentSets();
   tileTableEntries_ = tileTableEntries_ - slot.TileTableEntries() + Parsed.TileTableEntries();
   slot = std::move(Parsed);
 }
@@ -166,12 +164,12 @@ bool TH265Parser::HaveParameterSets() const {
 bool TH265Parser::WalkSlice(const uint8_t* Nal, int Len, int Type, TDateTime Timestamp) {
   if (!HaveParameterSets()) {
     const TBytes* kept[] = {&builder_.VPSNAL(), &builder_.SPSNAL(), &builder_.PPSNAL()};
-    const int types[] = {kNalVPS, kNalSPS, kNalPPS};
+    const int types[] = {kH265NalVPS, kH265NalSPS, kH265NalPPS};
     for (int i = 0; i < 3; ++i) ParseParameterSet(kept[i]->data(), int(kept[i]->size()), types[i]);
     if (!HaveParameterSets()) return false;
   }
   try {
-    TH26XBitstreamReader r(Nal + kNalHeaderEnd, size_t(Len - kNalHeaderEnd));
+    TH26XBitstreamReader r(Nal + kH265PayloadOffset, size_t(Len - kH265PayloadOffset));
     const bool firstInPicture = r.GetBitBoolean();
     if (Type >= 16 && Type <= 23) SkipSyntax(r, 1);  // no_output_of_prior_pics_flag
     const uint64_t ppsId = r.GetUE();

@@ -52,7 +52,7 @@ public:
   const TH265VPS* VPS(int Id) const { return Id >= 0 && Id < kH265MaxVPS ? &vps_[size_t(Id)] : nullptr; }
   const TH265SPS* SPS(int Id) const { return Id >= 0 && Id < kH265MaxSPS ? &sps_[size_t(Id)] : nullptr; }
   const TH265PPS* PPS(int Id) const { return Id >= 0 && Id < kH265MaxPPS ? &pps_[size_t(Id)] : nullptr; }
-  // Those of the last slice walked; nullptr after Reset.
+  // Those of the last slice walked; nullptr after Reset or once one of them is replaced.
   const TH265VPS* CurrentVPS() const { return currentVPS_; }
   const TH265SPS* CurrentSPS() const { return currentSPS_; }
   const TH265PPS* CurrentPPS() const { return currentPPS_; }
@@ -69,6 +69,7 @@ private:
   bool ParseParameterSet(const uint8_t* Nal, int Len, int Type);
   bool WalkSlice(const uint8_t* Nal, int Len, int Type, TDateTime Timestamp);
   bool HaveParameterSets() const;
+  void ForgetCurrentSets();
   void StoreSPS(const TH265SPS& Parsed);
   void StorePPS(TH265PPS& Parsed);
 

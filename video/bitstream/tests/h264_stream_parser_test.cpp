@@ -7,6 +7,7 @@
 
 #include "core/base/date_text.h"
 #include "video/bitstream/tests/bit_writer.h"
+#include "video/bitstream/tests/frame_collector.h"
 #include "video/bitstream/tests/x26x_encoder.h"
 
 namespace ostravix {
@@ -85,20 +86,9 @@ Bytes StoredForm(const Bytes& nals) {
   return stored;
 }
 
-struct Delivered {
-  Bytes data;
-  double timestamp;
-  uint16_t frameType;
-};
-
 class H264StreamParserTest : public testing::Test {
 protected:
-  H264StreamParserTest() {
-    parser.OnFrame = [this](TH264StreamParser* sender, const TVideoFrame& frame) {
-      EXPECT_EQ(sender, &parser);
-      delivered.push_back({Bytes(frame.Data, frame.Data + frame.Len), frame.Timestamp, frame.FrameType});
-    };
-  }
+  H264StreamParserTest() { test::CollectFrames(parser, delivered); }
   void Add(const Bytes& data, double timestamp = 100.5, int frameKind = 0) {
     parser.AddH264Frame(data.data(), int(data.size()), TDateTime(timestamp), frameKind);
   }
@@ -109,7 +99,7 @@ protected:
   }
 
   TH264StreamParser parser;
-  std::vector<Delivered> delivered;
+  std::vector<test::TDeliveredFrame> delivered;
 };
 
 struct SizeCase {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "video/bitstream/tests/frame_collector.h"
 #include "video/bitstream/tests/h265_syntax_writer.h"
 #include "video/bitstream/tests/x26x_encoder.h"
 
@@ -57,26 +58,15 @@ Bytes KeyFrame(int width, int height, const char* pixelFormat = "yuv420p") {
   return pictures.empty() ? Bytes() : pictures[0];
 }
 
-struct Delivered {
-  Bytes data;
-  double timestamp;
-  uint16_t frameType;
-};
-
 class H265ParserTest : public testing::Test {
 protected:
-  H265ParserTest() {
-    parser.OnFrame = [this](TH265Parser* sender, const TVideoFrame& frame) {
-      EXPECT_EQ(sender, &parser);
-      delivered.push_back({Bytes(frame.Data, frame.Data + frame.Len), frame.Timestamp, frame.FrameType});
-    };
-  }
+  H265ParserTest() { test::CollectFrames(parser, delivered); }
   bool Add(const Bytes& data, double timestamp = 0) {
     return parser.AddH265Data(data.data(), int(data.size()), true, TDateTime(timestamp));
   }
 
   TH265Parser parser;
-  std::vector<Delivered> delivered;
+  std::vector<test::TDeliveredFrame> delivered;
 };
 
 struct KeyFrameCase {
