@@ -56,7 +56,7 @@ void ParseVui(TBitstreamReader& r, TH264ParsingCoreSps& sps) {
     }
   }
   if (r.GetBitBoolean()) SkipSyntax(r, 1);  // overscan_appropriate_flag
-  if (r.GetBitBoolean()) {               // video_signal_type_present_flag
+  if (r.GetBitBoolean()) {  // video_signal_type_present_flag
     SkipSyntax(r, 4);
     if (r.GetBitBoolean()) SkipSyntax(r, 24);  // colour primaries, transfer, matrix
   }
@@ -103,7 +103,7 @@ bool TH264StreamParser::ParseSPS(const uint8_t* Data, size_t Len) {
       if (sps.ChromaFormatIdc == 3) sps.SeparateColourPlane = uint8_t(r.GetBit());
       ReadUE(r, 0, 4);  // bit_depth_luma_minus8
       ReadUE(r, 0, 4);  // bit_depth_chroma_minus8
-      SkipSyntax(r, 1);    // qpprime_y_zero_transform_bypass_flag
+      SkipSyntax(r, 1);  // qpprime_y_zero_transform_bypass_flag
       if (r.GetBitBoolean()) {
         const int lists = sps.ChromaFormatIdc != 3 ? 8 : 12;
         for (int i = 0; i < lists; ++i) {
@@ -123,13 +123,13 @@ bool TH264StreamParser::ParseSPS(const uint8_t* Data, size_t Len) {
       Require(cycle <= r.BitsLeft());  // each offset takes at least one bit
       for (uint64_t i = 0; i < cycle; ++i) r.GetSE();
     }
-    r.GetUE();      // max_num_ref_frames
+    r.GetUE();  // max_num_ref_frames
     SkipSyntax(r, 1);  // gaps_in_frame_num_value_allowed_flag
     sps.WidthInMbs = uint32_t(ReadUE(r, 0, kMax32 - 1) + 1);
     sps.HeightInMapUnits = uint32_t(ReadUE(r, 0, kMax32 - 1) + 1);
     sps.FrameMbsOnly = uint8_t(r.GetBit());
     if (!sps.FrameMbsOnly) SkipSyntax(r, 1);  // mb_adaptive_frame_field_flag
-    SkipSyntax(r, 1);                         // direct_8x8_inference_flag
+    SkipSyntax(r, 1);  // direct_8x8_inference_flag
     if (r.GetBitBoolean()) {
       sps.CropLeft = uint32_t(ReadUE(r, 0, kMax32));
       sps.CropRight = uint32_t(ReadUE(r, 0, kMax32));

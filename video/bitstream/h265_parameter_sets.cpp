@@ -393,7 +393,7 @@ void ParseSPSBody(TReader& r, const TH265VPS* vpsList, TH265SPS& sps) {
   sps.OutputWindow = sps.PicConfWin;
   sps.BitDepth = uint8_t(ReadUE(r, 0, 4) + 8);
   const uint64_t chromaDepth = r.GetUE();
-  Require(sps.ChromaFormatIdc == 0 || chromaDepth + 8 == sps.BitDepth);
+  Require(sps.ChromaFormatIdc == 0 || chromaDepth == uint64_t(sps.BitDepth - 8));
   sps.PixelFormat = PixelFormatOf(sps.BitDepth, sps.ChromaFormatIdc);
   Require(sps.PixelFormat != AV_PIX_FMT_NONE);
   sps.HShift = uint8_t(SubWidth(sps.ChromaFormatIdc) == 2);
