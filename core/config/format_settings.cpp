@@ -33,6 +33,36 @@ void AppendNumber(String& out, int value, int minDigits) {
   out += buf;
 }
 
+constexpr const char* kShortMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kLongMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                           "July",    "August",   "September", "October", "November", "December"};
+// From Sunday, as DecodeDateFully counts.
+constexpr const char* kShortDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kLongDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// A run of n "d": the day's number (one or two digits), then its short and long name.
+void AppendDay(String& out, size_t n, int day, int dayOfWeek) {
+  if (n == 3) {
+    out += kShortDayNames[dayOfWeek - 1];
+  } else if (n == 4) {
+    out += kLongDayNames[dayOfWeek - 1];
+  } else {
+    AppendNumber(out, day, n >= 2 ? 2 : 1);
+  }
+}
+
+// A run of n "m": the month's number (one or two digits), its short name, or its long name.
+void AppendMonth(String& out, size_t n, int month) {
+  if (n >= 4) {
+    out += kLongMonthNames[month - 1];
+  } else if (n == 3) {
+    out += kShortMonthNames[month - 1];
+  } else {
+    AppendNumber(out, month, static_cast<int>(n));
+  }
+}
+
 }  // namespace
 
 String GetShortDateFormat() {
@@ -54,15 +84,15 @@ void LoadFormatSettings(HKEY RootKey) {
 }
 
 String FormatDate(std::string_view Format, TDateTime Value) {
-  int year, month, day;
-  if (!DecodeDate(Value, year, month, day)) return {};
+  int year, month, day, dayOfWeek;
+  if (!DecodeDateFully(Value, year, month, day, dayOfWeek)) return {};
   String out;
   for (size_t i = 0; i < Format.size();) {
     const char c = AsciiLower(Format[i]);
     if (c == 'd' || c == 'm' || c == 'y') {
       const size_t n = RunLength(Format, i, c);
-      if (c == 'd') AppendNumber(out, day, n >= 2 ? 2 : 1);
-      if (c == 'm') AppendNumber(out, month, n >= 2 ? 2 : 1);
+      if (c == 'd') AppendDay(out, n, day, dayOfWeek);
+      if (c == 'm') AppendMonth(out, n, month);
       if (c == 'y') AppendNumber(out, n >= 3 ? year : year % 100, n >= 3 ? 4 : 2);
       i += n;
     } else if (c == '\'' || c == '"') {

@@ -22,10 +22,15 @@ void SetShortDateFormat(std::string_view Format);
 void LoadFormatSettings(HKEY RootKey);
 
 // The date part of Value in Format: d and dd stand for the day, m and mm for the month
-// (without and with a leading zero), yy for the year's last two digits and yyy or longer for
-// the full year; letters compare without case, text in single or double quotes is copied
-// without its quotes, and any other character is copied as it is. Empty for a value that
-// stands for no date.
+// (without and with a leading zero), ddd and dddd for the day's short and long name ("Fri",
+// "Friday"), mmm and mmmm or longer for the month's ("Jul", "July"), yy for the year's last
+// two digits and yyy or longer for the full year; letters compare without case, text in
+// single or double quotes is copied without its quotes, and any other character is copied
+// as it is. Empty for a value that stands for no date.
+//
+// The names are English, whatever language is active: they belong to the regional format,
+// as the format itself does, not to the translated texts, and the format's own default names
+// are English.
 String FormatDate(std::string_view Format, TDateTime Value);
 
 // Value in the process's short-date format.

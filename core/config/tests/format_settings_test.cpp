@@ -23,7 +23,7 @@ TEST(FormatSettingsTest, FormatDateFillsDayMonthAndYear) {
   };
   const Case cases[] = {
       {"dd/mm/yyyy", "05/03/2009"}, {"d/m/yy", "5/3/09"},        {"DD.MM.YYYY", "05.03.2009"},
-      {"yyyy-mm-dd", "2009-03-05"}, {"m/d/y", "3/5/09"},         {"ddd mmm yyyyy", "05 03 2009"},
+      {"yyyy-mm-dd", "2009-03-05"}, {"m/d/y", "3/5/09"},         {"ddd mmm yyyyy", "Thu Mar 2009"},
       {"'day' d", "day 5"},          {"\"dd\" dd", "dd 05"},      {"d 'unclosed", "5 unclosed"},
       {"", ""},                      {"hh:nn", "hh:nn"},
   };
@@ -33,6 +33,30 @@ TEST(FormatSettingsTest, FormatDateFillsDayMonthAndYear) {
   }
   EXPECT_EQ(FormatDate("dd/mm/yyyy", TDateTime(-1)), "");
   EXPECT_EQ(FormatDate("dd/mm/yyyy", Date(2020, 7, 31)), "31/07/2020");
+}
+
+TEST(FormatSettingsTest, ThreeOrFourLettersNameTheDayAndTheMonth) {
+  struct Case {
+    TDateTime date;
+    const char* format;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Date(2020, 7, 31), "dd-mmm-yyyy", "31-Jul-2020"},
+      {Date(2020, 7, 31), "dddd, d MMMM yyyy", "Friday, 31 July 2020"},
+      {Date(2020, 7, 31), "mmmmm", "July"},  // longer runs are the long name too
+      {Date(2009, 3, 5), "DDD dd/mm", "Thu 05/03"},
+      {Date(1899, 12, 30), "ddd dddd mmm", "Sat Saturday Dec"},  // day 0
+      {Date(2024, 1, 1), "dddd mmmm", "Monday January"},
+      {Date(9999, 12, 31), "ddd mmm", "Fri Dec"},
+      {Date(2024, 2, 25), "ddd", "Sun"},
+      {Date(2024, 9, 3), "dddd mmm", "Tuesday Sep"},
+      {Date(2024, 5, 1), "dddd mmmm", "Wednesday May"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(FormatDate(c.format, c.date), c.text);
+  }
 }
 
 TEST(FormatSettingsTest, EncodeDateRefusesDaysThatDoNotExist) {
