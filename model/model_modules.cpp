@@ -6,6 +6,7 @@
 #include "core/core_modules.h"
 #include "core/base/library_init.h"
 #include "model/devices/media_driver_messages.h"
+#include "model/events/event_list_commands.h"
 #include "model/server/default_profile_names.h"
 #include "model/server/server_info_commands.h"
 #include "model/server/version_info.h"
@@ -21,6 +22,7 @@ void InitializeModelModules() {
     SubscribeDefaultProfileNames();
     AddCommandRegistration(RegisterServerInfoLibraryCommands);
     SubscribeMediaDriverMessages();
+    AddCommandRegistration(RegisterEventsLibraryCommands);
   });
 }
 
