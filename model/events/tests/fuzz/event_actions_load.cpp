@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/base/date_text.h"
+#include "core/base/utf8.h"
 #include "model/events/event_actions.h"
 #include "model/events/event_list_commands.h"
 
@@ -42,7 +43,8 @@ void LoadEventList(std::span<const uint8_t> data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The old text always arrives as a String value, which holds valid UTF-8.
+  const std::string text = SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
   ConvertOldText(text, false);
   ConvertOldText(text, true);
   LoadNewBlock({data, size});
