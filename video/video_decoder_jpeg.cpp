@@ -66,7 +66,7 @@ TDecodeResult TVideoDecoderJPEGIJL15::DecodeVideoFrame(const TVideoFrame& VideoF
   const uint8_t* data = VideoFrame.Data;
   int32_t len = VideoFrame.Len;
   if (!SkipFrameMetadata(data, len)) return drFailed;
-  JPEG_CORE_PROPERTIES properties{};
+  JPEG_CORE_PROPERTIES properties{};  // the whole published record, zeroed
   if (ijl.ijlInit(&properties) != 0) return drFailed;
   bool decoded;
   {

@@ -284,6 +284,14 @@ TEST_P(JpegDecoderIJLTest, NotReadyWithoutTheLibraryOrItsSwitch) {
   EXPECT_EQ(Decode(test::EncodeJPEG(test::QuadrantPicture(16, 16))), drFailed);
 }
 
+// A library that writes its whole published record gets one, zeroed, for every frame.
+TEST_P(JpegDecoderIJLTest, LibraryGetsItsWholePublishedRecordZeroed) {
+  const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(16, 16));
+  EXPECT_EQ(Decode(jpeg), drOK);
+  EXPECT_EQ(Decode(jpeg), drOK);
+  EXPECT_EQ(FixtureCalls("FixtureZeroedInits"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Decoders, JpegDecoderIJLTest, testing::Values(kIJL15),
                          [](const testing::TestParamInfo<DecoderKind>& info) { return info.param.name; });
 
