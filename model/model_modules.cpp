@@ -5,6 +5,7 @@
 #include "core/protocol/command_mapping.h"
 #include "core/core_modules.h"
 #include "core/base/library_init.h"
+#include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
 #include "model/server/server_info_commands.h"
 #include "model/server/version_info.h"
@@ -19,6 +20,7 @@ void InitializeModelModules() {
     RegisterUnitInitProc(LoadMaintenanceMode);
     SubscribeDefaultProfileNames();
     AddCommandRegistration(RegisterServerInfoLibraryCommands);
+    AddCommandRegistration(RegisterSystemObjectsLibraryCommands);
   });
 }
 
