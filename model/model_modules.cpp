@@ -7,6 +7,7 @@
 #include "core/base/library_init.h"
 #include "model/devices/media_driver_messages.h"
 #include "model/events/event_list_commands.h"
+#include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
 #include "model/server/server_info_commands.h"
 #include "model/server/version_info.h"
@@ -23,6 +24,7 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterServerInfoLibraryCommands);
     SubscribeMediaDriverMessages();
     AddCommandRegistration(RegisterEventsLibraryCommands);
+    AddCommandRegistration(RegisterSystemObjectsLibraryCommands);
   });
 }
 
