@@ -99,6 +99,7 @@ public:
   int PendingBytes() const { return receiveBuffer_.GetSize(); }
 
 protected:
+  // The bytes received and not yet cut into frames, for subclasses that watch receiving.
   const TBuffer& ReceiveBuffer() const { return receiveBuffer_; }
 
   // A frame whose class name is not registered.
