@@ -31,6 +31,19 @@ TAnalyticsObjectPropertyUnitSystem ReadUnitSystem(TCommParams& Params) {
   return static_cast<TAnalyticsObjectPropertyUnitSystem>(Params.ReadIntegerParam("UnitSystem"));
 }
 
+// Area and height: a Single under the property's name, then the unit system.
+void SaveMeasure(TCommParams& Params, std::string_view Name, float Value,
+                 TAnalyticsObjectPropertyUnitSystem UnitSystem) {
+  Params.CreateSingleParam(Name, Value);
+  Params.CreateIntegerParam("UnitSystem", UnitSystem);
+}
+
+void LoadMeasure(TCommParams& Params, std::string_view Name, float& Value,
+                 TAnalyticsObjectPropertyUnitSystem& UnitSystem) {
+  Value = Params.ReadSingleParam(Name);
+  UnitSystem = ReadUnitSystem(Params);
+}
+
 }  // namespace
 
 String PersonFeatureToText(TAnalyticsObjectPropertyPersonFeatureType Feature) {
@@ -97,13 +110,11 @@ TAnalyticsObjectPropertyArea::TAnalyticsObjectPropertyArea(float Area, TAnalytic
 }
 
 void TAnalyticsObjectPropertyArea::SaveTypedParams(TCommParams& Params) const {
-  Params.CreateSingleParam("Area", Area);
-  Params.CreateIntegerParam("UnitSystem", UnitSystem);
+  SaveMeasure(Params, "Area", Area, UnitSystem);
 }
 
 void TAnalyticsObjectPropertyArea::LoadTypedParams(TCommParams& Params) {
-  Area = Params.ReadSingleParam("Area");
-  UnitSystem = ReadUnitSystem(Params);
+  LoadMeasure(Params, "Area", Area, UnitSystem);
 }
 
 TAnalyticsObjectPropertyHeight::TAnalyticsObjectPropertyHeight(float Height,
@@ -113,13 +124,11 @@ TAnalyticsObjectPropertyHeight::TAnalyticsObjectPropertyHeight(float Height,
 }
 
 void TAnalyticsObjectPropertyHeight::SaveTypedParams(TCommParams& Params) const {
-  Params.CreateSingleParam("Height", Height);
-  Params.CreateIntegerParam("UnitSystem", UnitSystem);
+  SaveMeasure(Params, "Height", Height, UnitSystem);
 }
 
 void TAnalyticsObjectPropertyHeight::LoadTypedParams(TCommParams& Params) {
-  Height = Params.ReadSingleParam("Height");
-  UnitSystem = ReadUnitSystem(Params);
+  LoadMeasure(Params, "Height", Height, UnitSystem);
 }
 
 TAnalyticsObjectPropertyClassification::TAnalyticsObjectPropertyClassification(int32_t ObjClassID,
