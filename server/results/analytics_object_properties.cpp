@@ -88,9 +88,10 @@ TAnalyticsObjectPropertySpeed::TAnalyticsObjectPropertySpeed(int32_t Speed,
                                                              TAnalyticsObjectPropertyUnitSystem UnitSystem)
     : Speed(Speed), UnitSystem(UnitSystem) {
   if (Speed == -1) {
-    Value = "-";
+    Value = String("-");
   } else if (UnitSystem == asMetric || UnitSystem == asImperial) {
-    Value = std::to_string(Speed) + (UnitSystem == asMetric ? " km/h" : " mph");
+    Value = std::to_string(Speed);
+    Value.append(UnitSystem == asMetric ? " km/h" : " mph");
   }
 }
 
