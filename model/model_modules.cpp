@@ -5,6 +5,9 @@
 #include "core/protocol/command_mapping.h"
 #include "core/core_modules.h"
 #include "core/base/library_init.h"
+#include "model/devices/media_driver_messages.h"
+#include "model/events/event_list_commands.h"
+#include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
 #include "model/server/server_info_commands.h"
 #include "model/server/version_info.h"
@@ -19,6 +22,9 @@ void InitializeModelModules() {
     RegisterUnitInitProc(LoadMaintenanceMode);
     SubscribeDefaultProfileNames();
     AddCommandRegistration(RegisterServerInfoLibraryCommands);
+    SubscribeMediaDriverMessages();
+    AddCommandRegistration(RegisterEventsLibraryCommands);
+    AddCommandRegistration(RegisterSystemObjectsLibraryCommands);
   });
 }
 

@@ -22,8 +22,9 @@ TBytes SerializeResolutionRect(const TResolutionRect& R) {
 bool DeserializeResolutionRect(TResolutionRect& R, std::span<const uint8_t> Data) {
   try {
     R = TResolutionRect();
+    // Bytes that are no block read as an empty one: every value then takes its default.
     TCommParams block;
-    if (!block.Deserialize(Data.data(), Data.size())) return false;
+    block.Deserialize(Data.data(), Data.size());
     R.Width = block.ReadIntegerParam("RWI", true, 0);
     R.Height = block.ReadIntegerParam("RHE", true, 0);
     const TBytes rect = block.ReadBytesParam("RCT", true, TRecordSerialization<TRect>::Serialize(TRect()));

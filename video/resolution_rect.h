@@ -23,8 +23,9 @@ struct TResolutionRect {
 TBytes SerializeResolutionRect(const TResolutionRect& R);
 
 // Clears R, then reads it: a missing width or height reads as 0, a missing rectangle as
-// the cleared one. True when the rectangle was read; false, keeping what was read before,
-// when the bytes are no parameter block or the rectangle's block lacks a side.
+// the cleared one, and bytes that are no parameter block read as an empty block (True, all
+// zero). True when the rectangle was read; false, keeping what was read before, when the
+// rectangle's block lacks a side.
 bool DeserializeResolutionRect(TResolutionRect& R, std::span<const uint8_t> Data);
 
 }  // namespace ostravix

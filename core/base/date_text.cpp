@@ -150,6 +150,11 @@ bool TryEncodeDate(int Year, int Month, int Day, TDateTime& value) {
 }
 
 bool DecodeDate(TDateTime value, int& Year, int& Month, int& Day) {
+  int dayOfWeek;
+  return DecodeDateFully(value, Year, Month, Day, dayOfWeek);
+}
+
+bool DecodeDateFully(TDateTime value, int& Year, int& Month, int& Day, int& DayOfWeek) {
   if (IsNoDate(value)) return false;
   int64_t days;
   int64_t ms;
@@ -158,6 +163,8 @@ bool DecodeDate(TDateTime value, int& Year, int& Month, int& Day) {
   Year = d.Year;
   Month = d.Month;
   Day = d.Day;
+  // 0001-01-01 was a Monday.
+  DayOfWeek = static_cast<int>((days + kDaysTo1899 + 1) % 7) + 1;
   return true;
 }
 

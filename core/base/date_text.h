@@ -29,6 +29,8 @@ TDateTime TextToDate(std::string_view text);
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& value);
 // The day of the date part; false for a value that stands for no date (see DateToText).
 bool DecodeDate(TDateTime value, int& Year, int& Month, int& Day);
+// As DecodeDate, with the day of the week: 1 for Sunday to 7 for Saturday.
+bool DecodeDateFully(TDateTime value, int& Year, int& Month, int& Day, int& DayOfWeek);
 
 // The local date and time now.
 TDateTime Now();

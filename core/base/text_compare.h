@@ -1,9 +1,11 @@
 // Case-insensitive comparison of names.
 //
-// Parameter names fold only A-Z (TextEquals, HashTextNoCase). Command class names,
-// session names and announced names share one case-insensitive order (CompareText,
-// SameText); every such name in this system is ASCII, so folding A-Z gives a total order
-// that treats letters without regard to case, which is all the callers rely on.
+// Parameter names fold only A-Z (TextEquals, HashTextNoCase). Command class names and
+// session names share one case-insensitive order (CompareText, SameText); every such name in
+// this system is ASCII, so folding A-Z gives a total order that treats letters without
+// regard to case, which is all the callers rely on. Names that peers spell in any script,
+// such as announced network and service names, use SameTextLocale and CompareTextLocale
+// (core/base/text_helpers.h).
 #pragma once
 
 #include <cstddef>

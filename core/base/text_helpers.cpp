@@ -37,13 +37,18 @@ std::string_view TrimView(std::string_view text) {
   return text.substr(first, last - first);
 }
 
-bool SameTextLocale(std::string_view a, std::string_view b) {
+bool SameTextLocale(std::string_view a, std::string_view b) { return CompareTextLocale(a, b) == 0; }
+
+int CompareTextLocale(std::string_view a, std::string_view b) {
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    if (FoldCase(DecodeUtf8(a, i)) != FoldCase(DecodeUtf8(b, j))) return false;
+    const uint32_t ca = FoldCase(DecodeUtf8(a, i));
+    const uint32_t cb = FoldCase(DecodeUtf8(b, j));
+    if (ca != cb) return ca < cb ? -1 : 1;
   }
-  return i == a.size() && j == b.size();
+  if (i == a.size() && j == b.size()) return 0;
+  return i == a.size() ? -1 : 1;
 }
 
 String IncludeTrailingDelimiter(std::string_view path) {

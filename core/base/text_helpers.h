@@ -16,6 +16,10 @@ inline String Trim(std::string_view text) { return String(TrimView(text)); }
 // key/value keys and listed values. Bytes that are not valid UTF-8 compare as themselves.
 bool SameTextLocale(std::string_view a, std::string_view b);
 
+// Three-way order (<0, 0, >0) that agrees with SameTextLocale: code points compared after the
+// same case folding, a prefix first. The order of sorted lists of names that ignore case.
+int CompareTextLocale(std::string_view a, std::string_view b);
+
 // The trimmed path with a trailing "/" (added when missing); an all-blank path is returned
 // unchanged.
 String IncludeTrailingDelimiter(std::string_view path);

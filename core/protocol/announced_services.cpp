@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/text_compare.h"
 #include "core/base/text_helpers.h"
 #include "core/base/windows1252.h"
 
@@ -30,7 +29,7 @@ void TAnnouncedServicesList::Remove(const TAnnouncedService* Service) {
 
 TAnnouncedService* TAnnouncedServicesList::LocateByName(std::string_view Network, std::string_view Service) const {
   for (const auto& s : items_) {
-    if (SameText(s->Network, Network) && SameText(s->Service, Service)) return s.get();
+    if (SameTextLocale(s->Network, Network) && SameTextLocale(s->Service, Service)) return s.get();
   }
   return nullptr;
 }

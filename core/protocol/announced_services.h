@@ -40,8 +40,8 @@ struct TAnnouncedService {
   TBytes Data;
 };
 
-// An owning list of services, unique by name (network and service, compared ignoring
-// case) and by port.
+// An owning list of services, unique by name (network and service, compared ignoring case
+// in every script: SameTextLocale) and by port.
 class TAnnouncedServicesList {
 public:
   int Count() const { return static_cast<int>(items_.size()); }

@@ -1,9 +1,11 @@
 #include "core/protocol/services_announcement_client.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 
 #include "core/base/text_compare.h"
+#include "core/base/text_helpers.h"
 #include "platform/tick_clock.h"
 
 namespace ostravix {
@@ -12,7 +14,7 @@ namespace {
 
 // The identity of a table entry; the port goes first, as the cheap test.
 bool SameEntry(const TAnnouncedServiceData& e, const TAnnouncedService& s, const String& Address) {
-  return e.Port == s.Port && SameText(e.Network, s.Network) && SameText(e.Service, s.Service) &&
+  return e.Port == s.Port && SameTextLocale(e.Network, s.Network) && SameTextLocale(e.Service, s.Service) &&
          SameText(e.Address, Address);
 }
 
@@ -67,17 +69,17 @@ const TServiceNetwork* TServicesAnnouncementClient::Networks(int Index) const {
 String TServicesAnnouncementClient::GetNetworkNames(std::string_view Service) const {
   const String wanted = StripServiceTags(Service);
   String names;
-  for (const TServiceNetwork& network : networks_) {
+  for (const TServiceNetwork& network : NetworkList()) {
     const bool holds = std::any_of(network.Services.begin(), network.Services.end(),
-                                   [&](const String& s) { return SameText(StripServiceTags(s), wanted); });
+                                   [&](const String& s) { return SameTextLocale(StripServiceTags(s), wanted); });
     if (holds) names += network.Name + ",";
   }
   return names;
 }
 
 const TServiceNetwork* TServicesAnnouncementClient::LocateNetwork(std::string_view Name) const {
-  for (const TServiceNetwork& network : networks_) {
-    if (SameText(network.Name, Name)) return &network;
+  for (const TServiceNetwork& network : NetworkList()) {
+    if (SameTextLocale(network.Name, Name)) return &network;
   }
   return nullptr;
 }
@@ -85,7 +87,9 @@ const TServiceNetwork* TServicesAnnouncementClient::LocateNetwork(std::string_vi
 void TServicesAnnouncementClient::ReceiveDatagrams(TUDPSocket& Socket) {
   SocketAddress from;
   int n;
-  while ((n = Socket.ReceiveFrom(receiveBlock_, kReceiveBlockSize, from)) >= 0) {
+  // 0 is also the answer of a socket that is gone, so an empty datagram ends the round too;
+  // the level-triggered read event comes back for anything left behind.
+  while ((n = Socket.ReceiveFrom(receiveBlock_, kReceiveBlockSize, from)) > 0) {
     ProcessDatagram(receiveBlock_, size_t(n), from.Host());
   }
 }
@@ -113,7 +117,7 @@ void TServicesAnnouncementClient::AddOrTouchServices(const TAnnouncedServicesLis
     }
   }
   if (added.empty()) return;
-  RebuildNetworks();
+  networksStale_ = true;
   for (const TAnnouncedServiceData* entry : added) {
     if (OnServiceAdded) OnServiceAdded(this, *entry);
   }
@@ -121,49 +125,57 @@ void TServicesAnnouncementClient::AddOrTouchServices(const TAnnouncedServicesLis
 
 void TServicesAnnouncementClient::RemoveServices(const TAnnouncedServicesList& Services, const String& Address) {
   // Matched as an announcement matches, so whatever an announcement added its removal drops.
-  RemoveEntries([&](const TAnnouncedServiceData& e) {
-    for (int i = 0; i < Services.Count(); ++i) {
-      if (SameEntry(e, *Services.Items(i), Address)) return true;
-    }
-    return false;
-  });
+  for (int i = 0; i < Services.Count(); ++i) {
+    const TAnnouncedService& s = *Services.Items(i);
+    auto it = std::find_if(table_.begin(), table_.end(), [&](const TEntry& e) { return SameEntry(*e, s, Address); });
+    if (it != table_.end()) RemoveEntryAt(size_t(it - table_.begin()));
+  }
 }
 
 void TServicesAnnouncementClient::ExpireServices() {
   const uint32_t now = GetTickCount();
-  RemoveEntries([&](const TAnnouncedServiceData& e) { return uint32_t(now - e.LastSeen) > uint32_t(kExpiryInterval); });
-}
-
-void TServicesAnnouncementClient::RemoveEntries(const std::function<bool(const TAnnouncedServiceData&)>& Match) {
-  std::vector<TEntry> removed;
-  for (auto it = table_.begin(); it != table_.end();) {
-    if (Match(**it)) {
-      removed.push_back(std::move(*it));
-      it = table_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (removed.empty()) return;
-  RebuildNetworks();
-  for (const TEntry& entry : removed) {
-    if (OnServiceRemoved) OnServiceRemoved(this, *entry);
+  for (size_t i = table_.size(); i-- > 0;) {
+    // A handler may have changed the table meanwhile.
+    if (i < table_.size() && uint32_t(now - table_[i]->LastSeen) > uint32_t(kExpiryInterval)) RemoveEntryAt(i);
   }
 }
 
-void TServicesAnnouncementClient::RebuildNetworks() {
+void TServicesAnnouncementClient::RemoveEntryAt(size_t Index) {
+  const TEntry entry = std::move(table_[Index]);
+  table_.erase(table_.begin() + std::ptrdiff_t(Index));
+  networksStale_ = true;
+  if (OnServiceRemoved) OnServiceRemoved(this, *entry);
+}
+
+const std::vector<TServiceNetwork>& TServicesAnnouncementClient::NetworkList() const {
+  if (networksStale_) RebuildNetworks();
+  return networks_;
+}
+
+void TServicesAnnouncementClient::RebuildNetworks() const {
+  // The entries by network, then service, keeping table order among equal names: a service
+  // name is kept as first heard, and a network is named as its first entry in the table spells it.
+  std::vector<size_t> order(table_.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    const int c = CompareTextLocale(table_[a]->Network, table_[b]->Network);
+    return c != 0 ? c < 0 : CompareTextLocale(table_[a]->Service, table_[b]->Service) < 0;
+  });
   networks_.clear();
-  for (const TEntry& entry : table_) {
-    auto network = std::find_if(networks_.begin(), networks_.end(),
-                                [&](const TServiceNetwork& n) { return SameText(n.Name, entry->Network); });
-    if (network == networks_.end()) network = networks_.insert(networks_.end(), TServiceNetwork{entry->Network, {}});
-    std::vector<String>& services = network->Services;
-    auto at = std::lower_bound(services.begin(), services.end(), entry->Service,
-                               [](const String& a, const String& b) { return CompareText(a, b) < 0; });
-    if (at == services.end() || !SameText(*at, entry->Service)) services.insert(at, entry->Service);
+  size_t namedBy = 0;
+  for (const size_t index : order) {
+    const TAnnouncedServiceData& entry = *table_[index];
+    if (networks_.empty() || !SameTextLocale(networks_.back().Name, entry.Network)) {
+      networks_.push_back(TServiceNetwork{entry.Network, {}});
+      namedBy = index;
+    } else if (index < namedBy) {
+      networks_.back().Name = entry.Network;
+      namedBy = index;
+    }
+    std::vector<String>& services = networks_.back().Services;
+    if (services.empty() || !SameTextLocale(services.back(), entry.Service)) services.push_back(entry.Service);
   }
-  std::stable_sort(networks_.begin(), networks_.end(),
-                   [](const TServiceNetwork& a, const TServiceNetwork& b) { return CompareText(a.Name, b.Name) < 0; });
+  networksStale_ = false;
 }
 
 }  // namespace ostravix

@@ -3,13 +3,17 @@
 // with the networks they belong to. An entry not heard for 20 s is dropped at the next
 // 20 s tick, so a silent announcer is forgotten 20 to 40 s after its last datagram.
 //
+// Network and service names compare ignoring case in every script (SameTextLocale), and the
+// networks are kept in that order (CompareTextLocale).
+//
 // Announcements are unauthenticated: the table holds at most kMaxServices entries, the
-// networks are rebuilt at most once per datagram, and names heard are display text only.
+// networks are rebuilt only when read after a change, and names heard are display text only.
 //
 // Threads: everything runs on the thread that created the object (its sockets and its
 // shared timer deliver there); it must be destroyed there too. No lock is taken.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +37,7 @@ struct TAnnouncedServiceData {
 
 struct TServiceNetwork {
   String Name;
-  std::vector<String> Services;  // sorted, ignoring case
+  std::vector<String> Services;  // sorted, ignoring case (CompareTextLocale)
 };
 
 class TServicesAnnouncementClient {
@@ -63,7 +67,7 @@ public:
 
   int Count() const { return static_cast<int>(table_.size()); }
   const TAnnouncedServiceData* Items(int Index) const;
-  int NetworkCount() const { return static_cast<int>(networks_.size()); }
+  int NetworkCount() const { return static_cast<int>(NetworkList().size()); }
   const TServiceNetwork* Networks(int Index) const;
   int SocketCount() const { return sockets_.Count(); }
   const TUDPSocket* Socket(int Index) const { return sockets_[Index]; }
@@ -71,7 +75,9 @@ public:
   // What the sockets do with each datagram received from Address: an announcement adds
   // or refreshes its services, a removal drops them, anything malformed is ignored.
   void ProcessDatagram(const uint8_t* Data, size_t Len, const String& Address);
-  // The timer's work: drops the entries not heard for more than kExpiryInterval.
+  // The timer's work: drops the entries not heard for more than kExpiryInterval, from the
+  // last entry to the first. Each is taken out of the table and reported on its own, so
+  // OnServiceRemoved sees the table and the networks without it and with the others.
   void ExpireServices();
 
   TServiceEvent OnServiceAdded;
@@ -83,12 +89,16 @@ private:
   void ReceiveDatagrams(TUDPSocket& Socket);
   void AddOrTouchServices(const TAnnouncedServicesList& Services, const String& Address);
   void RemoveServices(const TAnnouncedServicesList& Services, const String& Address);
-  // Takes the entries out of the table, rebuilds the networks once, reports them.
-  void RemoveEntries(const std::function<bool(const TAnnouncedServiceData&)>& Match);
-  void RebuildNetworks();
+  // Takes the entry out of the table, reports it, then frees it.
+  void RemoveEntryAt(size_t Index);
+  // The networks of the table as it is now.
+  const std::vector<TServiceNetwork>& NetworkList() const;
+  void RebuildNetworks() const;
 
   std::vector<TEntry> table_;
-  std::vector<TServiceNetwork> networks_;
+  // Derived from table_ on the first read after a change.
+  mutable std::vector<TServiceNetwork> networks_;
+  mutable bool networksStale_ = false;
   TUDPSocketList sockets_{true};
   TSharedTimer* timer_ = nullptr;
   bool listening_ = false;

@@ -1,6 +1,9 @@
 // Counts that a peer writes in front of its entries ("Count", "CO"). Each entry is a
 // parameter of the same block, so a count below zero or above the number of parameters in
 // the block cannot come from a real writer: it is refused before anything is allocated.
+// That matters where an array is sized from the count up front (string and point arrays);
+// loads that add entries one at a time (serializable lists) stop at the first missing entry
+// and need no such bound.
 #pragma once
 
 #include <cstdint>

@@ -5,10 +5,10 @@
 // its field-list block. A list of any other type overrides SerializeItem and
 // DeserializeItem, as the string and date-time lists below do.
 //
-// Loading is peer input. A "CO" below zero or above the number of parameters in the block
-// fails the load before anything is added; otherwise the load adds elements in order and
-// stops with False at the first entry that is missing, mistyped or does not load, keeping
-// the elements added before it.
+// Loading is peer input. The load adds elements one at a time, in order, and stops with
+// False at the first entry that is missing, mistyped or does not load, keeping the elements
+// added before it; so "CO" needs no bound of its own (nothing is reserved from it, and no
+// more elements load than the block has entries). A "CO" of 0 or below loads an empty list.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,6 @@
 
 #include "core/serialization/comm_params.h"
 #include "core/base/data_list.h"
-#include "core/serialization/entry_count.h"
 #include "core/serialization/record_serialization.h"
 #include "core/base/types.h"
 
@@ -76,7 +75,7 @@ public:
   virtual bool LoadParams(TCommParams& params) {
     try {
       this->Clear();
-      const int32_t count = ReadEntryCount(params, "CO", true, 0);
+      const int32_t count = params.ReadIntegerParam("CO", true, 0);
       for (int32_t i = 0; i < count; ++i) {
         if (!LoadItem(params.ReadBytesView(list_detail::ItemName(i)))) return false;
       }

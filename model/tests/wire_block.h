@@ -19,6 +19,7 @@ public:
   WireBlock& Int64(std::string_view name, int64_t v) { return Fixed(name, 3, v); }
   WireBlock& Double(std::string_view name, double v) { return Fixed(name, 4, v); }
   WireBlock& DateTime(std::string_view name, double v) { return Fixed(name, 5, v); }
+  WireBlock& Boolean(std::string_view name, bool v) { return Fixed(name, 6, static_cast<uint8_t>(v ? 1 : 0)); }
   WireBlock& String(std::string_view name, std::string_view v) {
     return Entry(name, 8, reinterpret_cast<const uint8_t*>(v.data()), v.size());
   }

@@ -73,11 +73,23 @@ TEST(ResolutionRect, ARectangleLackingASideIsNotRead) {
   EXPECT_EQ(read.Rect.Left, 1);
 }
 
-TEST(ResolutionRect, BytesThatAreNoBlockAreNotRead) {
-  TResolutionRect read = kSample;
-  const TBytes garbage{0xFF, 0xFF, 0xFF, 0x7F, 1, 2};
-  EXPECT_FALSE(DeserializeResolutionRect(read, garbage));
-  EXPECT_EQ(read, TResolutionRect());
+TEST(ResolutionRect, BytesThatAreNoBlockReadAsAllZero) {
+  const TBytes whole = SerializeResolutionRect(kSample);
+  struct Case {
+    const char* name;
+    TBytes data;
+  };
+  const Case cases[] = {
+      {"no bytes", {}},
+      {"not a block", {0xFF, 0xFF, 0xFF, 0x7F, 1, 2}},
+      {"a block cut short", TBytes(whole.begin(), whole.end() - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TResolutionRect read = kSample;
+    EXPECT_TRUE(DeserializeResolutionRect(read, c.data));
+    EXPECT_EQ(read, TResolutionRect());
+  }
 }
 
 }  // namespace

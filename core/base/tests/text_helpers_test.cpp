@@ -36,6 +36,31 @@ TEST(SameTextLocaleTest, IgnoresCaseOfEveryScript) {
   for (const auto& c : cases) EXPECT_EQ(SameTextLocale(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
+TEST(CompareTextLocaleTest, OrdersFoldedCodePointsAndAgreesWithSameTextLocale) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"Produção", "PRODUÇÃO", 0},
+      {"écluse", "Élan", -1},  // 'c' before 'l' once folded, though 'É' is a lower byte than 'é'
+      {"Zeta", "alpha", 1},
+      {"zeta", "Écluse", -1},  // code point order: 'z' before 'é'
+      {"abc", "ABCD", -1},     // a prefix comes first
+      {"", "", 0},
+      {"\xFF", "\xFE", 1},     // invalid bytes order as themselves, after every code point
+      {"\xFE", "\xC3\xBF", 1},
+  };
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(sign(CompareTextLocale(c.a, c.b)), c.order);
+    EXPECT_EQ(sign(CompareTextLocale(c.b, c.a)), -c.order);
+    EXPECT_EQ(SameTextLocale(c.a, c.b), c.order == 0);
+  }
+}
+
 TEST(IncludeTrailingDelimiterTest, TrimsAndAddsOneSlash) {
   EXPECT_EQ(IncludeTrailingDelimiter(" /opt/ostravix "), "/opt/ostravix/");
   EXPECT_EQ(IncludeTrailingDelimiter("/opt/"), "/opt/");

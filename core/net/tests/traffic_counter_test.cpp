@@ -4,6 +4,7 @@
 
 #include "core/base/library_init.h"
 #include "core/net/trafego.h"
+#include "platform/tests/temp_registry.h"
 #include "platform/tick_clock.h"
 
 using namespace ostravix;
@@ -42,6 +43,7 @@ TEST(TrafficCounterTest, LongPauseAveragesOverTheWholePauseAcrossTheTickWrap) {
 }
 
 TEST(TrafficCounterTest, ProcessCountersExistBetweenLibraryInitializationAndFinalization) {
+  TempRegistry registry;  // the initialization reads settings
   EXPECT_EQ(TrafegoCounters(), nullptr);
   InitializeLibraries();
   TTrafego* counters = TrafegoCounters();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -149,6 +151,41 @@ TEST_F(AnnouncementListenerTest, NetworkNamesInNameOrderWithTheirTrailingComma) 
   EXPECT_EQ(listener_->Networks(3), nullptr);
 }
 
+TEST_F(AnnouncementListenerTest, NamesIgnoreCaseInEveryScript) {
+  Hear(kAnnouncementMessage, {{"Produção", "Análise", 8610}, {"Élan", "Análise", 8611}});
+  Hear(kAnnouncementMessage, {{"PRODUÇÃO", "ANÁLISE", 8610}, {"écluse", "ANÁLISE", 8612}, {"PRODUÇÃO", "Gravação", 8613}});
+  // One network "Produção" (as first heard), the touched entry not added twice.
+  EXPECT_EQ(Table(), (std::vector<std::string>{"Produção/Análise@10.0.0.5:8610", "Élan/Análise@10.0.0.5:8611",
+                                               "écluse/ANÁLISE@10.0.0.5:8612", "PRODUÇÃO/Gravação@10.0.0.5:8613"}));
+  ASSERT_EQ(listener_->NetworkCount(), 3);
+  const TServiceNetwork* production = listener_->LocateNetwork("PRODUÇÃO");
+  ASSERT_NE(production, nullptr);
+  EXPECT_EQ(production->Name, "Produção");
+  EXPECT_EQ(production->Services, (std::vector<String>{"Análise", "Gravação"}));
+  // Sorted by the same folding: "écluse" before "Élan", though 'É' is the lower byte.
+  EXPECT_EQ(listener_->GetNetworkNames("análise"), "Produção,écluse,Élan,");
+
+  events_.clear();
+  Hear(kRemovalMessage, {{"produção", "análise", 8610}});
+  EXPECT_EQ(events_, std::vector<std::string>{"-Produção/Análise@10.0.0.5:8610"});
+  EXPECT_EQ(listener_->GetNetworkNames("Análise"), "écluse,Élan,");
+}
+
+TEST_F(AnnouncementListenerTest, ExpiryRemovesFromTheLastEntryToTheFirstOneAtATime) {
+  Hear(kAnnouncementMessage, {{"A", "S", 1}, {"B", "S", 2}, {"C", "S", 3}});
+  clock_.Advance(2000);
+  Hear(kAnnouncementMessage, {{"D", "S", 4}});
+  // What a handler sees as each entry goes: the others still listed, their networks rebuilt.
+  std::vector<std::string> seen;
+  listener_->OnServiceRemoved = [&](auto* sender, const TAnnouncedServiceData& s) {
+    seen.push_back(s.Network + " gone, left " + std::to_string(sender->Count()) + ": " + sender->GetNetworkNames("S"));
+  };
+  clock_.Advance(19000);  // A, B and C were last heard 21 s ago, D 19 s ago
+  listener_->ExpireServices();
+  EXPECT_EQ(seen, (std::vector<std::string>{"C gone, left 3: A,B,D,", "B gone, left 2: A,D,", "A gone, left 1: D,"}));
+  EXPECT_EQ(Table(), std::vector<std::string>{"D/S@10.0.0.5:4"});
+}
+
 TEST_F(AnnouncementListenerTest, TheTableIsCapped) {
   for (int d = 0; d < 5; ++d) {
     std::vector<std::string> names;
@@ -162,6 +199,22 @@ TEST_F(AnnouncementListenerTest, TheTableIsCapped) {
   clock_.Advance(100);
   Hear(kAnnouncementMessage, {{"Flood", "S0", 0}});
   EXPECT_EQ(listener_->Items(0)->LastSeen, 5100u);
+}
+
+TEST_F(AnnouncementListenerTest, AReadEventOnASocketThatIsGoneEnds) {
+  // A socket that is not open reads 0, as one closed meanwhile does; the round must end. It
+  // runs in a child process so that a round that never ends fails instead of hanging.
+  TServicesAnnouncementClient listener({"127.0.0.1"});
+  ASSERT_EQ(listener.SocketCount(), 1);
+  auto* socket = const_cast<TUDPSocket*>(listener.Socket(0));
+  ASSERT_EQ(socket->RawSocket(), nullptr);
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        socket->OnDataAvailable(socket, 0);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(AnnouncementSenderTest, SwitchedOffItStaysInactiveAndOpensNothing) {

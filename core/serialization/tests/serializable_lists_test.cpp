@@ -91,14 +91,20 @@ TEST(SerializableStringList, LoadResults) {
          p.CreateBytesParam("REC1", DataBlock("b"));
        }),
        true, {"a"}},
-      {"negative CO",
-       BlockOf([](TCommParams& p) { p.CreateIntegerParam("CO", -1); }), false, {}},
-      {"CO larger than the block could hold",
+      {"CO beyond the entries present keeps what loaded",
+       BlockOf([](TCommParams& p) {
+         p.CreateIntegerParam("CO", 3);
+         p.CreateBytesParam("REC0", DataBlock("a"));
+       }),
+       false, {"a"}},
+      {"negative CO is an empty list",
+       BlockOf([](TCommParams& p) { p.CreateIntegerParam("CO", -1); }), true, {}},
+      {"CO larger than any block could hold",
        BlockOf([](TCommParams& p) {
          p.CreateIntegerParam("CO", 0x7FFFFFFF);
          p.CreateBytesParam("REC0", DataBlock("a"));
        }),
-       false, {}},
+       false, {"a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "core/base/library_init.h"
 #include "core/threading/system_thread_scheduler.h"
 #include "platform/tests/loop_thread.h"
+#include "platform/tests/temp_registry.h"
 
 using namespace ostravix;
 using namespace ostravix::testing_support;
@@ -17,6 +18,7 @@ using namespace ostravix::testing_support;
 namespace {
 
 TEST(SharedTimerEngine, TheDeferredInitializationCreatesItFirstAndFreesItLast) {
+  TempRegistry registry;  // the initialization reads settings
   EXPECT_EQ(SharedTimerEngine(), nullptr);
   EXPECT_FALSE(SystemThreadSchedulerExists());
   InitializeLibraries();

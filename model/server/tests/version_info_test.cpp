@@ -41,6 +41,8 @@ TEST(VersionInfoTest, ThisBuildsTexts) {
   EXPECT_EQ(GetReleaseDateString(), "31/07/2020");
   SetShortDateFormat("yyyy-mm-dd");
   EXPECT_EQ(GetReleaseDateString(), "2020-07-31");
+  SetShortDateFormat("dd-mmm-yyyy");
+  EXPECT_EQ(GetReleaseDateString(), "31-Jul-2020");
 }
 
 TEST(VersionInfoTest, MaintenanceModeIsReadFromTheDriversKey) {

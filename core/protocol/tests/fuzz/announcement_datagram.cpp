@@ -1,7 +1,7 @@
 // Announcement datagrams come from anyone on the local network: any bytes must parse or be
 // refused whole without a fault, parsed names must be valid UTF-8, a parsed datagram must
 // build back to one that parses the same, and a listener fed the bytes must keep its table
-// within its cap.
+// within its cap and its networks in step with it.
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -37,6 +37,10 @@ void CheckDatagram(const uint8_t* data, size_t size) {
   static auto* listener = new TServicesAnnouncementClient(std::vector<String>{});
   listener->ProcessDatagram(data, size, "10.0.0.1");
   if (listener->Count() > TServicesAnnouncementClient::kMaxServices) std::abort();
+  // The networks are rebuilt from the table: never more of them than entries, and the
+  // newest entry's network is among them.
+  if (listener->NetworkCount() > listener->Count()) std::abort();
+  if (listener->Count() > 0 && !listener->LocateNetwork(listener->Items(listener->Count() - 1)->Network)) std::abort();
 }
 
 }  // namespace
