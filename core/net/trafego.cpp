@@ -7,7 +7,7 @@
 namespace ostravix {
 namespace {
 
-std::atomic<TTrafego*> gTrafegoCounters{nullptr};
+std::atomic<std::shared_ptr<TTrafego>> gTrafegoCounters;
 
 }  // namespace
 
@@ -33,22 +33,21 @@ int64_t TTrafego::GetOutputTraffic() {
   return output_.GetBytesPerSecond();
 }
 
-TTrafego* TrafegoCounters() { return gTrafegoCounters.load(std::memory_order_acquire); }
+std::shared_ptr<TTrafego> TrafegoCounters() { return gTrafegoCounters.load(); }
 
 void CreateTrafegoCounters() {
-  TTrafego* fresh = new TTrafego();
-  TTrafego* none = nullptr;
-  if (!gTrafegoCounters.compare_exchange_strong(none, fresh)) delete fresh;
+  std::shared_ptr<TTrafego> none;
+  gTrafegoCounters.compare_exchange_strong(none, std::make_shared<TTrafego>());
 }
 
-void FreeTrafegoCounters() { delete gTrafegoCounters.exchange(nullptr); }
+void FreeTrafegoCounters() { gTrafegoCounters.store(nullptr); }
 
 void CountInputTraffic(int Amount) {
-  if (TTrafego* counters = TrafegoCounters()) counters->IncInputTraffic(Amount);
+  if (const std::shared_ptr<TTrafego> counters = TrafegoCounters()) counters->IncInputTraffic(Amount);
 }
 
 void CountOutputTraffic(int Amount) {
-  if (TTrafego* counters = TrafegoCounters()) counters->IncOutputTraffic(Amount);
+  if (const std::shared_ptr<TTrafego> counters = TrafegoCounters()) counters->IncOutputTraffic(Amount);
 }
 
 void RegisterTrafegoCounters() {

@@ -44,7 +44,7 @@ TEST(TrafficCounterTest, LongPauseAveragesOverTheWholePauseAcrossTheTickWrap) {
 TEST(TrafficCounterTest, ProcessCountersExistBetweenLibraryInitializationAndFinalization) {
   EXPECT_EQ(TrafegoCounters(), nullptr);
   InitializeLibraries();
-  TTrafego* counters = TrafegoCounters();
+  const std::shared_ptr<TTrafego> counters = TrafegoCounters();
   ASSERT_NE(counters, nullptr);
   EXPECT_EQ(counters->MediaFrameCounts().Count(), 0);
   CreateTrafegoCounters();  // a second creation keeps the first
