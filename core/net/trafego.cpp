@@ -1,13 +1,14 @@
 #include "core/net/trafego.h"
 
-#include <atomic>
-
 #include "core/base/library_init.h"
 
 namespace ostravix {
 namespace {
 
-std::atomic<std::shared_ptr<TTrafego>> gTrafegoCounters;
+// A plain lock around the pointer: cheap beside the counters' own lock, and understood by
+// ThreadSanitizer, which the standard library's atomic shared pointer is not.
+std::mutex gTrafegoLock;
+std::shared_ptr<TTrafego> gTrafegoCounters;
 
 }  // namespace
 
@@ -33,14 +34,21 @@ int64_t TTrafego::GetOutputTraffic() {
   return output_.GetBytesPerSecond();
 }
 
-std::shared_ptr<TTrafego> TrafegoCounters() { return gTrafegoCounters.load(); }
-
-void CreateTrafegoCounters() {
-  std::shared_ptr<TTrafego> none;
-  gTrafegoCounters.compare_exchange_strong(none, std::make_shared<TTrafego>());
+std::shared_ptr<TTrafego> TrafegoCounters() {
+  std::lock_guard lock(gTrafegoLock);
+  return gTrafegoCounters;
 }
 
-void FreeTrafegoCounters() { gTrafegoCounters.store(nullptr); }
+void CreateTrafegoCounters() {
+  std::lock_guard lock(gTrafegoLock);
+  if (!gTrafegoCounters) gTrafegoCounters = std::make_shared<TTrafego>();
+}
+
+void FreeTrafegoCounters() {
+  std::shared_ptr<TTrafego> freed;  // deleted after the lock is let go
+  std::lock_guard lock(gTrafegoLock);
+  freed.swap(gTrafegoCounters);
+}
 
 void CountInputTraffic(int Amount) {
   if (const std::shared_ptr<TTrafego> counters = TrafegoCounters()) counters->IncInputTraffic(Amount);
