@@ -7,7 +7,7 @@
 //
 // BM_ZoneRegion: the region of a 50,000-point zone for a 320 x 240 picture (the cost of an
 // abandoned-object zone's configuration), against OpenCV's fillPoly of the same polygon into
-// a picture of that size. Goal: within 2x of fillPoly. Argument 0: a circle around the
+// a picture of that size. Goal: no slower than fillPoly. Argument 0: a circle around the
 // picture reaching 20,000 pixels beyond it; 1: a circle inside it.
 //
 // BM_FullPipeline: every detector active, per frame; face_ms_per_frame is the face
@@ -211,7 +211,7 @@ void BM_ZoneFillPoly(benchmark::State& state) {
 BENCHMARK(BM_ZoneFillPoly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 bench::CompareAtStart c1("BM_QRVAnalyticInputImage", "BM_MOG2Apply", 1.0);
-bench::CompareAtStart c2("BM_ZoneRegion/0", "BM_ZoneFillPoly/0", 2.0);
-bench::CompareAtStart c3("BM_ZoneRegion/1", "BM_ZoneFillPoly/1", 2.0);
+bench::CompareAtStart c2("BM_ZoneRegion/0", "BM_ZoneFillPoly/0", 1.0);
+bench::CompareAtStart c3("BM_ZoneRegion/1", "BM_ZoneFillPoly/1", 1.0);
 
 }  // namespace
