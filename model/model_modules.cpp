@@ -7,6 +7,7 @@
 #include "core/base/library_init.h"
 #include "model/devices/media_driver_messages.h"
 #include "model/events/event_list_commands.h"
+#include "model/lpr/lpr_edge_server_models.h"
 #include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
 #include "model/server/server_info_commands.h"
@@ -20,6 +21,8 @@ void InitializeModelModules() {
     InitializeCoreModules();
     // Each module of the data model adds its registrations here.
     RegisterUnitInitProc(LoadMaintenanceMode);
+    RegisterUnitInitProc(CreateLPREdgeServerModelsManager);
+    RegisterUnitFinalizeProc(FreeLPREdgeServerModelsManager);
     SubscribeDefaultProfileNames();
     AddCommandRegistration(RegisterServerInfoLibraryCommands);
     SubscribeMediaDriverMessages();
