@@ -5,6 +5,8 @@
 #include "core/protocol/command_mapping.h"
 #include "core/core_modules.h"
 #include "core/base/library_init.h"
+#include "model/bookmarks/bookmark_commands.h"
+#include "model/bookmarks/client_object_status.h"
 #include "model/devices/media_driver_messages.h"
 #include "model/events/event_list_commands.h"
 #include "model/lpr/lpr_edge_server_models.h"
@@ -12,6 +14,7 @@
 #include "model/server/default_profile_names.h"
 #include "model/server/server_info_commands.h"
 #include "model/server/version_info.h"
+#include "model/users/user_commands.h"
 
 namespace ostravix {
 
@@ -28,6 +31,9 @@ void InitializeModelModules() {
     SubscribeMediaDriverMessages();
     AddCommandRegistration(RegisterEventsLibraryCommands);
     AddCommandRegistration(RegisterSystemObjectsLibraryCommands);
+    AddCommandRegistration(RegisterUsersLibraryCommands);
+    AddCommandRegistration(RegisterClientObjectStatusLibraryCommands);
+    AddCommandRegistration(RegisterBookmarkLibraryCommands);
   });
 }
 
