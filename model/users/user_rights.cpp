@@ -10,7 +10,7 @@
 #include "core/base/text_compare.h"
 #include "core/serialization/comm_params.h"
 #include "core/serialization/field_strings.h"
-#include "model/events/legacy_numbers.h"
+#include "core/base/legacy_numbers.h"
 
 namespace ostravix {
 namespace {

@@ -6,7 +6,7 @@
 // for k = 1 ... n (numbered from 1) "REC<k>:" followed by the field string of "RT:<ordinal
 // of Right>", "OD:<ObjQUIDs>", "ON:<ObjNames>". [] is "4-CO:0"; one right {urMaps, "a",
 // "b"} is "4-CO:123-REC1:4-RT:14-OD:a4-ON:b". Items are found by key and ":", A-Z case
-// ignored, the first of a key winning; numbers are read by model/events/legacy_numbers.h.
+// ignored, the first of a key winning; numbers are read by core/base/legacy_numbers.h.
 #pragma once
 
 #include <span>

@@ -8,7 +8,7 @@
 #include "core/base/compression.h"
 #include "core/base/text_helpers.h"
 #include "core/serialization/field_strings.h"
-#include "model/events/legacy_numbers.h"
+#include "core/base/legacy_numbers.h"
 #include "model/tests/wire_block.h"
 
 namespace ostravix {

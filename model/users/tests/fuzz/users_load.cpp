@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/events/legacy_numbers.h"
+#include "core/base/legacy_numbers.h"
 #include "model/tests/fuzz_resend.h"
 #include "model/users/user_commands.h"
 
