@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "core/serialization/enum_names.h"
+#include "server/results/analytics_zones.h"
 
 namespace ostravix {
 
@@ -48,5 +49,19 @@ QRV_ENUM(TAnalyticsVCATrackerDetectionPoint, uint8_t, tdpDefault, tdpCentroid, t
 // The colour value a result zone carries (red in the low byte, then green, then blue);
 // kAnalyticsNoColor (server/results/analytics_zones.h) for caNone and anything above caOrange.
 int32_t AnalyticsColorToColor(TAnalyticsColor Color);
+
+// The result zone a configured zone (of either engine) shows the client as: sets Zone's ID,
+// Name, Color, ZoneStyle and Position (a copy of the points) and returns Zone; nullptr, and
+// nothing changed, for nullptr.
+template <class ConfiguredZone>
+TAnalyticsZone* SaveConfiguredZone(const ConfiguredZone& Source, TAnalyticsZoneStyle ZoneStyle, TAnalyticsZone* Zone) {
+  if (Zone == nullptr) return nullptr;
+  Zone->ID = Source.ID;
+  Zone->Name = Source.Name;
+  Zone->Color = AnalyticsColorToColor(Source.Color);
+  Zone->ZoneStyle = ZoneStyle;
+  Zone->Position = Source.Points;
+  return Zone;
+}
 
 }  // namespace ostravix
