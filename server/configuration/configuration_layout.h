@@ -83,40 +83,27 @@ bool ReadEventActions(TCommParams& params, TEventActions& actions);
 template <class T>
 struct TScalar;
 
-template <>
-struct TScalar<bool> {
-  using Default = bool;
-  static void Write(TCommParams& p, std::string_view k, bool v) { p.CreateBooleanParam(k, v); }
-  static bool Read(TCommParams& p, std::string_view k, bool d) { return p.ReadBooleanParam(k, true, d); }
+template <class T, class D, auto Create, auto ReadParam>
+struct TScalarParam {
+  using Default = D;
+  static void Write(TCommParams& p, std::string_view k, const T& v) { (p.*Create)(k, v); }
+  static T Read(TCommParams& p, std::string_view k, D d) { return (p.*ReadParam)(k, true, d); }
 };
 
 template <>
-struct TScalar<int32_t> {
-  using Default = int32_t;
-  static void Write(TCommParams& p, std::string_view k, int32_t v) { p.CreateIntegerParam(k, v); }
-  static int32_t Read(TCommParams& p, std::string_view k, int32_t d) { return p.ReadIntegerParam(k, true, d); }
-};
-
+struct TScalar<bool> : TScalarParam<bool, bool, &TCommParams::CreateBooleanParam, &TCommParams::ReadBooleanParam> {};
 template <>
-struct TScalar<uint32_t> {
-  using Default = uint32_t;
-  static void Write(TCommParams& p, std::string_view k, uint32_t v) { p.CreateCardinalParam(k, v); }
-  static uint32_t Read(TCommParams& p, std::string_view k, uint32_t d) { return p.ReadCardinalParam(k, true, d); }
-};
-
+struct TScalar<int32_t>
+    : TScalarParam<int32_t, int32_t, &TCommParams::CreateIntegerParam, &TCommParams::ReadIntegerParam> {};
 template <>
-struct TScalar<double> {
-  using Default = double;
-  static void Write(TCommParams& p, std::string_view k, double v) { p.CreateDoubleParam(k, v); }
-  static double Read(TCommParams& p, std::string_view k, double d) { return p.ReadDoubleParam(k, true, d); }
-};
-
+struct TScalar<uint32_t>
+    : TScalarParam<uint32_t, uint32_t, &TCommParams::CreateCardinalParam, &TCommParams::ReadCardinalParam> {};
 template <>
-struct TScalar<String> {
-  using Default = std::string_view;
-  static void Write(TCommParams& p, std::string_view k, const String& v) { p.CreateStringParam(k, v); }
-  static String Read(TCommParams& p, std::string_view k, std::string_view d) { return p.ReadStringParam(k, true, d); }
-};
+struct TScalar<double>
+    : TScalarParam<double, double, &TCommParams::CreateDoubleParam, &TCommParams::ReadDoubleParam> {};
+template <>
+struct TScalar<String>
+    : TScalarParam<String, std::string_view, &TCommParams::CreateStringParam, &TCommParams::ReadStringParam> {};
 
 // The ordinal as an Integer; a reader keeps the low byte of whatever value it finds.
 template <class E>
