@@ -8,6 +8,7 @@
 #include "core/threading/shared_handle.h"
 #include "core/threading/shared_timer.h"
 #include "core/threading/system_thread_scheduler.h"
+#include "core/net/threaded_sockets.h"
 #include "core/net/trafego.h"
 #include "core/i18n/translation_data.h"
 
@@ -29,6 +30,8 @@ void InitializeCoreModules() {
     LoadLanguageList();
     RegisterUnitInitProc(CreateTranslationData);
     RegisterUnitFinalizeProc(FreeTranslationData);
+    // The socket-thread scheduler and socket pools, then the port pools.
+    RegisterThreadedSockets();
     // The command registry: filled from every module's registration procedure when the
     // libraries are initialized, dropped when they are finalized.
     RegisterUnitInitProc(RunCommandRegistrations);

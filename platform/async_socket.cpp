@@ -387,7 +387,14 @@ void AsyncSocket::OnFdEvent(uint32_t events) {
       return;
     case ssConnected: {
       std::weak_ptr<char> alive = weakAlive_;
-      if (events & (EPOLLIN | EPOLLERR | EPOLLHUP | EPOLLRDHUP)) {
+      if (receivePaused_) {
+        if (events & (EPOLLHUP | EPOLLERR)) {
+          // Over while paused: epoll reports a hang-up whatever it is asked, so the
+          // descriptor leaves the loop until receiving resumes. Nothing can be written now.
+          loop_->UnwatchFd(fd_);
+          return;
+        }
+      } else if (events & (EPOLLIN | EPOLLERR | EPOLLHUP | EPOLLRDHUP)) {
         if (tls_) {
           TlsDataEvent(events);
         } else {
@@ -443,7 +450,7 @@ void AsyncSocket::DataEvent(uint32_t events) {
   std::weak_ptr<char> alive = weakAlive_;
   FireDataAvailable();
   if (alive.expired() || fd_ < 0) return;
-  if (!readCalled_ && !eof_) {
+  if (!readCalled_ && !eof_ && !receivePaused_) {
     if (isUdp_ || (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
       // Nobody reads and the connection is over: drop what waits, so the close is seen.
       DiscardPending();
@@ -519,6 +526,7 @@ void AsyncSocket::CloseHandle(bool flush) {
     cipherOut_.Clear();
   }
   tls_.reset();
+  receivePaused_ = false;
   if (!flush && !isUdp_ && RawState() == ssConnected) {
     linger hard{1, 0};  // an abort: the peer sees a reset
     setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -551,11 +559,24 @@ void AsyncSocket::Shutdown(int how) {
   if (fd_ >= 0) ::shutdown(fd_, how);
 }
 
+void AsyncSocket::SetReceivePaused(bool paused) {
+  if (paused == receivePaused_ || fd_ < 0 || isUdp_ || RawState() != ssConnected) return;
+  receivePaused_ = paused;
+  if (paused) {
+    watched_ &= ~uint32_t(EPOLLIN | EPOLLRDHUP);
+    loop_->ModifyFd(fd_, watched_);
+    return;
+  }
+  // Watched afresh: a hang-up heard while paused took the descriptor off the loop.
+  StartWatching(watched_ | kConnectedEvents);
+  if (tls_ && tls_->HasPendingInput()) PostTlsRerun();
+}
+
 // --- receiving ----------------------------------------------------------------------
 
 bool AsyncSocket::MayReadNow() {
   // A read wakes up data events that paused while nobody read.
-  if (!(watched_ & EPOLLIN) && RawState() == ssConnected) SetReadWatch(true);
+  if (!(watched_ & EPOLLIN) && RawState() == ssConnected && !receivePaused_) SetReadWatch(true);
   if (inDataEvent_ && readsThisEvent_ >= kMaxReadsPerEvent) {
     lastError_ = sckWouldBlock;
     return false;

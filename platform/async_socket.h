@@ -16,7 +16,9 @@
 // -1 (would block): the rest waits for the next event, so a fast peer cannot starve the
 // loop. After an event whose handler read nothing, data events pause until the socket is
 // read again (the bytes wait); once the peer has closed, unread bytes are dropped so the
-// close is seen.
+// close is seen. A reader that must stop for a while without losing anything pauses
+// receiving instead (SetReceivePaused): then nothing is read or dropped, the kernel's
+// flow control holds the peer back, and the bytes and the close behind them wait.
 //
 // Closing: the peer's close is reported only after a read returned 0 or failed, so bytes
 // the peer sent before closing are all delivered first. OnSessionClosed then fires once
@@ -133,6 +135,11 @@ public:
   void Abort();
   // Stops sending (how = SHUT_WR) or receiving.
   void Shutdown(int how);
+  // Owner thread, connected stream sockets. Paused, the socket raises no data events and
+  // drops nothing, even once the peer has closed; sending goes on. Resuming brings the
+  // events back for whatever waits. A new connection starts unpaused.
+  void SetReceivePaused(bool paused);
+  bool ReceivePaused() const { return receivePaused_; }
 
   int Receive(void* Buffer, int Len) override;
   // One datagram (UDP); the sender's address goes to From.
@@ -224,6 +231,8 @@ private:
   // Encrypts what Send queued and writes the ciphertext, as far as the kernel takes it.
   void FlushTls();
   void DiscardPending();
+  // Data events for input the TLS session already holds, which the descriptor cannot show.
+  void PostTlsRerun();
   // False (would block) once this data event has had its reads.
   bool MayReadNow();
   void PeerClosed();
@@ -265,6 +274,7 @@ private:
   bool readCalled_ = false;
   int readsThisEvent_ = 0;
   bool eof_ = false;          // a read returned 0 or failed: the connection is over
+  bool receivePaused_ = false;
   uint16_t closeError_ = 0;   // the error that ended it
 
   std::function<void(AsyncSocket*, uint16_t)> serverClosedHook_;  // set by a server

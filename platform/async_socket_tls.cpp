@@ -51,23 +51,28 @@ void AsyncSocket::TlsDataEvent(uint32_t events) {
   }
   FireDataAvailable();
   if (alive.expired() || fd_ < 0) return;
-  if (!readCalled_ && !eof_) {
+  if (!readCalled_ && !eof_ && !receivePaused_) {
     if (rawEof_ || (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
       eof_ = true;  // nobody reads and the connection is over: what waits is dropped
     } else {
       SetReadWatch(false);
     }
   }
-  if (!eof_ && readsThisEvent_ >= kMaxReadsPerEvent && tls_->HasPendingInput() && !rerunPosted_) {
-    // The rest is already inside the session, where the descriptor's events cannot see it.
-    rerunPosted_ = true;
-    loop_->PostTask([this, alive] {
-      if (alive.expired()) return;
-      rerunPosted_ = false;
-      if (tls_ && fd_ >= 0) TlsDataEvent(EPOLLIN);
-    });
+  if (!eof_ && !receivePaused_ && readsThisEvent_ >= kMaxReadsPerEvent && tls_->HasPendingInput()) {
+    PostTlsRerun();  // the rest is already inside the session
   }
   if (eof_) PeerClosed();
+}
+
+void AsyncSocket::PostTlsRerun() {
+  if (rerunPosted_) return;
+  rerunPosted_ = true;
+  std::weak_ptr<char> alive = weakAlive_;
+  loop_->PostTask([this, alive] {
+    if (alive.expired()) return;
+    rerunPosted_ = false;
+    if (tls_ && fd_ >= 0 && !receivePaused_) TlsDataEvent(EPOLLIN);
+  });
 }
 
 bool AsyncSocket::ReadCipher() {

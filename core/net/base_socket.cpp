@@ -8,26 +8,35 @@ TBaseSocket::TBaseSocket(TSocketPoolObject* SocketPool) {
   if (SocketPool) {
     pool_ = dynamic_cast<TThreadedSocketPool*>(SocketPool);
     if (!pool_) throw EInvalidSocketPoolClass();
+    poolRef_ = pool_->weak_from_this();
+    poolShared_ = !poolRef_.expired();
   }
+}
+
+std::shared_ptr<TThreadedSocketPool> TBaseSocket::SocketPool() const {
+  if (!pool_) return nullptr;
+  if (poolShared_) return poolRef_.lock();
+  // A pool of the caller's own keeps its owner's promise to outlive this object.
+  return std::shared_ptr<TThreadedSocketPool>(std::shared_ptr<TThreadedSocketPool>(), pool_);
 }
 
 void TBaseSocket::SetNoReceiveLoop(bool Value) {
   noReceiveLoop_ = Value;
-  if (raw_) raw_->NoReceiveLoop = Value;
+  if (TRawSocket* raw = LiveRaw()) raw->NoReceiveLoop = Value;
 }
 
 void TBaseSocket::SetRcvBufSize(int Bytes) {
-  if (raw_) raw_->SetRcvBufSize(Bytes);
+  if (TRawSocket* raw = LiveRaw()) raw->SetRcvBufSize(Bytes);
 }
 
 void TBaseSocket::SetSndBufSize(int Bytes) {
-  if (raw_) raw_->SetSndBufSize(Bytes);
+  if (TRawSocket* raw = LiveRaw()) raw->SetSndBufSize(Bytes);
 }
 
 void TBaseSocket::SetSslEnable(bool Value) {
   sslEnable_ = Value;
   if (Value && !sslContext_) sslContext_ = TSSLContextFactory::CreateSSLContext();
-  if (raw_) ApplySsl();
+  if (LiveRaw()) ApplySsl();
 }
 
 void TBaseSocket::ApplySsl() { raw_->SetTls(sslEnable_ ? sslContext_ : nullptr, false, Addr); }
@@ -36,7 +45,7 @@ void TBaseSocket::ListenRaw() {
   PrepareRawSocket();
   if (!raw_) return;
   if (pool_) {
-    pool_->ListenSocket(raw_, false);
+    if (auto pool = SocketPool()) pool->ListenSocket(raw_, false);
   } else {
     raw_->Listen();
   }
@@ -47,29 +56,41 @@ void TBaseSocket::Connect() {
   PrepareRawSocket();
   if (!raw_) return;
   if (pool_) {
-    pool_->ConnectSocket(raw_);
+    if (auto pool = SocketPool()) pool->ConnectSocket(raw_);
   } else {
     raw_->Connect();
   }
 }
 
 void TBaseSocket::Close() {
-  if (!raw_) return;
+  if (!LiveRaw()) return;
   closing_ = true;
   if (pool_) {
-    pool_->DisconnectSocket(raw_, false);
+    if (auto pool = SocketPool()) pool->DisconnectSocket(raw_, false);
   } else {
     raw_->Close();
   }
 }
 
-int TBaseSocket::Receive(void* Buffer, int Len) { return raw_ ? raw_->Receive(Buffer, Len) : 0; }
+int TBaseSocket::Receive(void* Buffer, int Len) {
+  TRawSocket* raw = LiveRaw();
+  return raw ? raw->Receive(Buffer, Len) : 0;
+}
 
-int TBaseSocket::Send(const void* Data, int Len) { return raw_ ? raw_->Send(Data, Len) : -1; }
+int TBaseSocket::Send(const void* Data, int Len) {
+  TRawSocket* raw = LiveRaw();
+  return raw ? raw->Send(Data, Len) : -1;
+}
 
-int TBaseSocket::SendStr(const String& Data) { return raw_ ? raw_->SendStr(Data) : -1; }
+int TBaseSocket::SendStr(const String& Data) {
+  TRawSocket* raw = LiveRaw();
+  return raw ? raw->SendStr(Data) : -1;
+}
 
-TSocketState TBaseSocket::State() const { return raw_ ? raw_->State() : ssClosed; }
+TSocketState TBaseSocket::State() const {
+  TRawSocket* raw = LiveRaw();
+  return raw ? raw->State() : ssClosed;
+}
 
 void TBaseSocket::StateChanged(TSocketState OldState, TSocketState NewState) {
   if (OnChangeState) OnChangeState(this, OldState, NewState);
@@ -77,7 +98,12 @@ void TBaseSocket::StateChanged(TSocketState OldState, TSocketState NewState) {
 
 void TBaseSocket::PrepareRawSocket() {
   ReleaseRawSocket();
-  raw_ = pool_ ? pool_->GetSocket() : new TRawSocket();
+  if (pool_) {
+    auto pool = SocketPool();
+    raw_ = pool ? pool->GetSocket() : nullptr;
+  } else {
+    raw_ = new TRawSocket();
+  }
   if (!raw_) return;
   raw_->Pending = static_cast<const TRawSocketSettings&>(*this);
   raw_->ResolveByThread = ResolveByThread;
@@ -108,17 +134,21 @@ void TBaseSocket::HookEvents(TRawSocket& raw) {
 
 void TBaseSocket::ReleaseRawSocket() {
   if (!raw_) return;
+  if (pool_) {
+    // The events belong to the worker thread, so they are not unhooked from here: they end
+    // with the socket, which the pool frees on the worker before DestroySocket returns. A
+    // pool that has gone took the socket with it.
+    if (auto pool = SocketPool()) pool->DestroySocket(raw_);
+    raw_ = nullptr;
+    return;
+  }
   raw_->OnSessionConnected = nullptr;
   raw_->OnSessionClosed = nullptr;
   raw_->OnChangeState = nullptr;
   raw_->OnDataAvailable = nullptr;
   raw_->OnError = nullptr;
   raw_->OnBgException = nullptr;
-  if (pool_) {
-    pool_->DestroySocket(raw_);
-  } else {
-    delete raw_;
-  }
+  delete raw_;
   raw_ = nullptr;
 }
 

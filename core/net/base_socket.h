@@ -1,7 +1,9 @@
 // TBaseSocket: a socket object for code that connects or listens by itself (the HTTP
 // client, the services announcement). Each Connect or Listen gets a fresh raw socket, so
 // events of an earlier connection never reach the object. With a socket pool, the pool
-// makes the raw socket and carries out its requests on a worker thread of its own.
+// makes the raw socket and carries out its requests on a worker thread of its own; a pool
+// owned by shared pointers may go first, and the object then finds it and its raw socket
+// gone.
 //
 // TTCPSocket adds a receive that drains the socket into a TBuffer.
 #pragma once
@@ -51,7 +53,7 @@ public:
   int SendStr(const String& Data);
   // The raw socket's state; closed without one.
   TSocketState State() const;
-  TRawSocket* RawSocket() const { return raw_; }
+  TRawSocket* RawSocket() const { return LiveRaw(); }
 
   std::function<void(TBaseSocket* Sender, uint16_t Error)> OnSessionConnected;
   std::function<void(TBaseSocket* Sender, uint16_t Error)> OnSessionClosed;
@@ -69,14 +71,20 @@ protected:
   // Listens with a fresh raw socket, through the pool or directly.
   void ListenRaw();
   void ReleaseRawSocket();
-  TThreadedSocketPool* SocketPool() const { return pool_; }
+  // nullptr once a shared pool has gone.
+  std::shared_ptr<TThreadedSocketPool> SocketPool() const;
 
 private:
   void HookEvents(TRawSocket& raw);
+  bool PoolGone() const { return poolShared_ && poolRef_.expired(); }
+  // The raw socket, unless it went with its pool.
+  TRawSocket* LiveRaw() const { return PoolGone() ? nullptr : raw_; }
 
   void ApplySsl();
 
   TThreadedSocketPool* pool_ = nullptr;
+  std::weak_ptr<TThreadedSocketPool> poolRef_;
+  bool poolShared_ = false;  // pool_ is owned by shared pointers (and held weakly here)
   TRawSocket* raw_ = nullptr;
   bool closing_ = false;
   bool noReceiveLoop_ = false;

@@ -2,6 +2,8 @@
 // worker threads own the pooled raw sockets and carry out their requests.
 #pragma once
 
+#include <memory>
+
 #include "core/base/exceptions.h"
 
 namespace ostravix {
@@ -19,8 +21,9 @@ public:
   virtual ~TSocketPoolObject() = default;
 };
 
-// The requests a pooled socket makes of its pool.
-class TThreadedSocketPool : public TSocketPoolObject {
+// The requests a pooled socket makes of its pool. A pool owned by shared pointers may be
+// freed before the objects that use it; they hold it weakly and find it gone.
+class TThreadedSocketPool : public TSocketPoolObject, public std::enable_shared_from_this<TThreadedSocketPool> {
 public:
   // A new raw socket bound to one of the pool's workers, or nullptr.
   virtual TRawSocket* GetSocket() = 0;

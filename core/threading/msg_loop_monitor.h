@@ -31,6 +31,8 @@ public:
 
   void BeginProcessMessage() {}
   void EndProcessMessage() { counter_.AccountMsg(1); }
+  // For a runner that handles messages in batches.
+  void AccountMessages(uint32_t Count) { counter_.AccountMsg(Count); }
 
   const String& Name() const { return name_; }
   const TMsgCounter& Counter() const { return counter_; }

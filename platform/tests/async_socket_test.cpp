@@ -81,6 +81,34 @@ protected:
   std::vector<uint16_t> connectedEvents_;
   int clientClosed_ = 0;
   std::string clientReceived_;
+
+  // What the server's side of the next connection gathers. While paused holds, its data
+  // events pause receiving instead of reading.
+  struct Gathered {
+    std::string received;
+    int dataEvents = 0;
+    int closedEvents = 0;
+    size_t bytesAtClose = 0;
+    bool paused = false;
+  };
+  void GatherOnTheServer(Gathered& g) {
+    onAccepted_ = [&g](AsyncSocket* c) {
+      c->OnDataAvailable = [&g](DataSocket* s, uint16_t) {
+        ++g.dataEvents;
+        if (g.paused) {
+          static_cast<AsyncSocket*>(s)->SetReceivePaused(true);
+          return;
+        }
+        char block[65536];
+        int n;
+        while ((n = s->Receive(block, sizeof block)) > 0) g.received.append(block, size_t(n));
+      };
+      c->OnSessionClosed = [&g](AsyncSocket*, uint16_t) {
+        ++g.closedEvents;
+        g.bytesAtClose = g.received.size();
+      };
+    };
+  }
 };
 
 TEST_F(AsyncSocketTest, ConnectsAndExchangesBytesWithoutABanner) {
@@ -106,29 +134,17 @@ TEST_F(AsyncSocketTest, ConnectsAndExchangesBytesWithoutABanner) {
 }
 
 TEST_F(AsyncSocketTest, EveryByteSentBeforeThePeerClosedArrivesBeforeTheClose) {
-  std::string received;
-  int closedEvents = 0;
-  size_t bytesAtClose = 0;
-  onAccepted_ = [&](AsyncSocket* c) {
-    c->OnDataAvailable = [&](DataSocket* s, uint16_t) {
-      char block[65536];
-      int n;
-      while ((n = s->Receive(block, sizeof block)) > 0) received.append(block, size_t(n));
-    };
-    c->OnSessionClosed = [&](AsyncSocket*, uint16_t) {
-      ++closedEvents;
-      bytesAtClose = received.size();
-    };
-  };
+  Gathered server;
+  GatherOnTheServer(server);
   Connect();
   const std::vector<uint8_t> payload = Pattern(300000);
   ASSERT_EQ(client_->Send(payload.data(), int(payload.size())), int(payload.size()));
   ASSERT_TRUE(PumpUntil([&] { return client_->BufferedSendBytes() == 0; }));
   client_->Close();
   ASSERT_TRUE(PumpUntil([&] { return disconnects_ == 1; }));
-  EXPECT_EQ(bytesAtClose, payload.size());
-  EXPECT_EQ(received, std::string(payload.begin(), payload.end()));
-  EXPECT_EQ(closedEvents, 1);
+  EXPECT_EQ(server.bytesAtClose, payload.size());
+  EXPECT_EQ(server.received, std::string(payload.begin(), payload.end()));
+  EXPECT_EQ(server.closedEvents, 1);
   EXPECT_EQ(disconnectError_, 0);
   EXPECT_EQ(clientClosed_, 1);
   // The client socket is freed once control is back in the loop.
@@ -194,6 +210,45 @@ TEST_F(AsyncSocketTest, BytesNobodyReadsWaitWithoutFurtherEventsUntilTheNextRead
   // Reading woke the events up again.
   client_->SendStr("g");
   ASSERT_TRUE(PumpUntil([&] { return dataEvents == 2; }));
+}
+
+TEST_F(AsyncSocketTest, APausedSocketKeepsItsBytesAndThePeersCloseUntilResumed) {
+  Gathered server;
+  server.paused = true;
+  GatherOnTheServer(server);
+  Connect();
+  const std::vector<uint8_t> payload = Pattern(100000);
+  client_->Send(payload.data(), int(payload.size()));
+  client_->Close();
+  for (int i = 0; i < 50; ++i) MessageLoop::Current().RunOnce(1);
+  // Nothing dropped, no close seen, and no event spinning while paused.
+  EXPECT_EQ(server.dataEvents, 1);
+  EXPECT_EQ(disconnects_, 0);
+  EXPECT_TRUE(accepted_->ReceivePaused());
+
+  server.paused = false;
+  accepted_->SetReceivePaused(false);
+  ASSERT_TRUE(PumpUntil([&] { return disconnects_ == 1; }));
+  EXPECT_TRUE(server.received == std::string(payload.begin(), payload.end()));
+  EXPECT_EQ(server.bytesAtClose, payload.size());
+  EXPECT_EQ(server.closedEvents, 1);
+}
+
+TEST_F(AsyncSocketTest, AResetHeardWhilePausedIsReportedOnceReceivingResumes) {
+  Gathered server;
+  server.paused = true;
+  GatherOnTheServer(server);
+  Connect();
+  client_->SendStr("abc");
+  ASSERT_TRUE(PumpUntil([&] { return server.dataEvents == 1; }));
+  client_->Abort();
+  for (int i = 0; i < 50; ++i) MessageLoop::Current().RunOnce(1);
+  EXPECT_EQ(server.dataEvents, 1);
+  EXPECT_EQ(disconnects_, 0);
+
+  server.paused = false;
+  accepted_->SetReceivePaused(false);
+  ASSERT_TRUE(PumpUntil([&] { return disconnects_ == 1; }));
 }
 
 TEST_F(AsyncSocketTest, APeerThatStopsReadingGetsNoMoreThanTheQueueLimit) {
