@@ -12,12 +12,17 @@ packages=(
   zlib1g-dev libssl-dev openssl libjpeg62-turbo-dev libturbojpeg0-dev libxml2-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev libopencv-video-dev
   libopencv-imgcodecs-dev libopencv-videoio-dev
-  libavcodec-dev libavutil-dev libswscale-dev libmfx-dev
+  libavcodec-dev libavutil-dev libswscale-dev libva-dev
   # data: the face cascade and a sample photograph for the face tests
   opencv-data opencv-doc
   # network namespaces for the multicast tests
   iproute2
 )
+
+# The Media SDK 1.x exists for amd64 only; elsewhere the hardware decoder library is not built.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  packages+=(libmfx-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

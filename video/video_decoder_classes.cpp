@@ -1,6 +1,8 @@
 // The decoder classes by type.
 #include "video/video_decoder.h"
 #include "video/video_decoder_jpeg.h"
+#include "video/video_decoder_mxpeg.h"
+#include "video/video_decoder_quicksync.h"
 
 namespace ostravix {
 namespace {
@@ -8,6 +10,11 @@ namespace {
 constexpr TVideoDecoderClass kJPEGIJL15 = VideoDecoderClassOf<TVideoDecoderJPEGIJL15>("TVideoDecoderJPEGIJL15");
 constexpr TVideoDecoderClass kJPEGIPP = VideoDecoderClassOf<TVideoDecoderJPEGIPP>("TVideoDecoderJPEGIPP");
 constexpr TVideoDecoderClass kJPEGNative = VideoDecoderClassOf<TVideoDecoderJPEGNative>("TVideoDecoderJPEGNative");
+constexpr TVideoDecoderClass kH264QuickSync =
+    VideoDecoderClassOf<TVideoDecoderH264QuickSync>("TVideoDecoderH264QuickSync");
+constexpr TVideoDecoderClass kH265QuickSync =
+    VideoDecoderClassOf<TVideoDecoderH265QuickSync>("TVideoDecoderH265QuickSync");
+constexpr TVideoDecoderClass kMxPEG = VideoDecoderClassOf<TVideoDecoderMxPEG>("TVideoDecoderMxPEG");
 
 constexpr size_t kSlots = EnumCount<TVideoDecoderType>();
 
@@ -22,14 +29,14 @@ std::array<std::atomic<const TVideoDecoderClass*>, kSlots> classes = {
     nullptr,       // vdH263FFMPEG
     nullptr,       // vdH264IPP
     nullptr,       // vdH264FFMPEG
-    nullptr,       // vdH264QuickSync
+    &kH264QuickSync,  // vdH264QuickSync
     nullptr,       // vdH264Cuda
     nullptr,       // vdH265FFMPEG
-    nullptr,       // vdH265QuickSync
+    &kH265QuickSync,  // vdH265QuickSync
     nullptr,       // vdH265Cuda
     nullptr,       // vdMPEG4IPP
     nullptr,       // vdMPEG4FFMPEG
-    nullptr,       // vdMxPEG
+    &kMxPEG,       // vdMxPEG
 };
 
 bool HasSlot(TVideoDecoderType DecoderType) {

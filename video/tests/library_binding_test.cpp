@@ -244,12 +244,19 @@ TEST(ProcessLibraries, OurOwnLibrariesLoadAtStartAndTheOthersStayAbsent) {
   EXPECT_TRUE(CodecJPEGLoaded());
   EXPECT_TRUE(AllEntriesBound(CodecJPEGLibrary().Procs()));
   for (bool loaded : {CodecH263Loaded(), CodecH264Loaded(), CodecMPEG4Loaded(), DecodersLoaded(), CodecsLoaded(),
-                      SRTPLoaded(), NVMLLoaded(), QuickSyncLoaded(), CodecMxPEGLoaded(),
+                      SRTPLoaded(), NVMLLoaded(), CodecMxPEGLoaded(),
                       SpeechCodecsLibrary().Loaded(), CodecAACLibrary().Loaded(), DewarpGrandEyeLibrary().Loaded(),
                       DewarpImmervisionLibrary().Loaded()}) {
     EXPECT_FALSE(loaded);
   }
   EXPECT_TRUE(NoEntryBound(CodecH264Library().Procs()));
+#ifdef OSTRAVIX_QUICKSYNC_BUILT
+  // Our hardware decoder library, beside the program, passes its gate.
+  EXPECT_TRUE(QuickSyncLoaded());
+  EXPECT_TRUE(AllEntriesBound(QuickSyncLibrary().Procs()));
+#else
+  EXPECT_FALSE(QuickSyncLoaded());
+#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/tests/jpeg_bytes.h"
 #include "video/dynamic_video_decoder.h"
 #include "video/ijl15_library.h"
+#include "video/tests/frame_bytes.h"
 #include "video/tests/scoped_binding.h"
 #include "video/tests/temp_decoder_switches.h"
 #include "video/tests/test_pictures.h"
@@ -24,22 +25,11 @@ using Bytes = std::vector<uint8_t>;
 // The Intel JPEG Library's stand-in, built with the tests.
 constexpr const char* kIJLFixture = "VideoIJLDecode.dll";
 
-const Bytes kInterlaceBlock = {0xD5, 0xFF, 0x5A, 0xDA, 0x00, 0x01, 0x00, 0x03, 0x01, 0x00, 0x00};
-const Bytes kDewarpInfoBlock = {0xD5, 0xFF, 0x5A, 0xDA, 0x00, 0x01, 0x00, 0x05, 0x02, 0x00, 0x02, 'o', 'k'};
+using test::Concat;
+using test::kDewarpInfoBlock;
+using test::kInterlaceBlock;
 
-Bytes Concat(const Bytes& a, const Bytes& b) {
-  Bytes out = a;
-  out.insert(out.end(), b.begin(), b.end());
-  return out;
-}
-
-TVideoFrame Frame(const Bytes& bytes, uint16_t frameType = 1) {
-  TVideoFrame frame;
-  frame.Data = bytes.data();
-  frame.Len = int32_t(bytes.size());
-  frame.FrameType = frameType;
-  return frame;
-}
+TVideoFrame Frame(const Bytes& bytes, uint16_t frameType = 1) { return test::Frame(bytes, frameType); }
 
 Bytes CmykJpeg(int width, int height) {
   Bytes pixels(size_t(width) * size_t(height) * 4, 0x40);
