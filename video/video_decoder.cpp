@@ -10,7 +10,8 @@ void TVideoDecoder::PostProcessFrame(TFastDIB& Bitmap) {
   TVideoPostProcessingFilters filters;
   for (int32_t i = 0; i < FrameMetadata.Count(); ++i) {
     // Exactly this class: an item type of its own derived from it asks for nothing.
-    if (typeid(*FrameMetadata.Items(i)) == typeid(TVideoFrameMetadataFrameInterlace)) filters.Include(pfFrameInterlace);
+    const TVideoFrameMetadata& item = *FrameMetadata.Items(i);
+    if (typeid(item) == typeid(TVideoFrameMetadataFrameInterlace)) filters.Include(pfFrameInterlace);
   }
   PostProcessing.ApplyPostProcessing(Bitmap, filters);
 }

@@ -53,7 +53,8 @@ template <class T>
 TVideoFrameMetadata* TVideoFrameMetadataList::Append() {
   std::unique_ptr<TVideoFrameMetadata> item;
   for (auto it = spare_.begin(); it != spare_.end(); ++it) {
-    if (typeid(**it) == typeid(T)) {
+    const TVideoFrameMetadata& spare = **it;
+    if (typeid(spare) == typeid(T)) {
       item = std::move(*it);
       spare_.erase(it);
       item->ResetForReuse();

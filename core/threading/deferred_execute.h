@@ -75,7 +75,7 @@ public:
 
   // Appends; returns the new index.
   int Add(TDeferredProc Method, TPendingProcEvent* Event);
-  int Add(TPendingProc* Proc);
+  int Add(TPendingProc* Proc) override;
   void Delete(int Index) override;
   // Frees every entry (outside the lock: a call's captures may do anything) and clears.
   void FreeAll();
