@@ -28,7 +28,8 @@
 // look beyond the lens's field are black (every byte 0).
 //
 // An interface is used by one thread at a time; interfaces share nothing, so different
-// ones may work in parallel. Update renders on the caller's thread. No method throws.
+// ones may work in parallel. Update renders on the caller's thread. No method throws; the
+// constructor throws std::bad_alloc when memory runs out.
 #pragma once
 
 #include <cstdint>
