@@ -60,6 +60,15 @@ uint32_t CheckBuffer(const IMV_Buffer* buffer, uint32_t bytesPerPixel, bool hasO
   return IMV_OK;
 }
 
+// The input or the output picture alone, kept apart from the other one when that is set.
+uint32_t SetOnePicture(const CameraState& s, const IMV_Buffer* buffer, IMV_Buffer& picture, bool& has,
+                       const IMV_Buffer& other, bool hasOther) {
+  if (uint32_t status = CheckBuffer(buffer, s.BytesPerPixel(), hasOther, other); status != IMV_OK) return status;
+  picture = *buffer;
+  has = true;
+  return IMV_OK;
+}
+
 }  // namespace
 
 uint32_t IMV_CameraInterface::SetVideoParams(const IMV_Buffer* input, const IMV_Buffer* output, uint32_t bits,
@@ -79,19 +88,11 @@ uint32_t IMV_CameraInterface::SetVideoParams(const IMV_Buffer* input, const IMV_
 }
 
 uint32_t IMV_CameraInterface::SetInputVideoParams(const IMV_Buffer* input) {
-  State& s = *state_;
-  if (uint32_t status = CheckBuffer(input, s.BytesPerPixel(), s.HasOutput, s.Output); status != IMV_OK) return status;
-  s.Input = *input;
-  s.HasInput = true;
-  return IMV_OK;
+  return SetOnePicture(*state_, input, state_->Input, state_->HasInput, state_->Output, state_->HasOutput);
 }
 
 uint32_t IMV_CameraInterface::SetOutputVideoParams(const IMV_Buffer* output) {
-  State& s = *state_;
-  if (uint32_t status = CheckBuffer(output, s.BytesPerPixel(), s.HasInput, s.Input); status != IMV_OK) return status;
-  s.Output = *output;
-  s.HasOutput = true;
-  return IMV_OK;
+  return SetOnePicture(*state_, output, state_->Output, state_->HasOutput, state_->Input, state_->HasInput);
 }
 
 uint32_t IMV_CameraInterface::SetLens(const char* name) {

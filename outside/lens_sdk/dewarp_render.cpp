@@ -11,8 +11,10 @@ namespace lens_sdk {
 
 namespace {
 
-template <int Bpp>
-void RenderNearest(const Sample* map, const IMV_Buffer& in, const IMV_Buffer& out) {
+// Walks the output picture and its samples: black where the lens sees nothing, else
+// pixel(top-left input pixel, sample, output pixel).
+template <int Bpp, class Pixel>
+void ForEachSample(const Sample* map, const IMV_Buffer& in, const IMV_Buffer& out, Pixel&& pixel) {
   for (uint32_t y = 0; y < out.Height; ++y) {
     uint8_t* dst = out.Data + ptrdiff_t(y) * out.Stride;
     for (uint32_t x = 0; x < out.Width; ++x, ++map, dst += Bpp) {
@@ -20,9 +22,14 @@ void RenderNearest(const Sample* map, const IMV_Buffer& in, const IMV_Buffer& ou
         std::memset(dst, 0, Bpp);
         continue;
       }
-      std::memcpy(dst, in.Data + ptrdiff_t(map->Row) * in.Stride + map->XByte, Bpp);
+      pixel(in.Data + ptrdiff_t(map->Row) * in.Stride + map->XByte, *map, dst);
     }
   }
+}
+
+template <int Bpp>
+void RenderNearest(const Sample* map, const IMV_Buffer& in, const IMV_Buffer& out) {
+  ForEachSample<Bpp>(map, in, out, [](const uint8_t* p, const Sample&, uint8_t* dst) { std::memcpy(dst, p, Bpp); });
 }
 
 // The weights of the four pixels a sample reads, in 14 bits: top left, top right, bottom
@@ -94,17 +101,9 @@ void Blend(const uint8_t* p, const uint8_t* q, ptrdiff_t right, const Weights& w
 template <int Bpp>
 void RenderBilinear(const Sample* map, const IMV_Buffer& in, const IMV_Buffer& out) {
   const ptrdiff_t right = in.Width > 1 ? Bpp : 0, below = in.Height > 1 ? in.Stride : 0;
-  for (uint32_t y = 0; y < out.Height; ++y) {
-    uint8_t* dst = out.Data + ptrdiff_t(y) * out.Stride;
-    for (uint32_t x = 0; x < out.Width; ++x, ++map, dst += Bpp) {
-      if (!map->Inside) {
-        std::memset(dst, 0, Bpp);
-        continue;
-      }
-      const uint8_t* p = in.Data + ptrdiff_t(map->Row) * in.Stride + map->XByte;
-      Blend<Bpp>(p, p + below, right, Weights(*map), dst);
-    }
-  }
+  ForEachSample<Bpp>(map, in, out, [right, below](const uint8_t* p, const Sample& s, uint8_t* dst) {
+    Blend<Bpp>(p, p + below, right, Weights(s), dst);
+  });
 }
 
 }  // namespace
