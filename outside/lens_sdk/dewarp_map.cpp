@@ -36,9 +36,11 @@ struct AxisLimits {
   explicit AxisLimits(uint32_t size) : last(size - 1.0), maxFirst(std::max(int(size) - 2, 0)) {}
 };
 
+// A cell between the corner pixels (x0, y0) and (x1, y1) fills [x0, x1) x [y0, y1), and
+// its far column or row too when that is the picture's last.
 struct Cell {
-  int x0, y0, x1, y1;  // corner pixels; the cell fills [x0, x1) x [y0, y1) plus the
-  bool lastColumn, lastRow;  // far column or row when it is the picture's last
+  int x0, y0, x1, y1;
+  bool lastColumn, lastRow;
   const Node *topLeft, *topRight, *bottomLeft, *bottomRight;
 };
 
