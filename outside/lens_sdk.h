@@ -27,6 +27,9 @@
 // tilt), right = (cos pan, -sin pan, 0) and down = forward x right. Output pixels that
 // look beyond the lens's field are black (every byte 0).
 //
+// A method answers IMV_ERR_INVALID_PARAMETER when a pointer it writes through is null,
+// except where null is said to keep or skip a value.
+//
 // An interface is used by one thread at a time; interfaces share nothing, so different
 // ones may work in parallel. Update renders on the caller's thread. No method throws; the
 // constructor throws std::bad_alloc when memory runs out.
@@ -127,7 +130,9 @@ public:
   // pixel's centre. A polygon form answers the position that looks along the normalised
   // mean of its points' directions, with zoom twice the largest angle from there to a
   // point, clamped to the limits; the second form first scales the points from a picture
-  // of width x height to the buffer's size. 1..4096 points.
+  // of width x height to the buffer's size. 1..4096 points, each on the picture it is given
+  // in and within the lens's field (else IMV_ERR_OUTSIDE_PICTURE); directions that cancel
+  // out have no mean (IMV_ERR_INVALID_PARAMETER).
   uint32_t GetPositionFromInputVideoPoint(int32_t x, int32_t y, float* pan, float* tilt);
   uint32_t GetPositionFromOutputVideoPoint(int32_t x, int32_t y, float* pan, float* tilt);
   uint32_t GetPositionFromInputVideoPolygon(int32_t count, const int32_t* xs, const int32_t* ys, float* pan,
