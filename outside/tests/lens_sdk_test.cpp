@@ -287,6 +287,7 @@ TEST_P(Rendering, EveryPixelShowsTheDirectionItLooksAlong) {
   LaidPicture output(160, 120, bytesPerPixel, c.outputLayout);
   IMV_CameraInterface camera;
   ASSERT_EQ(camera.SetFiltering(c.filtering), IMV_OK);
+  int checkedInAll = 0;
   for (Position p : kPositions) {
     p = Turned(p, c.camera);
     Prepare(camera, c.lens, c.camera, input.Buffer(), output.Buffer(), c.bits, p);
@@ -313,7 +314,9 @@ TEST_P(Rendering, EveryPixelShowsTheDirectionItLooksAlong) {
     EXPECT_EQ(wrong, 0) << "of " << checked << " at pan " << p.pan << " tilt " << p.tilt << " zoom " << p.zoom;
     EXPECT_EQ(notBlack, 0) << "at pan " << p.pan << " tilt " << p.tilt << " zoom " << p.zoom;
     if (wrong + notBlack > 0) return;  // one position's report is enough
+    checkedInAll += checked;
   }
+  EXPECT_GT(checkedInAll, 160 * 120);
 }
 
 std::vector<RenderCase> RenderCases() {
