@@ -46,7 +46,6 @@ void DecodeAndResize(benchmark::State& state, bool codecLibrary) {
   {
     TConfig config;
     if (config.Open(kVideoDecoderSwitchesKey, true)) config.WriteBoolean("VideoDecoder_JPEG_IPP_Activated", codecLibrary);
-    ForgetDecoderActivations();
   }
   const auto jpeg = CameraJPEG(int(state.range(0)), int(state.range(1)));
   TVideoFrame frame;

@@ -19,6 +19,9 @@ void InitializeCoreModules() {
     // Each module of the core library adds its registrations here, in dependency order.
     Libraries().SetTimerEngineProcs([] { CreateSharedTimerEngine(); }, FreeSharedTimerEngine);
     Libraries().SetMessagePump(ProcessThreadMessages);
+    // The message limit per handle is a setting: read when the libraries are initialized,
+    // so a program that never initializes them (a test) never reads the registry for it.
+    RegisterUnitInitProc(ApplyMaxMsgPerHandleSetting);
     RegisterSystemThreadScheduler();
     RegisterTrafegoCounters();
     // The installed languages are known from process start; the translation data exists

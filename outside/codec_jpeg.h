@@ -39,8 +39,8 @@ int32_t JPEGRead(void* decoder, const void* data, int32_t length, int32_t* width
 /* Decodes the whole picture into pixels (width x height as JPEGRead gave them, rows padded
  * as above). Greyscale JPEGs come out as 24-bit grey. Refuses, writing nothing, a picture
  * whose size is not the one JPEGRead last gave on this handle. Answers 0 when entropy data
- * is missing or damaged, so a truncated picture is not passed off as whole (the rows
- * written by then are left as they are). */
+ * is missing or damaged, so a truncated picture is not passed off as whole: the decode
+ * stops at the first lost data, and the rows written by then are left as they are. */
 int32_t JPEGDecode(void* decoder, const void* data, int32_t length, void* pixels);
 
 /* A new encoder handle, or null when out of memory. */

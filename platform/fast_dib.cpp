@@ -16,6 +16,15 @@ std::atomic<int> maxDimension{TFastDIB::kDefaultMaxDimension};
 // vector loops of the resizes and conversions on aligned loads.
 constexpr size_t kAlignment = 64;
 
+uint8_t* AllocateFromHeap(size_t size) {
+  return static_cast<uint8_t*>(std::aligned_alloc(kAlignment, (size + kAlignment - 1) / kAlignment * kAlignment));
+}
+
+void FreeToHeap(uint8_t* block, size_t) { std::free(block); }
+
+constexpr TPixelAllocator kHeap{AllocateFromHeap, FreeToHeap};
+std::atomic<const TPixelAllocator*> pixelAllocator{&kHeap};
+
 // ITU-R BT.601 luma in 8-bit fixed point: the grey a 24-bit pixel becomes in an 8-bit
 // bitmap.
 inline uint8_t Luma(const uint8_t* bgr) {
@@ -69,7 +78,9 @@ void TFastDIB::SetMaxDimension(int value) { maxDimension.store(value, std::memor
 
 int TFastDIB::MaxDimension() { return maxDimension.load(std::memory_order_relaxed); }
 
-void TFastDIB::FreeAligned::operator()(uint8_t* p) const { std::free(p); }
+void TFastDIB::SetPixelAllocator(const TPixelAllocator* allocator) {
+  pixelAllocator.store(allocator ? allocator : &kHeap, std::memory_order_relaxed);
+}
 
 TFPalette TFastDIB::GreyPalette() {
   TFPalette palette;
@@ -121,14 +132,16 @@ bool TFastDIB::SetSize(int width, int height, int bitCount) {
   const int rows = height < 0 ? -height : height;
   const int rowLength = DIBRowLength(width, bitCount);
   const size_t needed = static_cast<size_t>(rowLength) * static_cast<size_t>(rows);
-  // Reallocate to grow, or to give back most of a block that has become far too large.
-  if (needed > capacity_ || needed < capacity_ / 4) {
+  const TPixelAllocator* allocator = pixelAllocator.load(std::memory_order_relaxed);
+  // Reallocate to grow, to give back most of a block that has become far too large, or
+  // to give an allocator of a test's own the exact size.
+  if (needed > capacity_ || needed < capacity_ / 4 || allocator != &kHeap) {
     uint8_t* block = nullptr;
     if (needed > 0) {
-      block = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, (needed + kAlignment - 1) / kAlignment * kAlignment));
+      block = allocator->Allocate(needed);
       if (block == nullptr) return false;
     }
-    memory_.reset(block);
+    memory_ = std::unique_ptr<uint8_t, TPixelBlockFree>(block, TPixelBlockFree{allocator, needed});
     capacity_ = needed;
   }
   if (bitCount == 8 && bitCount_ != 8) MakeGreyPalette();

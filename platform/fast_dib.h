@@ -35,6 +35,20 @@ struct TFColorA {
 
 using TFPalette = std::array<TFColorA, 256>;
 
+// Where pixel memory comes from. Allocate answers a block of `size` bytes (null when out of
+// memory); Free takes it back with the same size.
+struct TPixelAllocator {
+  uint8_t* (*Allocate)(size_t size);
+  void (*Free)(uint8_t* block, size_t size);
+};
+
+// Gives a block of pixel memory back to the allocator that made it.
+struct TPixelBlockFree {
+  const TPixelAllocator* allocator = nullptr;
+  size_t size = 0;
+  void operator()(uint8_t* block) const { allocator->Free(block, size); }
+};
+
 class TFastDIB {
 public:
   // Largest width and absolute height that SetSize accepts. A larger request fails without
@@ -42,6 +56,13 @@ public:
   static constexpr int kDefaultMaxDimension = 16384;
   static void SetMaxDimension(int maxDimension);
   static int MaxDimension();
+
+  // The allocator of the bitmaps sized from now on; null puts the heap back. With an
+  // allocator of its own in place, every geometry change takes a block of exactly the
+  // picture's size, so the last row ends where the block ends: fuzz targets put a guard
+  // page there, which catches a write past the picture from code no sanitizer sees (the
+  // system's libjpeg). The allocator must outlive the blocks it gave.
+  static void SetPixelAllocator(const TPixelAllocator* allocator);
 
   TFastDIB() = default;
   // Throws std::length_error for an impossible geometry (use SetSize to test one quietly).
@@ -103,10 +124,6 @@ public:
   void SwapRedBlue();
 
 private:
-  struct FreeAligned {
-    void operator()(uint8_t* p) const;
-  };
-
   static TFPalette GreyPalette();
   void Reset() noexcept;
 
@@ -115,7 +132,7 @@ private:
   int bitCount_ = 24;
   int rowLength_ = 0;
   size_t capacity_ = 0;
-  std::unique_ptr<uint8_t, FreeAligned> memory_;
+  std::unique_ptr<uint8_t, TPixelBlockFree> memory_;
   uint8_t* bits_ = nullptr;
   std::vector<uint8_t*> scanlines_;
   TFPalette colors_ = GreyPalette();

@@ -11,12 +11,11 @@
 
 namespace ostravix {
 
-// libjpeg's error manager made safe: errors unwind to the caller's setjmp, nothing is
-// printed, and warnings that mean lost picture data are remembered.
+// libjpeg's error manager made safe: errors, and warnings that mean lost picture data,
+// unwind to the caller's setjmp; nothing is printed.
 struct TJPEGErrors {
   jpeg_error_mgr manager{};  // first, so libjpeg's error pointer is also ours
   std::jmp_buf unwind;
-  bool dataLost = false;
 };
 
 // libjpeg's compress object with a destination that writes into the image's output
@@ -50,10 +49,12 @@ TJPEGErrors& ErrorsOf(j_common_ptr info) { return *reinterpret_cast<TJPEGErrors*
 [[noreturn]] void Unwind(j_common_ptr info) { std::longjmp(ErrorsOf(info).unwind, 1); }
 void Silent(j_common_ptr) {}
 
+// libjpeg goes on after lost data over made-up filler, through every row a header claims:
+// the picture is refused at once instead.
 void OnMessage(j_common_ptr info, int level) {
   if (level >= 0) return;  // trace messages
   const int code = info->err->msg_code;
-  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) ErrorsOf(info).dataLost = true;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) Unwind(info);
 }
 
 jpeg_error_mgr* InstallErrors(TJPEGErrors& errors) {
@@ -123,7 +124,6 @@ bool ReadHeader(TJPEGDecompressor& d, const void* data, size_t len) {
     jpeg_abort_decompress(&info);
     return false;
   }
-  d.errors.dataLost = false;
   jpeg_mem_src(&info, static_cast<const unsigned char*>(data), static_cast<unsigned long>(len));
   jpeg_read_header(&info, TRUE);  // without an image it raises
   return true;
@@ -145,7 +145,7 @@ bool Decompress(TJPEGDecompressor& d, TFastDIB& bitmap) {
     jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
   }
   jpeg_finish_decompress(&info);
-  return !d.errors.dataLost;
+  return true;
 }
 
 }  // namespace

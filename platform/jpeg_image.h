@@ -55,8 +55,8 @@ public:
   // Decodes the loaded picture straight into the rows of Bitmap, which must already be
   // Width() x Height() (either row order) at PixelBits() bits. False, with the rows written
   // by then left as they are, for a bitmap of another geometry, damaged or missing entropy
-  // data, or a picture that would need more memory than libjpeg is allowed. The picture is
-  // unloaded afterwards in every case.
+  // data (the decode stops at the first lost data), or a picture that would need more
+  // memory than libjpeg is allowed. The picture is unloaded afterwards in every case.
   bool DecodeInto(TFastDIB& Bitmap);
 
 private:

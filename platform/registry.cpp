@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <unordered_set>
 
 namespace ostravix {
 namespace {
@@ -49,11 +51,35 @@ bool MakeFolders(const std::string& dir) {
   return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// 0, or the errno of the failure (ENOENT for a missing file).
-int ReadWholeFile(const std::string& path, std::string& out) {
+// What tells one state of a hive file from another. Timestamps count in nanoseconds (as
+// far as the file system keeps them), so a rewrite within the same second is noticed.
+struct HiveFileState {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+
+  static HiveFileState Of(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  }
+  bool operator==(const HiveFileState& o) const {
+    const auto same = [](const timespec& a, const timespec& b) {
+      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           same(modified, o.modified) && same(changed, o.changed);
+  }
+};
+
+// 0, or the errno of the failure (ENOENT for a missing file). state is the file's as read.
+int ReadWholeFile(const std::string& path, std::string& out, HiveFileState& state) {
   out.clear();
+  state = {};
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
+  struct stat st {};
+  if (fstat(fd, &st) == 0) state = HiveFileState::Of(st);
   char buf[16384];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
@@ -65,6 +91,53 @@ int ReadWholeFile(const std::string& path, std::string& out) {
     }
     out.append(buf, size_t(n));
   }
+}
+
+// Each line the store cannot read is reported once per process, not on every load of the
+// hive or write to it.
+void ReportBadLines(const std::string& path, const std::vector<RegBadLine>& badLines) {
+  struct Reported {
+    std::mutex lock;
+    std::unordered_set<std::string> lines;  // hive path and a hash of the line
+  };
+  static auto& reported = *new Reported;  // never destroyed: readers may ask at exit
+  std::lock_guard guard(reported.lock);
+  for (const RegBadLine& bad : badLines) {
+    if (!reported.lines.insert(path + '\n' + std::to_string(std::hash<std::string>()(bad.Text))).second) continue;
+    if (bad.Why == RegBadLine::TooDeep) {
+      std::fprintf(stderr, "registry: %s line %zu: key nested deeper than %zu levels, refused; kept as it stands\n",
+                   path.c_str(), bad.Line, kMaxRegKeyDepth);
+    } else {
+      std::fprintf(stderr, "registry: %s line %zu cannot be read; kept as it stands\n", path.c_str(), bad.Line);
+    }
+  }
+}
+
+// The parsed hive of each root, shared by every reader until its file changes.
+struct HiveCache {
+  std::mutex lock;
+  std::string path;
+  HiveFileState state;
+  std::shared_ptr<const RegHive> hive;  // nullptr: nothing kept
+};
+
+HiveCache& CacheOf(HKEY hive) {
+  static auto* caches = new HiveCache[2];  // never destroyed: readers may ask at exit
+  return caches[int(hive)];
+}
+
+const std::shared_ptr<const RegHive>& EmptyHive() {
+  static const auto& empty = *new std::shared_ptr<const RegHive>(std::make_shared<RegHive>());
+  return empty;
+}
+
+void KeepParsedHive(HKEY hive, const std::string& path, const HiveFileState& state,
+                    std::shared_ptr<const RegHive> parsed) {
+  HiveCache& cache = CacheOf(hive);
+  std::lock_guard guard(cache.lock);
+  cache.path = path;
+  cache.state = state;
+  cache.hive = std::move(parsed);
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -86,8 +159,9 @@ bool SyncFolder(const std::string& dir) {
 }
 
 // Replaces the hive file with text: a private temporary file, synced, renamed over the
-// hive, then the folder synced. A hive that exists keeps its owner and mode.
-bool ReplaceHiveFile(const std::string& path, const std::string& text) {
+// hive, then the folder synced. A hive that exists keeps its owner and mode. state is the
+// new file's once it is in place.
+bool ReplaceHiveFile(const std::string& path, const std::string& text, HiveFileState& state) {
   const std::string tmp = path + ".tmp";
   const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
@@ -96,9 +170,10 @@ bool ReplaceHiveFile(const std::string& path, const std::string& text) {
     (void)!fchown(fd, st.st_uid, st.st_gid);
     (void)!fchmod(fd, st.st_mode & 07777);
   }
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+  bool ok = WriteAll(fd, text) && fsync(fd) == 0 && rename(tmp.c_str(), path.c_str()) == 0;
+  // After the rename, which changes the file's ctime.
+  if (ok && fstat(fd, &st) == 0) state = HiveFileState::Of(st);
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) {
     unlink(tmp.c_str());
     return false;
@@ -133,7 +208,8 @@ private:
 
 enum class Change { Failed, Unchanged, Changed };
 
-// One change of a hive under both locks: read, change, write back when changed.
+// One change of a hive under both locks: read, change, write back when changed. The file
+// is read again here whatever is kept in memory, so another process's change is never lost.
 bool ChangeHive(HKEY hive, const std::function<Change(RegKey&)>& change) {
   if (gReadOnly[int(hive)].load()) return false;
   const std::string path = RegistryHivePath(hive);
@@ -143,15 +219,18 @@ bool ChangeHive(HKEY hive, const std::function<Change(RegKey&)>& change) {
   HiveFileLock lock(path);
   if (!lock.Locked()) return false;
   std::string text;
-  const int err = ReadWholeFile(path, text);
+  HiveFileState state;
+  const int err = ReadWholeFile(path, text, state);
   if (err != 0 && err != ENOENT) return false;  // writing now would lose what we cannot read
-  std::vector<size_t> badLines;
-  RegKey root = ParseHive(text, HiveName(hive), &badLines);
-  const Change result = change(root);
+  std::vector<RegBadLine> badLines;
+  auto changed = std::make_shared<RegHive>(ParseHive(text, HiveName(hive), &badLines));
+  ReportBadLines(path, badLines);
+  const Change result = change(changed->Root);
   if (result != Change::Changed) return result == Change::Unchanged;
-  for (size_t line : badLines)
-    std::fprintf(stderr, "registry: %s line %zu cannot be read and is dropped\n", path.c_str(), line);
-  return ReplaceHiveFile(path, FormatHive(root, HiveName(hive)));
+  HiveFileState written;
+  const bool ok = ReplaceHiveFile(path, FormatHive(*changed, HiveName(hive)), written);
+  if (written.exists) KeepParsedHive(hive, path, written, std::move(changed));
+  return ok;
 }
 
 // The parent of the key at path, and the key's own name; nullptr when either is missing.
@@ -202,11 +281,32 @@ bool IsHiveWritable(HKEY hive) {
 
 void SetHiveReadOnlyForTesting(HKEY hive, bool readOnly) { gReadOnly[int(hive)].store(readOnly); }
 
-RegKey ReadHive(HKEY hive) {
+std::shared_ptr<const RegHive> ReadHive(HKEY hive) {
   const std::string path = RegistryHivePath(hive);
+  if (path.empty()) return EmptyHive();
+  HiveCache& cache = CacheOf(hive);
+  // Held while reading, so readers that find the file changed parse it once between them.
+  std::lock_guard guard(cache.lock);
+  struct stat st {};
+  HiveFileState now;
+  if (stat(path.c_str(), &st) == 0) {
+    now = HiveFileState::Of(st);
+  } else if (errno != ENOENT) {
+    return EmptyHive();
+  }
+  if (cache.hive && cache.path == path && cache.state == now) return cache.hive;
   std::string text;
-  if (path.empty() || ReadWholeFile(path, text) != 0) return RegKey{};
-  return ParseHive(text, HiveName(hive));
+  const int err = ReadWholeFile(path, text, now);
+  if (err != 0 && err != ENOENT) {
+    cache.hive.reset();
+    return EmptyHive();
+  }
+  std::vector<RegBadLine> badLines;
+  cache.hive = std::make_shared<const RegHive>(ParseHive(text, HiveName(hive), &badLines));
+  ReportBadLines(path, badLines);
+  cache.path = path;
+  cache.state = now;
+  return cache.hive;
 }
 
 void Registry::SetRootKey(HKEY root) {
@@ -220,14 +320,15 @@ bool Registry::OpenKey(std::string_view path, bool canCreate) {
   if (!SplitKeyPath(path, names)) return false;
   bool ok;
   if (canCreate) {
-    ok = IsHiveWritable(root_) && ChangeHive(root_, [&](RegKey& hive) {
+    // A key that exists needs no change of the hive, only the right to make one.
+    ok = IsHiveWritable(root_) && (FindKey(ReadHive(root_)->Root, path) || ChangeHive(root_, [&](RegKey& hive) {
            if (FindKey(hive, path)) return Change::Unchanged;
            RegKey* key = &hive;
            for (const std::string& name : names) key = &key->SubKey(name);
            return Change::Changed;
-         });
+         }));
   } else {
-    ok = FindKey(ReadHive(root_), path) != nullptr;
+    ok = FindKey(ReadHive(root_)->Root, path) != nullptr;
   }
   if (ok) {
     open_ = true;
@@ -241,7 +342,7 @@ void Registry::CloseKey() {
   path_.clear();
 }
 
-bool Registry::KeyExists(std::string_view path) const { return FindKey(ReadHive(root_), path) != nullptr; }
+bool Registry::KeyExists(std::string_view path) const { return FindKey(ReadHive(root_)->Root, path) != nullptr; }
 
 bool Registry::DeleteKey(std::string_view path) {
   return ChangeHive(root_, [&](RegKey& hive) {
@@ -258,7 +359,7 @@ bool Registry::MoveKey(std::string_view source, std::string_view destination) {
   if (!KeyExists(source)) return false;  // nothing to move: leave the hive untouched
   return ChangeHive(root_, [&](RegKey& hive) {
     const RegKey* found = FindKey(hive, source);
-    if (!found) return Change::Failed;
+    if (!found || to.size() + found->Depth() > kMaxRegKeyDepth) return Change::Failed;
     const RegKey copy = *found;
     RegKey* target = &hive;
     for (const std::string& name : to) target = &target->SubKey(name);
@@ -269,14 +370,14 @@ bool Registry::MoveKey(std::string_view source, std::string_view destination) {
   });
 }
 
-const RegKey* Registry::FindOpenKey(const RegKey& hive) const { return open_ ? FindKey(hive, path_) : nullptr; }
+const RegKey* Registry::FindOpenKey(const RegHive& hive) const { return open_ ? FindKey(hive.Root, path_) : nullptr; }
 
 bool Registry::ValueExists(std::string_view name) const { return ReadValue(name).has_value(); }
 
 std::optional<RegValue> Registry::ReadValue(std::string_view name) const {
   if (!open_) return std::nullopt;
-  const RegKey hive = ReadHive(root_);
-  const RegKey* key = FindOpenKey(hive);
+  const auto hive = ReadHive(root_);
+  const RegKey* key = FindOpenKey(*hive);
   const RegValue* value = key ? key->FindValue(name) : nullptr;
   if (!value) return std::nullopt;
   return *value;
@@ -297,16 +398,16 @@ std::optional<int32_t> Registry::ReadInteger(std::string_view name) const {
 
 std::vector<std::string> Registry::GetValueNames() const {
   std::vector<std::string> names;
-  const RegKey hive = ReadHive(root_);
-  if (const RegKey* key = FindOpenKey(hive))
+  const auto hive = ReadHive(root_);
+  if (const RegKey* key = FindOpenKey(*hive))
     for (const RegValue& v : key->Values) names.push_back(v.Name);
   return names;
 }
 
 std::vector<std::string> Registry::GetKeyNames() const {
   std::vector<std::string> names;
-  const RegKey hive = ReadHive(root_);
-  if (const RegKey* key = FindOpenKey(hive))
+  const auto hive = ReadHive(root_);
+  if (const RegKey* key = FindOpenKey(*hive))
     for (const RegKey& k : key->SubKeys) names.push_back(k.Name);
   return names;
 }

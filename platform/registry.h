@@ -5,17 +5,21 @@
 // it as HKLM.reg and HKCU.reg; otherwise HKLM is /var/lib/ostravix/registry/HKLM.reg and
 // HKCU is ${XDG_CONFIG_HOME:-$HOME/.config}/ostravix/HKCU.reg.
 //
-// Every access reads the hive file again, so a hand edit takes effect on the next read.
-// A change holds an in-process lock and flock() on "<hive>.lock", re-reads the hive,
-// applies itself, writes "<hive>.tmp", fsyncs it, renames it over the hive and fsyncs
-// the folder: readers never see a half-written hive, and concurrent writers of different
-// values (threads or processes) all survive. Hive files are created mode 0600.
+// Each hive is kept in memory as last parsed and read again when its file changed (size,
+// inode or a timestamp to the nanosecond), so a hand edit takes effect on the next read.
+// A change holds an in-process lock and flock() on "<hive>.lock", re-reads the hive file,
+// applies itself, writes "<hive>.tmp", fsyncs it, renames it over the hive and fsyncs the
+// folder: readers never see a half-written hive, and concurrent writers of different
+// values (threads or processes) all survive. Lines of the file the store cannot read are
+// written back as they stood, and reported on stderr once. Hive files are created mode
+// 0600.
 //
 // There is one view: the original's 32-bit view is the Software\Wow6432Node subtree,
 // addressed by its path.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +47,9 @@ bool IsHiveWritable(HKEY hive);
 // one the process has no right to change.
 void SetHiveReadOnlyForTesting(HKEY hive, bool readOnly);
 
-// The hive as stored now (empty when the file is missing or unreadable).
-RegKey ReadHive(HKEY hive);
+// The hive as stored now (empty when the file is missing or unreadable). The same object
+// is handed out until the file changes.
+std::shared_ptr<const RegHive> ReadHive(HKEY hive);
 
 // An accessor on one key of one hive, like the original platform's registry class. Not
 // shared between threads; create one per use.
@@ -89,7 +94,7 @@ public:
   bool DeleteValue(std::string_view name);
 
 private:
-  const RegKey* FindOpenKey(const RegKey& hive) const;
+  const RegKey* FindOpenKey(const RegHive& hive) const;
   bool WriteValue(const RegValue& value);
 
   HKEY root_;

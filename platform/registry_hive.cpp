@@ -1,6 +1,8 @@
 #include "platform/registry_hive.h"
 
 #include <algorithm>
+#include <iterator>
+#include <cstddef>
 #include <cstdio>
 
 namespace ostravix {
@@ -164,11 +166,61 @@ std::string FormatData(const RegValue& v) {
   return buf + HexList(v.Data);
 }
 
-void FormatKey(std::string& out, const RegKey& key, const std::string& path) {
+std::string FormatValue(const RegValue& v) {
+  return (v.Name.empty() ? std::string("@") : Quote(v.Name)) + "=" + FormatData(v) + "\n";
+}
+
+// Whether kept lines end in a backslash, and so would run on into what follows them.
+bool RunsOn(std::string_view lines) {
+  if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
+  const size_t start = lines.rfind('\n');
+  const std::string_view last = Trim(start == std::string_view::npos ? lines : lines.substr(start + 1));
+  return !last.empty() && last.back() == '\\';
+}
+
+// The values of a key with its unread lines where they stood. A blank line ends kept lines
+// that would run on into a line after them in the section; a header is always preceded by
+// a blank line.
+void FormatSection(std::string& out, const RegKey& key) {
+  const size_t count = key.Values.size();
+  const auto place = [count](const RegUnreadLines* u) {
+    return u->Before == RegUnreadLines::kAtEnd ? u->Before : std::min(u->Before, count);
+  };
+  std::vector<const RegUnreadLines*> unread;
+  for (const RegUnreadLines& u : key.Unread) unread.push_back(&u);
+  std::stable_sort(unread.begin(), unread.end(), [&](auto* a, auto* b) { return place(a) < place(b); });
+  bool runsOn = false;
+  const auto line = [&](std::string_view text) {
+    if (runsOn) out += '\n';
+    out += text;
+    runsOn = false;
+  };
+  size_t next = 0;
+  const auto unreadUpTo = [&](size_t at) {
+    for (; next < unread.size() && place(unread[next]) <= at; ++next) {
+      line(unread[next]->Text);
+      runsOn = RunsOn(unread[next]->Text);
+    }
+  };
+  for (size_t i = 0; i < count; ++i) {
+    unreadUpTo(i);
+    line(FormatValue(key.Values[i]));
+  }
+  unreadUpTo(RegUnreadLines::kAtEnd);
+}
+
+// path holds the key's path; it is extended for each subkey and cut back again, so a deep
+// tree costs one path, not one per level.
+void FormatKey(std::string& out, const RegKey& key, std::string& path) {
   out += "\n[" + path + "]\n";
-  for (const RegValue& v : key.Values)
-    out += (v.Name.empty() ? std::string("@") : Quote(v.Name)) + "=" + FormatData(v) + "\n";
-  for (const RegKey& sub : key.SubKeys) FormatKey(out, sub, path.empty() ? sub.Name : path + "\\" + sub.Name);
+  FormatSection(out, key);
+  for (const RegKey& sub : key.SubKeys) {
+    const size_t length = path.size();
+    if (length) path += '\\';
+    path += sub.Name;
+    FormatKey(out, sub, path);
+    path.resize(length);
+  }
 }
 
 // ---- Reading ----
@@ -249,18 +301,70 @@ bool ParseValueLine(std::string_view line, RegValue& v) {
   return !rest.empty() && rest.front() == '=' && ParseData(Trim(rest.substr(1)), v);
 }
 
-// The key a header names, created when missing; nullptr when the header is not valid.
-RegKey* OpenHeaderKey(RegKey& root, std::string_view line, std::string_view hiveName) {
+enum class PathCheck { Valid, BadName, TooDeep };
+
+PathCheck CheckKeyPath(std::string_view path, std::vector<std::string>& names) {
+  names.clear();
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  if (path.empty()) return PathCheck::Valid;
+  for (;;) {
+    const size_t sep = path.find('\\');
+    const std::string_view name = path.substr(0, sep);
+    if (!IsValidKeyName(name)) return PathCheck::BadName;
+    if (names.size() == kMaxRegKeyDepth) return PathCheck::TooDeep;
+    names.emplace_back(name);
+    if (sep == std::string_view::npos) return PathCheck::Valid;
+    path.remove_prefix(sep + 1);
+  }
+}
+
+// The key a header names, created when missing; nullptr (and why) when it is refused.
+RegKey* OpenHeaderKey(RegKey& root, std::string_view line, std::string_view hiveName, RegBadLine::Fault& why) {
+  why = RegBadLine::Unreadable;
   if (line.back() != ']') return nullptr;
   std::string_view path = line.substr(1, line.size() - 2);
   if (StartsWithNoCase(path, hiveName) && (path.size() == hiveName.size() || path[hiveName.size()] == '\\'))
     path.remove_prefix(std::min(path.size(), hiveName.size() + 1));
   std::vector<std::string> names;
-  if (!SplitKeyPath(path, names)) return nullptr;
+  const PathCheck check = CheckKeyPath(path, names);
+  if (check != PathCheck::Valid) {
+    if (check == PathCheck::TooDeep) why = RegBadLine::TooDeep;
+    return nullptr;
+  }
   RegKey* key = &root;
   for (const std::string& name : names) key = &key->SubKey(name);
   return key;
 }
+
+// The text form line by line: each line as read (without its '\n') and trimmed.
+class LineReader {
+public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  struct Line {
+    std::string_view raw, trimmed;
+  };
+  bool Next(Line& line) {
+    if (!Peek(line)) return false;
+    text_.remove_prefix(std::min(text_.size(), line.raw.size() + 1));
+    ++number_;
+    return true;
+  }
+  bool Peek(Line& line) const {
+    if (text_.empty()) return false;
+    line.raw = text_.substr(0, text_.find('\n'));
+    line.trimmed = Trim(line.raw);
+    return true;
+  }
+  size_t Number() const { return number_; }
+
+private:
+  std::string_view text_;
+  size_t number_ = 0;
+};
+
+// The opening comment the store writes itself; it is written anew, not kept.
+constexpr std::string_view kOwnCommentStart = "; Ostravix registry hive ";
 
 }  // namespace
 
@@ -276,63 +380,97 @@ bool IsValidKeyName(std::string_view name) {
 bool IsValidValueName(std::string_view name) { return Quotable(name); }
 
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& names) {
-  names.clear();
-  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  if (path.empty()) return true;
-  for (;;) {
-    const size_t sep = path.find('\\');
-    const std::string_view name = path.substr(0, sep);
-    if (!IsValidKeyName(name)) return false;
-    names.emplace_back(name);
-    if (sep == std::string_view::npos) return true;
-    path.remove_prefix(sep + 1);
-  }
+  return CheckKeyPath(path, names) == PathCheck::Valid;
+}
+
+void RegNameIndex::Clear() {
+  positions_.clear();
+  covered_ = 0;
+}
+
+size_t RegNameIndex::Lookup(std::string_view name, size_t itemCount) const {
+  if (positions_.empty() || covered_ > itemCount) return std::string::npos;
+  std::string folded(name);
+  for (char& c : folded) c = FoldAscii(c);
+  const auto found = positions_.find(folded);
+  return found == positions_.end() ? std::string::npos : found->second;
+}
+
+void RegNameIndex::Add(std::string_view name, size_t position) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldAscii(c);
+  positions_.emplace(std::move(folded), position);
 }
 
 RegKey* RegKey::FindSubKey(std::string_view name) {
-  for (RegKey& k : SubKeys)
-    if (SameRegName(k.Name, name)) return &k;
-  return nullptr;
+  return const_cast<RegKey*>(subKeyIndex_.Find(SubKeys, name));
 }
 
-const RegKey* RegKey::FindSubKey(std::string_view name) const {
-  return const_cast<RegKey*>(this)->FindSubKey(name);
-}
+const RegKey* RegKey::FindSubKey(std::string_view name) const { return subKeyIndex_.Find(SubKeys, name); }
 
 RegKey& RegKey::SubKey(std::string_view name) {
   if (RegKey* k = FindSubKey(name)) return *k;
-  SubKeys.push_back(RegKey{std::string(name), {}, {}});
+  SubKeys.emplace_back(std::string(name));
+  subKeyIndex_.Update(SubKeys);
   return SubKeys.back();
 }
 
 bool RegKey::DeleteSubKey(std::string_view name) {
-  return std::erase_if(SubKeys, [&](const RegKey& k) { return SameRegName(k.Name, name); }) != 0;
+  if (!std::erase_if(SubKeys, [&](const RegKey& k) { return SameRegName(k.Name, name); })) return false;
+  subKeyIndex_.Clear();
+  subKeyIndex_.Update(SubKeys);
+  return true;
 }
 
-const RegValue* RegKey::FindValue(std::string_view name) const {
-  for (const RegValue& v : Values)
-    if (SameRegName(v.Name, name)) return &v;
-  return nullptr;
-}
+const RegValue* RegKey::FindValue(std::string_view name) const { return valueIndex_.Find(Values, name); }
 
 void RegKey::SetValue(const RegValue& value) {
-  for (RegValue& v : Values) {
-    if (SameRegName(v.Name, value.Name)) {
-      v.Type = value.Type;
-      v.Data = value.Data;
-      return;
-    }
+  if (auto* v = const_cast<RegValue*>(FindValue(value.Name))) {
+    v->Type = value.Type;
+    v->Data = value.Data;
+    return;
   }
   Values.push_back(value);
+  valueIndex_.Update(Values);
 }
 
 bool RegKey::DeleteValue(std::string_view name) {
-  return std::erase_if(Values, [&](const RegValue& v) { return SameRegName(v.Name, name); }) != 0;
+  const RegValue* v = FindValue(name);
+  if (!v) return false;
+  const auto at = size_t(v - Values.data());
+  Values.erase(Values.begin() + std::ptrdiff_t(at));
+  // Unread lines keep standing before the value they stood before.
+  for (RegUnreadLines& u : Unread)
+    if (u.Before > at && u.Before != RegUnreadLines::kAtEnd) --u.Before;
+  valueIndex_.Clear();
+  valueIndex_.Update(Values);
+  return true;
+}
+
+void RegKey::KeepUnread(size_t before, std::string_view text) {
+  // In order of place, so that a key read back from its own text compares equal.
+  const auto at = std::upper_bound(Unread.begin(), Unread.end(), before,
+                                   [](size_t b, const RegUnreadLines& u) { return b < u.Before; });
+  // Lines that run on stay apart from what follows, so the blank line that ended them is
+  // written back.
+  if (at != Unread.begin() && std::prev(at)->Before == before && !RunsOn(std::prev(at)->Text)) {
+    std::prev(at)->Text += text;
+  } else {
+    Unread.insert(at, {before, std::string(text)});
+  }
 }
 
 void RegKey::MergeFrom(const RegKey& source) {
   for (const RegValue& v : source.Values) SetValue(v);
+  for (const RegUnreadLines& u : source.Unread)
+    KeepUnread(u.Before == RegUnreadLines::kAtEnd ? u.Before : Values.size(), u.Text);
   for (const RegKey& sub : source.SubKeys) SubKey(sub.Name).MergeFrom(sub);
+}
+
+size_t RegKey::Depth() const {
+  size_t depth = 0;
+  for (const RegKey& sub : SubKeys) depth = std::max(depth, sub.Depth() + 1);
+  return depth;
 }
 
 RegKey* FindKey(RegKey& root, std::string_view path) {
@@ -348,49 +486,78 @@ const RegKey* FindKey(const RegKey& root, std::string_view path) {
   return FindKey(const_cast<RegKey&>(root), path);
 }
 
-std::string FormatHive(const RegKey& root, std::string_view hiveName) {
-  std::string out = "; Ostravix registry hive " + std::string(hiveName) +
-                    ". Read again on every access; lines that cannot be read are dropped on the next write.\n";
-  if (!root.Values.empty()) FormatKey(out, RegKey{"", root.Values, {}}, "");
-  for (const RegKey& sub : root.SubKeys) FormatKey(out, sub, sub.Name);
+std::string FormatHive(const RegHive& hive, std::string_view hiveName) {
+  std::string out = std::string(kOwnCommentStart) + std::string(hiveName) +
+                    ". Read again when the file changes; lines that cannot be read are kept as they stand.\n";
+  out += hive.Preamble;
+  std::string path;
+  const RegKey& root = hive.Root;
+  if (!root.Values.empty() || !root.Unread.empty()) {
+    out += "\n[]\n";
+    FormatSection(out, root);
+  }
+  for (const RegKey& sub : root.SubKeys) {
+    path = sub.Name;
+    FormatKey(out, sub, path);
+  }
   return out;
 }
 
-RegKey ParseHive(std::string_view text, std::string_view hiveName, std::vector<size_t>* badLines) {
+RegHive ParseHive(std::string_view text, std::string_view hiveName, std::vector<RegBadLine>* badLines) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  RegKey root;
-  RegKey* current = nullptr;
-  size_t lineNo = 0;
-  const auto nextLine = [&](std::string_view& line) {
-    if (text.empty()) return false;
-    const size_t eol = text.find('\n');
-    line = Trim(text.substr(0, eol));
-    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    ++lineNo;
-    return true;
+  RegHive hive;
+  RegKey* current = nullptr;  // where values go: none before the first header or under a refused one
+  RegKey* owner = nullptr;    // whose section unread lines join; none: the preamble
+  const auto keep = [&](std::string_view lines) {
+    if (!owner) {
+      hive.Preamble += lines;
+    } else {
+      // Under a refused header, lines belong after everything the last good section holds.
+      owner->KeepUnread(current ? owner->Values.size() : RegUnreadLines::kAtEnd, lines);
+    }
   };
-  const auto bad = [&](size_t n) {
-    if (badLines) badLines->push_back(n);
+  const auto bad = [&](size_t line, RegBadLine::Fault why, const std::string& lines) {
+    if (badLines) badLines->push_back({line, why, lines});
   };
-  std::string_view line;
-  while (nextLine(line)) {
-    if (line.empty() || line.front() == ';') continue;
-    const size_t first = lineNo;
-    if (line.front() == '[') {
-      current = OpenHeaderKey(root, line, hiveName);
-      if (!current) bad(first);
+  LineReader reader(text);
+  LineReader::Line line;
+  while (reader.Next(line)) {
+    if (line.trimmed.empty()) continue;
+    const size_t first = reader.Number();
+    std::string lines = std::string(line.raw) + "\n";
+    if (line.trimmed.front() == ';') {
+      if (!owner && line.trimmed.substr(0, kOwnCommentStart.size()) == kOwnCommentStart) continue;
+      keep(lines);
       continue;
     }
-    std::string joined(line);
-    while (!joined.empty() && joined.back() == '\\' && nextLine(line)) joined.replace(joined.size() - 1, 1, line);
+    if (line.trimmed.front() == '[') {
+      RegBadLine::Fault why;
+      if (RegKey* key = OpenHeaderKey(hive.Root, line.trimmed, hiveName, why)) {
+        current = owner = key;
+      } else {
+        current = nullptr;
+        keep(lines);
+        bad(first, why, lines);
+      }
+      continue;
+    }
+    // A value may go on over lines ending in a backslash; a blank line or a header ends it.
+    std::string joined(line.trimmed);
+    LineReader::Line more;
+    while (joined.back() == '\\' && reader.Peek(more) && !more.trimmed.empty() && more.trimmed.front() != '[') {
+      reader.Next(more);
+      joined.replace(joined.size() - 1, 1, more.trimmed);
+      lines += std::string(more.raw) + "\n";
+    }
     RegValue v;
     if (current && ParseValueLine(joined, v)) {
       current->SetValue(v);
     } else {
-      bad(first);
+      keep(lines);
+      bad(first, RegBadLine::Unreadable, lines);
     }
   }
-  return root;
+  return hive;
 }
 
 }  // namespace ostravix

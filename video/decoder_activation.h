@@ -1,26 +1,19 @@
 // The on/off switch of each video decoder class under "Software\Quorvane\Global\Codecs",
 // and the fixed master switches of the hardware decoders.
 //
-// A switch is asked each time a decoder is chosen, which happens on every frame of a type
-// that no ready decoder serves. Each read of the registry store parses its hive file, so a
-// value read is kept for a short while (kDecoderActivationValidityMs) and shared by all
-// sessions: a change still takes effect within a second, and a stream no decoder can serve
-// costs a lookup per class and frame instead of a file read.
+// A switch is read each time a decoder is chosen, which happens on every frame of a type
+// that no ready decoder serves. The registry store keeps its hives parsed and only looks
+// at the file's state to see whether it changed, so such a read costs a few system calls
+// and a change counts from the next choice.
 #pragma once
-
-#include <cstdint>
 
 namespace ostravix {
 
 inline constexpr const char* kVideoDecoderSwitchesKey = "Software\\Quorvane\\Global\\Codecs";
-inline constexpr uint64_t kDecoderActivationValidityMs = 1000;
 
 // The switch ValueName as a Boolean, True when absent (the key under HKEY_LOCAL_MACHINE,
 // else HKEY_CURRENT_USER). Thread-safe.
 bool ReadDecoderActivation(const char* ValueName);
-// Drops every kept value, so the next read goes to the registry store (tests that change
-// a switch).
-void ForgetDecoderActivations();
 
 // The hardware decoders' master and codec switches. The two master switches are off and
 // nothing turns them on, so no QuickSync or GPU decoder is ever created.

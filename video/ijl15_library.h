@@ -2,15 +2,21 @@
 // its entry points are bound, the processor setting is written (video/ijl_use_cpu.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "video/library_binding.h"
 
 namespace ostravix {
 
-// The properties record the entry points take, as this system lays it out: the fields the
-// decoder sets and reads, shared with the stand-in libraries that tests build.
-struct JPEG_CORE_PROPERTIES {
+// The published size of the library's properties record. The library owns all of it
+// (ijlInit fills in its defaults across the whole record), so the record handed to it
+// always has this size.
+inline constexpr size_t kIJLPropertiesSize = 20072;
+
+// The fields of the properties record that the decoder sets and reads, as this system lays
+// them out, shared with the stand-in libraries that tests build.
+struct TIJLPropertiesFields {
   // The JPEG in memory.
   const void* JPGBytes;
   int32_t JPGSizeBytes;
@@ -28,6 +34,13 @@ struct JPEG_CORE_PROPERTIES {
   int32_t DIBChannels;
   int32_t DIBColor;
 };
+
+// The properties record the entry points take: our fields at the front, the rest of the
+// published size the library's (zeroed with the rest before ijlInit).
+struct JPEG_CORE_PROPERTIES : TIJLPropertiesFields {
+  uint8_t LibraryPart[kIJLPropertiesSize - sizeof(TIJLPropertiesFields)];
+};
+static_assert(sizeof(JPEG_CORE_PROPERTIES) == kIJLPropertiesSize);
 
 // ijlRead's I/O types.
 inline constexpr int32_t kIJLReadParamsFromBuffer = 1;

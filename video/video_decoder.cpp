@@ -15,6 +15,12 @@ void TVideoDecoder::PostProcessFrame(TFastDIB& Bitmap) {
   PostProcessing.ApplyPostProcessing(Bitmap, filters);
 }
 
+bool SizeDecoderOutput(TFastDIB& Output, int32_t Width, int32_t Height, int BitCount) {
+  const int64_t rows = Height < 0 ? -int64_t{Height} : Height;
+  if (Width <= 0 || rows == 0 || Width * rows > kMaxDecodedPixels) return false;
+  return Output.SetSize(Width, Height, BitCount);
+}
+
 bool TVideoDecoder::SkipFrameMetadata(const uint8_t*& Data, int32_t& Len) {
   const int32_t blockSize = ParseVideoFrameMetadata(Data, Len, &FrameMetadata);
   if (blockSize > 0) {

@@ -28,6 +28,16 @@ QRV_ENUM(TVideoDecoderType, uint8_t, vdNone, vdJPEGIJL15, vdJPEGIPP, vdJPEGNativ
          vdH264IPP, vdH264FFMPEG, vdH264QuickSync, vdH264Cuda, vdH265FFMPEG, vdH265QuickSync, vdH265Cuda,
          vdMPEG4IPP, vdMPEG4FFMPEG, vdMxPEG);
 
+// The most pixels a decoder accepts from a frame's header, as the JPEG codec library has
+// it: a larger picture is refused before its bitmap is sized, so a few hundred hostile
+// bytes cannot claim hundreds of megabytes.
+inline constexpr int64_t kMaxDecodedPixels = int64_t{8192} * 8192;
+
+// Sizes a decoder's Output for a picture of Width x |Height| read from a header (a negative
+// Height is top-down). False, leaving Output as it was, for a picture without pixels or
+// with more than kMaxDecodedPixels. Every decoder sizes its output through this.
+bool SizeDecoderOutput(TFastDIB& Output, int32_t Width, int32_t Height, int BitCount);
+
 // The frame type codes a class accepts, in ascending order; a view of the class's own
 // constant list, so asking costs nothing.
 using TVideoFrameTypes = std::span<const uint16_t>;

@@ -3,6 +3,10 @@
 #include "video/ijl15_library.h"
 
 namespace ostravix {
+
+// The codec library refuses larger pictures itself; the two caps are one.
+static_assert(QRV_JPEG_MAX_PIXELS == kMaxDecodedPixels);
+
 namespace {
 
 constexpr uint16_t kIJL15Frames[] = {1, 10};
@@ -26,16 +30,16 @@ private:
   JPEG_CORE_PROPERTIES& properties_;
 };
 
-// Reads the header, sizes Output as a bottom-up bitmap (within the bitmap's size cap, before
-// any pixel memory is touched) and has the library write the picture into it.
+// Reads the header, sizes Output as a bottom-up bitmap (within the decoders' pixel cap,
+// before any pixel memory is touched) and has the library write the picture into it.
 bool ReadIJLPicture(const TIJL15Entries& ijl, JPEG_CORE_PROPERTIES& p, const uint8_t* data, int32_t len,
                     TFastDIB& output) {
   p.JPGBytes = data;
   p.JPGSizeBytes = len;
   if (ijl.ijlRead(&p, kIJLReadParamsFromBuffer) != 0) return false;
-  if (p.JPGWidth <= 0 || p.JPGHeight <= 0) return false;
+  if (p.JPGHeight <= 0) return false;
   const bool grey = p.JPGChannels == 1;
-  if (!output.SetSize(p.JPGWidth, p.JPGHeight, grey ? 8 : 24)) return false;
+  if (!SizeDecoderOutput(output, p.JPGWidth, p.JPGHeight, grey ? 8 : 24)) return false;
   if (grey) output.MakeGreyPalette();
   p.DIBChannels = grey ? 1 : 3;
   p.DIBColor = grey ? kIJLColorGrey : kIJLColorBGR;
@@ -62,7 +66,7 @@ TDecodeResult TVideoDecoderJPEGIJL15::DecodeVideoFrame(const TVideoFrame& VideoF
   const uint8_t* data = VideoFrame.Data;
   int32_t len = VideoFrame.Len;
   if (!SkipFrameMetadata(data, len)) return drFailed;
-  JPEG_CORE_PROPERTIES properties{};
+  JPEG_CORE_PROPERTIES properties{};  // the whole published record, zeroed
   if (ijl.ijlInit(&properties) != 0) return drFailed;
   bool decoded;
   {
@@ -92,8 +96,7 @@ TDecodeResult TVideoDecoderJPEGIPP::DecodeVideoFrame(const TVideoFrame& VideoFra
   if (!SkipFrameMetadata(data, len)) return drFailed;
   int32_t width = 0, height = 0;
   if (!Procs.JPEGRead(Handle, data, len, &width, &height)) return drFailed;
-  // SetSize refuses a size above the bitmap's cap before it allocates.
-  if (width <= 0 || height <= 0 || !Output->SetSize(width, -height, 24)) return drFailed;
+  if (height <= 0 || !SizeDecoderOutput(*Output, width, -height, 24)) return drFailed;
   if (!Procs.JPEGDecode(Handle, data, len, Output->Bits())) return drFailed;
   PostProcessFrame(*Output);
   return drOK;
@@ -105,8 +108,7 @@ TDecodeResult TVideoDecoderJPEGNative::DecodeVideoFrame(const TVideoFrame& Video
   if (!Image.LoadFromMemory(VideoFrame.Data, static_cast<size_t>(VideoFrame.Len))) return drFailed;
   const int bits = Image.PixelBits();
   if (bits != 8 && bits != 24) return drFailed;
-  // SetSize refuses a size above the bitmap's cap before it allocates.
-  if (!Output->SetSize(Image.Width(), Image.Height(), bits)) return drFailed;
+  if (!SizeDecoderOutput(*Output, Image.Width(), Image.Height(), bits)) return drFailed;
   if (bits == 8) Output->MakeGreyPalette();
   if (!Image.DecodeInto(*Output)) return drFailed;
   PostProcessFrame(*Output);

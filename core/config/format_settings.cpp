@@ -1,7 +1,12 @@
 #include "core/config/format_settings.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "core/config/config.h"
 #include "core/base/date_text.h"
@@ -18,6 +23,12 @@ std::mutex& FormatLock() {
 String& ShortDateFormat() {
   static String format(kDefaultShortDateFormat);
   return format;
+}
+
+// Unset until first asked for or set.
+std::optional<String>& DecimalSeparator() {
+  static std::optional<String> separator;
+  return separator;
 }
 
 // The length of the run of letter c (either case) starting at format[i].
@@ -73,6 +84,37 @@ String GetShortDateFormat() {
 void SetShortDateFormat(std::string_view Format) {
   std::lock_guard<std::mutex> guard(FormatLock());
   ShortDateFormat() = Format.empty() ? String(kDefaultShortDateFormat) : String(Format);
+}
+
+String GetDecimalSeparator() {
+  std::lock_guard<std::mutex> guard(FormatLock());
+  std::optional<String>& separator = DecimalSeparator();
+  if (!separator) separator = LocaleDecimalSeparator("");
+  return *separator;
+}
+
+void SetDecimalSeparator(std::string_view Separator) {
+  std::lock_guard<std::mutex> guard(FormatLock());
+  DecimalSeparator() = Separator.empty() ? LocaleDecimalSeparator("") : String(Separator);
+}
+
+String LocaleDecimalSeparator(const char* LocaleName) {
+  // A locale object of its own: asking it leaves the process's locale alone.
+  locale_t locale = newlocale(LC_NUMERIC_MASK, LocaleName, static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return ".";
+  const char* radix = nl_langinfo_l(RADIXCHAR, locale);
+  String separator = radix != nullptr && radix[0] != '\0' ? String(radix) : String(".");
+  freelocale(locale);
+  return separator;
+}
+
+String FormatFloatFixed(double Value, int Digits) {
+  char buf[384];  // the widest double with up to 20 decimals fits
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(Digits, 0, 20), Value);
+  String out(buf);
+  const size_t point = out.find('.');
+  if (point != String::npos) out.replace(point, 1, GetDecimalSeparator());
+  return out;
 }
 
 void LoadFormatSettings(HKEY RootKey) {

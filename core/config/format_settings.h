@@ -1,6 +1,7 @@
 // The process's regional formats. The original platform took the short-date format from the
 // machine's regional settings; here it is a setting of its own, whose default is the
-// default language's "dd/mm/yyyy".
+// default language's "dd/mm/yyyy". The decimal separator of the default number format is
+// the one of the locale the environment names for numbers.
 #pragma once
 
 #include <string_view>
@@ -16,6 +17,20 @@ inline constexpr std::string_view kDefaultShortDateFormat = "dd/mm/yyyy";
 String GetShortDateFormat();
 // An empty format restores the default.
 void SetShortDateFormat(std::string_view Format);
+
+// The decimal separator of the process's default number format: the one of the locale that
+// the environment names for numbers (LC_ALL, else LC_NUMERIC, else LANG), read on first
+// use; "." when no such locale is installed. The C library's global locale is never
+// switched (it stays "C"), so number parsing elsewhere keeps ".". Thread-safe.
+String GetDecimalSeparator();
+// Replaces the separator for the process; empty restores the environment's.
+void SetDecimalSeparator(std::string_view Separator);
+// The decimal separator of the named locale ("" names the environment's); "." when the
+// locale is not installed.
+String LocaleDecimalSeparator(const char* LocaleName);
+
+// Value with Digits decimals (printf's "%.*f", Digits within 0 to 20) and the process's decimal separator.
+String FormatFloatFixed(double Value, int Digits);
 
 // Reads the short-date format from "Software\Quorvane\Global" section "Language" value
 // "ShortDateFormat" under RootKey (absent: the default) into the process's setting.

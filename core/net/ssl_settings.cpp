@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "core/base/module_info.h"
 
@@ -48,6 +50,50 @@ KeyFilePaths FoundKeyFiles() {
 
 void Warn(const String& text) { std::fprintf(stderr, "TLS: %s\n", text.c_str()); }
 
+// A version as an administrator knows it; 0 as a maximum is the library's highest.
+String VersionName(int version) {
+  switch (version) {
+    case 0:
+      return "the highest";
+    case SSL3_VERSION:
+      return "SSL 3.0";
+    case TLS1_VERSION:
+      return "TLS 1.0";
+    case TLS1_1_VERSION:
+      return "TLS 1.1";
+    case TLS1_2_VERSION:
+      return "TLS 1.2";
+    case TLS1_3_VERSION:
+      return "TLS 1.3";
+    default:
+      return "version " + std::to_string(version);
+  }
+}
+
+struct RangeReport {
+  std::mutex lock;
+  bool made = false;
+  int storedMin = 0, storedMax = 0;
+};
+
+RangeReport& LastRangeReport() {
+  static RangeReport report;
+  return report;
+}
+
+// A context is made per TLS connection: a stored range is reported when it is first
+// raised, and again only after the stored range changed.
+void ReportRaisedRange(int storedMin, int storedMax, int usedMin, int usedMax) {
+  RangeReport& report = LastRangeReport();
+  std::lock_guard guard(report.lock);
+  if (report.made && report.storedMin == storedMin && report.storedMax == storedMax) return;
+  report.made = true;
+  report.storedMin = storedMin;
+  report.storedMax = storedMax;
+  Warn("the stored protocol range " + VersionName(storedMin) + " to " + VersionName(storedMax) +
+       " reaches below TLS 1.2; using " + VersionName(usedMin) + " to " + VersionName(usedMax));
+}
+
 void WarnIfOthersMayRead(const String& keyFile) {
   struct stat info;
   if (stat(keyFile.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
@@ -72,6 +118,12 @@ void TSSLSettings::ResetKeyFiles() {
   files.paths = {};
 }
 
+void TSSLSettings::ResetRangeReport() {
+  RangeReport& report = LastRangeReport();
+  std::lock_guard guard(report.lock);
+  report.made = false;
+}
+
 int SSLProtocolVersion(TSSLVersionMethod Version, bool Maximum) {
   switch (Version) {
     case sslVerSSL3:
@@ -94,12 +146,15 @@ std::shared_ptr<TlsContext> TSSLContextFactory::CreateSSLContext() {
   if (!TSSLSettings::CipherList.empty() && !context->SetCipherList(TSSLSettings::CipherList)) Warn(context->Error());
   if (!TSSLSettings::CryptoGroups.empty() && !context->SetGroups(TSSLSettings::CryptoGroups)) Warn(context->Error());
 
-  // Older protocols are broken: whatever is stored, nothing below TLS 1.2 is spoken.
-  int minVersion = SSLProtocolVersion(TSSLSettings::MinVersion, false);
-  int maxVersion = SSLProtocolVersion(TSSLSettings::MaxVersion, true);
-  if (minVersion < TLS1_2_VERSION) minVersion = TLS1_2_VERSION;
-  if (maxVersion != 0 && maxVersion < TLS1_2_VERSION) maxVersion = TLS1_2_VERSION;
+  // Older protocols are broken: whatever is stored, nothing below TLS 1.2 is spoken, and
+  // the administrator is told, since peers that speak only older ones will fail.
+  const int storedMin = SSLProtocolVersion(TSSLSettings::MinVersion, false);
+  const int storedMax = SSLProtocolVersion(TSSLSettings::MaxVersion, true);
+  int minVersion = std::max(storedMin, TLS1_2_VERSION);
+  int maxVersion = storedMax == 0 ? 0 : std::max(storedMax, TLS1_2_VERSION);
   if (maxVersion != 0 && minVersion > maxVersion) minVersion = maxVersion;
+  if (storedMin < TLS1_2_VERSION || (storedMax != 0 && storedMax < TLS1_2_VERSION))
+    ReportRaisedRange(storedMin, storedMax, minVersion, maxVersion);
   if (!context->SetProtocolRange(minVersion, maxVersion)) Warn(context->Error());
 
   const KeyFilePaths files = FoundKeyFiles();

@@ -33,11 +33,15 @@ public:
   static String RootCertFile();
   // Forgets the files found, so that the next context looks again (tests).
   static void ResetKeyFiles();
+  // Forgets which raised protocol range was reported, so the next context reports it again
+  // (tests).
+  static void ResetRangeReport();
 };
 
 class TSSLContextFactory {
 public:
-  // A context from TSSLSettings. Never below TLS 1.2, whatever the settings say. A file
+  // A context from TSSLSettings. Never below TLS 1.2, whatever the settings say: a stored
+  // range reaching below it is raised, and reported on stderr the first time. A file
   // that cannot be used, or a setting the library refuses, is reported on stderr and
   // leaves the context without it: listening goes on, and the handshakes that need it fail.
   // Clients verify their peer against "SSLRootCert", or the system's CAs without it.

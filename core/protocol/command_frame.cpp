@@ -99,6 +99,11 @@ TBytes EncodeCommandFrame(TCommCommand& command) {
   return EncodeCommandFrame(command.CommandName(), &command.GetParams());
 }
 
+size_t AnnouncedCommandFrameSize(const uint8_t* data, size_t len) {
+  if (len < kHeadSize || std::memcmp(data, kCommandFrameMagic, 4) != 0) return 0;
+  return size_t{GetU32BE(data + 4)} + 8;
+}
+
 int64_t DecodeCommandFrame(const uint8_t* data, size_t len, String& command, TCommParams& params,
                            size_t maxFrameSize) {
   return Decode(data, len, command, params, maxFrameSize, false);

@@ -55,6 +55,10 @@ TBytes EncodeCommandFrame(TCommCommand& command);
 // params is cleared first; command and params are set only when a whole frame is read.
 int64_t DecodeCommandFrame(const uint8_t* data, size_t len, String& command, TCommParams& params,
                            size_t maxFrameSize = kDefaultMaxCommandFrameSize);
+// The bytes the frame at the start of data announces in its length field, once its head
+// (magic, length, version, N) is in and starts with the magic; 0 before that or without
+// the magic. Says nothing of whether the rest will be a frame.
+size_t AnnouncedCommandFrameSize(const uint8_t* data, size_t len);
 // As DecodeCommandFrame, but the block's Bytes values view data (see the lifetime rule).
 int64_t DecodeCommandFrameBorrowed(const uint8_t* data, size_t len, String& command, TCommParams& params,
                                    size_t maxFrameSize = kDefaultMaxCommandFrameSize);

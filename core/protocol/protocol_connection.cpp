@@ -1,5 +1,7 @@
 #include "core/protocol/protocol_connection.h"
 
+#include <algorithm>
+
 #include "core/protocol/command_mapping.h"
 
 namespace ostravix {
@@ -85,17 +87,32 @@ void TConnection::ProcessReceivedData() {
   // has been dispatched, and nothing is appended during the pass.
   TCommParams params;
   String command;
-  while (!released_ && !malformed_) {
+  while (!released_ && !malformed_ && receiveBuffer_.GetSize() > 0) {
+    if (!frameStarted_) {
+      frameLimit_ = std::min(MaxFrameSize, kLargestFrameSize);
+      frameStarted_ = true;
+    }
     const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_.Data(), size_t(receiveBuffer_.GetSize()), command,
-                                                 params, MaxFrameSize);
+                                                 params, frameLimit_);
     if (n == 0) break;
     if (n < 0) return Malformed();
     Dispatch(command, params);
     params.ClearParams();
     receiveBuffer_.DeleteBuffer(static_cast<int>(n));
+    frameStarted_ = false;
   }
+  if (released_ || malformed_ || !frameStarted_) return;
   // A partial frame never exceeds the maximum; more than that cannot become a frame.
-  if (!released_ && !malformed_ && size_t(receiveBuffer_.GetSize()) > MaxFrameSize) Malformed();
+  if (size_t(receiveBuffer_.GetSize()) > frameLimit_) return Malformed();
+  ReserveAnnouncedFrame();
+}
+
+void TConnection::ReserveAnnouncedFrame() {
+  // Room for the read that brings the frame's last bytes with the next frame's first.
+  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_.Data(), size_t(receiveBuffer_.GetSize()));
+  if (announced > size_t(receiveBuffer_.GetSize()) && announced <= frameLimit_) {
+    receiveBuffer_.Reserve(static_cast<int>(announced + kReceiveBlockSize));
+  }
 }
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params) {

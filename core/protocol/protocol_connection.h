@@ -17,8 +17,13 @@
 // Malformed input (a frame that cannot be decoded, a length above MaxFrameSize, a receive
 // buffer that grows past MaxFrameSize) discards what was received and closes the
 // connection; whatever arrives before that close takes effect is ignored.
+//
+// Receiving costs about one copy of each byte beyond the read itself: once a frame's head
+// is in, the receive buffer reserves the whole length it announces (within MaxFrameSize),
+// so a large frame is not copied again as it arrives read by read.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,8 +62,13 @@ public:
   // Not owned: the socket server owns it.
   DataSocket* ClientSocket() const { return clientSocket_; }
 
-  // The largest frame accepted from the peer; set before the first data arrives.
+  // The largest frame accepted from the peer. The owner may change it at any time on the
+  // socket's thread (a handler may, say, raise it once the peer has logged in); the change
+  // applies from the next frame, never to one whose bytes have begun to arrive. At most
+  // kLargestFrameSize counts.
   size_t MaxFrameSize = kDefaultMaxCommandFrameSize;
+  // The receive buffer counts in int and keeps room for one read behind a frame.
+  static constexpr size_t kLargestFrameSize = size_t{INT_MAX} - kReceiveBlockSize;
 
   // Events; the default handlers fire them when set. Params views the receive buffer and
   // is valid during the call only.
@@ -89,6 +99,9 @@ public:
   int PendingBytes() const { return receiveBuffer_.GetSize(); }
 
 protected:
+  // The bytes received and not yet cut into frames, for subclasses that watch receiving.
+  const TBuffer& ReceiveBuffer() const { return receiveBuffer_; }
+
   // A frame whose class name is not registered.
   virtual void CommandReceived(const String& Command, TCommParams& Params);
   virtual void CommCommandReceived(TCommCommand& Command);
@@ -103,6 +116,8 @@ private:
   void ReadAvailable();
   // Dispatches every complete frame in the buffer, in arrival order.
   void ProcessReceivedData();
+  // Makes room for the rest of the frame under way once its head is in.
+  void ReserveAnnouncedFrame();
   void Dispatch(const String& Command, TCommParams& Params);
   void Malformed();
   // Frees the connection now, or after the dispatch in progress when there is one.
@@ -111,6 +126,9 @@ private:
   DataSocket* const clientSocket_;
   TBuffer receiveBuffer_;
   bool malformed_ = false;
+  // The frame at the front of the buffer has begun, under the maximum frameLimit_.
+  bool frameStarted_ = false;
+  size_t frameLimit_ = 0;
   int dispatchDepth_ = 0;
   bool released_ = false;  // freed by the manager during a dispatch
   // Guards the socket's handlers against a connection that is gone.

@@ -20,6 +20,8 @@ int CheckedSum(int a, int b) {
   return static_cast<int>(sum);
 }
 
+int SaturatedSum(int a, int b) { return static_cast<int>(std::min<int64_t>(int64_t{a} + b, INT_MAX)); }
+
 }  // namespace
 
 TBuffer::TBuffer() : resizeTick_(GetTicks()) {}
@@ -29,15 +31,15 @@ TBytes TBuffer::GetBytes() const {
   return TBytes(Data(), Data() + size_);
 }
 
-void TBuffer::Reallocate(int NewCapacity) {
+void TBuffer::Reallocate(int Storage) {
   std::unique_ptr<uint8_t[]> fresh;
-  if (NewCapacity > 0) {
-    fresh.reset(new uint8_t[NewCapacity]);
-    const int keep = std::min(size_, NewCapacity);
+  if (Storage > 0) {
+    fresh.reset(new uint8_t[Storage]);
+    const int keep = std::min(size_, Storage);
     if (keep > 0) std::memcpy(fresh.get(), Data(), keep);
   }
   storage_ = std::move(fresh);
-  capacity_ = NewCapacity;
+  storageSize_ = Storage;
   start_ = 0;
 }
 
@@ -47,45 +49,81 @@ void TBuffer::Compact() {
   start_ = 0;
 }
 
-void TBuffer::EnsureRoom(int NewSize) {
-  if (NewSize > capacity_) {
-    Reallocate(NewSize);
-  } else if (start_ + NewSize > capacity_) {
-    Compact();
+void TBuffer::GrowCapacity(int NewCapacity, int Storage) {
+  if (NewCapacity <= capacity_) return;
+  if (start_ + int64_t{NewCapacity} > storageSize_) {
+    // The bytes cut since the last move pay for moving the rest; otherwise the move
+    // brings room to spare with it.
+    if (NewCapacity <= storageSize_ && start_ >= size_) {
+      Compact();
+    } else {
+      Reallocate(std::max(NewCapacity, Storage));
+    }
   }
+  capacity_ = NewCapacity;
+}
+
+void TBuffer::RestoreRoom() {
+  if (size_ == 0) start_ = 0;
+  if (start_ + int64_t{capacity_} <= storageSize_) return;
+  if (start_ < size_) {
+    // Room for as many cuts again as there are bytes, so the next move is paid by them.
+    try {
+      Reallocate(SaturatedSum(capacity_, size_));
+      return;
+    } catch (const std::bad_alloc&) {
+      // Moving in place needs no memory.
+    }
+  }
+  Compact();
 }
 
 void TBuffer::Resize(int NewSize) {
   NewSize = std::max(NewSize, 0);
   if (NewSize > capacity_) {
-    Reallocate(NewSize);
+    GrowCapacity(NewSize, SaturatedSum(capacity_, capacity_));
     resizeTick_ = GetTicks();
   } else if (TicksSince(resizeTick_) > kShrinkAfterMs) {
-    if (NewSize != capacity_) Reallocate(NewSize);
-    Compact();
+    if (NewSize != storageSize_) {
+      Reallocate(NewSize);
+    } else {
+      Compact();
+    }
+    capacity_ = NewSize;
     resizeTick_ = GetTicks();
-  } else {
-    EnsureRoom(NewSize);
   }
   size_ = NewSize;
 }
 
 void TBuffer::SetSize(int NewSize) {
   NewSize = std::max(NewSize, 0);
-  EnsureRoom(NewSize);
+  GrowCapacity(NewSize, SaturatedSum(capacity_, capacity_));
   size_ = NewSize;
+  if (size_ == 0) {
+    // No byte is left to complete: the next PutBits starts a new one.
+    start_ = 0;
+    bitPosition_ = 0;
+  }
 }
 
 void TBuffer::IncreasePhysicalBufferMemory(int Amount) {
   if (Amount <= 0) return;
-  Reallocate(CheckedSum(capacity_, Amount));
+  const int capacity = CheckedSum(capacity_, Amount);
+  GrowCapacity(capacity, capacity);
+}
+
+void TBuffer::Reserve(int NewCapacity) {
+  std::lock_guard lock(lock_);
+  if (NewCapacity <= capacity_) return;
+  GrowCapacity(NewCapacity, NewCapacity);
+  resizeTick_ = GetTicks();
 }
 
 const uint8_t* TBuffer::StableSource(const void* Data, int Len, TBytes& detour) const {
   const auto* p = static_cast<const uint8_t*>(Data);
   const uint8_t* begin = storage_.get();
   const std::less<const uint8_t*> before;
-  if (!begin || before(p, begin) || !before(p, begin + capacity_)) return p;
+  if (!begin || before(p, begin) || !before(p, begin + storageSize_)) return p;
   detour.assign(p, p + Len);
   return detour.data();
 }
@@ -131,8 +169,8 @@ void TBuffer::RemoveFront(int Len) {
   Len = std::clamp(Len, 0, size_);
   start_ += Len;
   size_ -= Len;
-  if (size_ == 0) start_ = 0;
   bitPosition_ = 0;
+  RestoreRoom();
 }
 
 void TBuffer::DeleteBuffer(int Len) {
@@ -160,6 +198,7 @@ void TBuffer::ClearBuffer(bool ReleaseMemory) {
   start_ = 0;
   if (ReleaseMemory) {
     storage_.reset();
+    storageSize_ = 0;
     capacity_ = 0;
   }
   bitPosition_ = 0;

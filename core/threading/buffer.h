@@ -1,17 +1,23 @@
 // TBuffer: the growable byte buffer of receive queues, frame copies and encoded pictures.
 //
-// The logical size (bytes in use) is kept apart from the capacity. Growth is exact: the
-// capacity becomes exactly the size needed. A buffer gives its surplus back at its first
-// fitting resize more than 60 s after the capacity last changed.
+// The logical size (bytes in use) is kept apart from the capacity. The capacity callers see
+// grows exactly: it becomes exactly the size needed. The storage behind it grows
+// geometrically, so a buffer filled piece by piece copies each byte a bounded number of
+// times; the explicit reservations (IncreasePhysicalBufferMemory, Reserve) take no more
+// than they ask for.
+// A buffer gives its surplus back at its first fitting resize more than 60 s after the
+// capacity last changed.
 //
-// Bytes cut from the front are not moved at once: the content starts at an offset that is
-// compacted only when the tail runs out of room, so a receive queue that cuts frame after
-// frame moves its rest at most once per append. Data() always points at the first byte
-// in use; it may move whenever the content changes.
+// Bytes cut from the front are not moved at once: the content starts at an offset, so a
+// receive queue that cuts frame after frame does not move its rest on every cut. Whatever
+// the cuts, Data() has room for GetPhysicalSize() bytes: a cut that would leave less moves
+// the rest to the start when the bytes cut outnumber it, or else into storage with room to
+// spare. Data() always points at the first byte in use; it may move whenever the content
+// or the capacity changes.
 //
-// The appending, inserting, deleting, rewriting and clearing operations take the buffer's
-// own (recursive) lock; SetSize, IncreasePhysicalBufferMemory, PutBits, GetBytes and reads
-// through Data() do not: a caller that shares a buffer holds Lock() around them.
+// The appending, inserting, deleting, rewriting, clearing and reserving operations take the
+// buffer's own (recursive) lock; SetSize, IncreasePhysicalBufferMemory, PutBits, GetBytes
+// and reads through Data() do not: a caller that shares a buffer holds Lock() around them.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +35,8 @@ public:
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
 
-  // The content, from index 0 to GetSize() - 1; nullptr while the capacity is 0.
+  // The content, from index 0 to GetSize() - 1, and room up to GetPhysicalSize() - 1;
+  // nullptr while the capacity is 0.
   uint8_t* Data() { return storage_ ? storage_.get() + start_ : nullptr; }
   const uint8_t* Data() const { return storage_ ? storage_.get() + start_ : nullptr; }
 
@@ -40,10 +47,14 @@ public:
   TBytes GetBytes() const;
 
   // A negative size gives 0; grows the capacity to exactly NewSize when needed. New bytes
-  // are left as they are. Never shrinks.
+  // are left as they are. Never shrinks. A size of 0 also starts PutBits on a fresh byte.
   void SetSize(int NewSize);
   // Grows the capacity by Amount (> 0), keeping the content.
   void IncreasePhysicalBufferMemory(int Amount);
+  // Grows the capacity to NewCapacity when it is below, in one allocation, keeping the
+  // content; as growth by a resize does, it restarts the minute before a shrink. For a
+  // caller that knows how much is coming (a frame whose header announced its length).
+  void Reserve(int NewCapacity);
 
   virtual void AddBuffer(const void* Data, int Pos, int Len);
   virtual void AppendBuffer(const void* Data, int Len);
@@ -69,17 +80,22 @@ protected:
 
 private:
   // The resize step of the appending, inserting and rewriting operations: sets the size,
-  // grows exactly, or shrinks when a minute has passed since the capacity last changed.
+  // grows, or shrinks when a minute has passed since the capacity last changed.
   void Resize(int NewSize);
-  // Makes room for NewSize bytes from the start of the content (no shrinking).
-  void EnsureRoom(int NewSize);
-  void Reallocate(int NewCapacity);
+  // Raises the capacity to NewCapacity; the storage becomes at least Storage bytes when it
+  // has to be replaced.
+  void GrowCapacity(int NewCapacity, int Storage);
+  // Room from Data() for the capacity again after a cut.
+  void RestoreRoom();
+  // New storage of exactly Storage bytes, the content (cut to fit) at its start.
+  void Reallocate(int Storage);
   void Compact();
   // Data itself, or a copy of it in detour when it lies in our own storage, which the
   // operation may move.
   const uint8_t* StableSource(const void* Data, int Len, TBytes& detour) const;
 
   std::unique_ptr<uint8_t[]> storage_;
+  int storageSize_ = 0;  // always >= start_ + capacity_
   int capacity_ = 0;
   int start_ = 0;
   int size_ = 0;

@@ -91,8 +91,8 @@ int MaxMsgPerHandle();
 // Values below 10 are raised to 10.
 void SetMaxMsgPerHandle(int value);
 // Reads "MaxMsgPerHandle" of "Software\Quorvane\Global\Handles" (machine, else user
-// settings; 100 when absent) into SetMaxMsgPerHandle. Called once at process start; a
-// failure leaves the limit as it was.
+// settings; 100 when absent) into SetMaxMsgPerHandle. A deferred initialization procedure
+// of the core modules; a failure leaves the limit as it was.
 void ApplyMaxMsgPerHandleSetting();
 
 // Handles the calling thread's pending messages until none is left (nothing when the

@@ -31,7 +31,6 @@ JpegDecoder::~JpegDecoder() { jpeg_destroy_decompress(&info_); }
 // Reads the header of data; false unless it describes a picture within the caps. Must be
 // called under the caller's setjmp.
 bool JpegDecoder::StartReading(const uint8_t* data, size_t length) {
-  errors_.dataLost = false;
   jpeg_mem_src(&info_, data, static_cast<unsigned long>(length));
   if (jpeg_read_header(&info_, TRUE) != JPEG_HEADER_OK) return false;
   const uint64_t w = info_.image_width, h = info_.image_height;
@@ -74,7 +73,7 @@ bool JpegDecoder::Decode(const uint8_t* data, size_t length, uint8_t* pixels) {
     jpeg_read_scanlines(&info_, rows, static_cast<JDIMENSION>(count));
   }
   jpeg_finish_decompress(&info_);
-  return !errors_.dataLost;
+  return true;
 }
 
 }  // namespace codec_jpeg

@@ -9,10 +9,12 @@ JpegErrors& ErrorsOf(j_common_ptr object) { return *reinterpret_cast<JpegErrors*
 
 [[noreturn]] void Unwind(j_common_ptr object) { std::longjmp(ErrorsOf(object).unwind, 1); }
 
+// libjpeg goes on after lost data over made-up filler, through every row a header claims:
+// the picture is refused at once instead.
 void OnMessage(j_common_ptr object, int level) {
   if (level >= 0) return;  // trace messages
   const int code = object->err->msg_code;
-  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) ErrorsOf(object).dataLost = true;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) Unwind(object);
 }
 
 void Silent(j_common_ptr) {}

@@ -1,6 +1,6 @@
-// libjpeg's error handling made safe for a library: errors unwind to the caller's setjmp
-// instead of ending the process, nothing is printed, and warnings that mean lost picture
-// data are remembered so the picture can be refused.
+// libjpeg's error handling made safe for a library: errors, and warnings that mean lost
+// picture data, unwind to the caller's setjmp instead of ending the process (or decoding
+// on over filler); nothing is printed.
 #pragma once
 
 #include <csetjmp>
@@ -13,7 +13,6 @@ namespace codec_jpeg {
 struct JpegErrors {
   jpeg_error_mgr manager;  // first, so the libjpeg pointer is also ours
   std::jmp_buf unwind;
-  bool dataLost = false;
   jpeg_progress_mgr scanLimit{};  // per object: libjpeg writes its counters into it
 };
 

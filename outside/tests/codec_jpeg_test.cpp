@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "platform/tests/jpeg_bytes.h"
 
 namespace {
 
@@ -166,18 +169,8 @@ protected:
     jpeg_ = ReferenceJpeg(source_.data(), 64, RowLength(64), 48, TJPF_BGR, TJSAMP_420);
   }
 
-  // The JPEG with its frame header's height and width replaced.
   std::vector<uint8_t> WithSize(uint16_t width, uint16_t height) const {
-    std::vector<uint8_t> jpeg = jpeg_;
-    for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
-      if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-        jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
-        jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
-        return jpeg;
-      }
-    }
-    ADD_FAILURE() << "no frame header";
-    return jpeg;
+    return ostravix::test::WithFrameSize(jpeg_, width, height);
   }
 
   std::vector<uint8_t> source_, jpeg_;
@@ -185,12 +178,32 @@ protected:
   int32_t width_ = -7, height_ = -7;
 };
 
-TEST_F(CodecJPEGBadInput, TruncatedPicturesFailToDecode) {
-  std::vector<uint8_t> truncated(jpeg_.begin(), jpeg_.begin() + jpeg_.size() / 2);
+// libjpeg would go on over made-up filler through every row the header claims; the decode
+// ends at the first lost data instead, leaving the rows below it unwritten.
+TEST_F(CodecJPEGBadInput, TruncatedPicturesFailToDecodeAndStopAtTheLostData) {
+  const std::vector<uint8_t> cut = ostravix::test::CutInsideScan(jpeg_, 0.3);
+  std::vector<uint8_t> closed = cut;  // an end marker inside the picture data
+  closed.insert(closed.end(), {0xFF, 0xD9});
   std::vector<uint8_t> pixels;
-  EXPECT_FALSE(Decode(decoder_.get(), truncated, width_, height_, pixels));
+  for (const auto& [name, bytes] : {std::pair{"cut", cut}, std::pair{"cut and closed", closed}}) {
+    EXPECT_FALSE(Decode(decoder_.get(), bytes, width_, height_, pixels)) << name;
+    ASSERT_EQ(height_, 48) << name;
+    const auto lastRow = pixels.end() - RowLength(64);
+    EXPECT_TRUE(std::all_of(lastRow, pixels.end(), [](uint8_t b) { return b == kSentinel; })) << name;
+  }
   // The same handle goes on decoding whole pictures.
   EXPECT_TRUE(Decode(decoder_.get(), jpeg_, width_, height_, pixels));
+}
+
+// A few hundred bytes whose header claims the largest picture the library takes: the
+// decode ends where the data does, not after 8192 rows of filler.
+TEST_F(CodecJPEGBadInput, PatchedHeaderAtTheSizeCapStopsWhereTheDataEnds) {
+  const auto jpeg = WithSize(8192, 8192);
+  std::vector<uint8_t> pixels;
+  EXPECT_FALSE(Decode(decoder_.get(), jpeg, width_, height_, pixels));
+  ASSERT_EQ(width_, 8192);
+  const auto lastRow = pixels.end() - RowLength(8192);
+  EXPECT_TRUE(std::all_of(lastRow, pixels.end(), [](uint8_t b) { return b == kSentinel; }));
 }
 
 TEST_F(CodecJPEGBadInput, GarbageAndEmptyInputAreRefused) {

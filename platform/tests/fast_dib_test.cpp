@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+
+#include "platform/tests/guarded_pages.h"
 
 namespace ostravix {
 namespace {
@@ -96,6 +100,34 @@ TEST(FastDIB, TheSizeCapIsConfigurable) {
   EXPECT_TRUE(bmp.SetSize(100, -100, 24));
   TFastDIB::SetMaxDimension(TFastDIB::kDefaultMaxDimension);
   EXPECT_TRUE(bmp.SetSize(101, 10, 24));
+}
+
+// The fuzz targets put a guard page behind every picture: each geometry change takes a
+// block of exactly the picture's size from their allocator, so a write past the last row
+// faults.
+TEST(FastDIB, AnAllocatorOfItsOwnGivesEachPictureAnExactBlock) {
+  static int blocks = 0;
+  static constexpr TPixelAllocator kGuarded{[](size_t size) {
+                                              ++blocks;
+                                              return test::AllocateBeforeGuardPage(size);
+                                            },
+                                            [](uint8_t* block, size_t size) {
+                                              --blocks;
+                                              test::FreeBeforeGuardPage(block, size);
+                                            }};
+  struct Restore {
+    ~Restore() { TFastDIB::SetPixelAllocator(nullptr); }
+  } restore;
+  TFastDIB::SetPixelAllocator(&kGuarded);
+  {
+    TFastDIB bmp(64, 64, 24);
+    ASSERT_TRUE(bmp.SetSize(10, -7, 24));  // smaller: a block of its own all the same
+    EXPECT_EQ(blocks, 1);
+    volatile uint8_t* end = bmp.Bits() + bmp.ImageSize();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(end) % uintptr_t(sysconf(_SC_PAGESIZE)), 0u);
+    EXPECT_DEATH(end[0] = 1, "");
+  }
+  EXPECT_EQ(blocks, 0);
 }
 
 TEST(FastDIB, EightBitBitmapsStartWithAGreyPalette) {

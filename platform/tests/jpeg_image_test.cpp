@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <vector>
+
+#include "platform/tests/jpeg_bytes.h"
 
 namespace ostravix {
 namespace {
@@ -179,6 +182,25 @@ TEST(JPEGImage, DamagedOrMissingDataIsRefused) {
   // A loaded picture that is never decoded is dropped by the next load.
   ASSERT_TRUE(image.LoadFromMemory(jpeg.data(), jpeg.size()));
   EXPECT_TRUE(LoadAndDecode(image, jpeg, out, 64));
+}
+
+// libjpeg would go on over made-up filler through every row the header claims; the decode
+// ends at the first lost data instead, leaving the rows below it unwritten.
+TEST(JPEGImage, DecodingStopsAtTheFirstLostData) {
+  constexpr uint8_t kUnwritten = 0x5A;
+  const auto jpeg = Jpeg(Halves(64, 64));
+  const std::vector<uint8_t> cut = test::CutInsideScan(jpeg, 0.3);
+  std::vector<uint8_t> closed = cut;  // an end marker inside the picture data
+  closed.insert(closed.end(), {0xFF, 0xD9});
+  for (const auto& [name, bytes] : {std::pair{"cut", cut}, std::pair{"cut and closed", closed}}) {
+    TJPEGImage image;
+    ASSERT_TRUE(image.LoadFromMemory(bytes.data(), bytes.size())) << name;
+    TFastDIB out(64, -64, 24);
+    std::memset(out.Bits(), kUnwritten, out.ImageSize());
+    EXPECT_FALSE(image.DecodeInto(out)) << name;
+    const uint8_t* bottom = out.PictureRow(63);
+    EXPECT_TRUE(std::all_of(bottom, bottom + 64 * 3, [](uint8_t b) { return b == kUnwritten; })) << name;
+  }
 }
 
 // The progressive JPEG with its last scan repeated until it holds `scans` scans.

@@ -1,11 +1,14 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/tests/temp_registry.h"
@@ -149,9 +152,103 @@ TEST_F(RegistryTest, AHandEditIsReadAndKeptByTheNextWrite) {
   EXPECT_EQ(reg.ReadInteger("A"), 5);
   ASSERT_TRUE(reg.WriteInteger("B", 2));
   const std::string after = TempRegistry::FileText(HKEY_CURRENT_USER);
-  EXPECT_NE(after.find("\"A\"=dword:00000005\n\"B\"=dword:00000002\n"), std::string::npos);
+  EXPECT_NE(after.find("\"A\"=dword:00000005\n\"Typo\"=dwrd:1\n\"B\"=dword:00000002\n"), std::string::npos);
   EXPECT_NE(after.find("[App\\New]\n\"S\"=\"hand\"\n"), std::string::npos);
-  EXPECT_EQ(after.find("Typo"), std::string::npos);
+}
+
+// Creating a key rewrites the hive, also when only a switch is read: whatever the store
+// cannot read stays, byte for byte, in its section, and is reported once.
+TEST_F(RegistryTest, ARewriteKeepsWhatItCannotReadAndSaysSoOnce) {
+  const std::string typed =
+      "; set by hand\n"
+      "[Software\\Quorvane Analytics\\TCPIP]\r\n"
+      "\"UseNagleAlgorithm\"=dword:00000001\r\n"
+      "\"TCPConnectionTimeout\"=dword 5000\r\n"
+      "\"ThreadedSocketsCount\"=dword:00000004\r\n";
+  TempRegistry::SetFileText(HKEY_LOCAL_MACHINE, typed);
+  Registry reg(HKEY_LOCAL_MACHINE);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(reg.OpenKey("Software\\Quorvane\\Global\\Codecs", true));
+  const std::string firstReport = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(firstReport, "registry: " + RegistryHivePath(HKEY_LOCAL_MACHINE) +
+                             " line 4 cannot be read; kept as it stands\n");
+
+  const std::string after = TempRegistry::FileText(HKEY_LOCAL_MACHINE);
+  EXPECT_NE(after.find("\n; set by hand\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("[Software\\Quorvane Analytics\\TCPIP]\n"
+                       "\"UseNagleAlgorithm\"=dword:00000001\n"
+                       "\"TCPConnectionTimeout\"=dword 5000\r\n"
+                       "\"ThreadedSocketsCount\"=dword:00000004\n"),
+            std::string::npos)
+      << after;
+  EXPECT_TRUE(reg.KeyExists("Software\\Quorvane\\Global\\Codecs"));
+
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(reg.OpenKey("Software\\Other", true));
+  ASSERT_TRUE(reg.WriteInteger("V", 1));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(TempRegistry::FileText(HKEY_LOCAL_MACHINE).find("\"TCPConnectionTimeout\"=dword 5000\r\n"),
+            std::string::npos);
+}
+
+// A read costs a look at the file's state, not a parse of it; any change of the file is
+// noticed, a rewrite within the same second too.
+TEST_F(RegistryTest, TheHiveIsParsedAgainOnlyWhenItsFileChanged) {
+  const std::string path = RegistryHivePath(HKEY_CURRENT_USER);
+  const auto writeInPlace = [&](const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"replaced by another file",
+       [] { TempRegistry::SetFileText(HKEY_CURRENT_USER, "[App]\n\"V\"=dword:00000002\n"); }, 2},
+      {"rewritten in place, same size, same second",
+       [&] {
+         struct stat before {};
+         stat(path.c_str(), &before);
+         writeInPlace("[App]\n\"V\"=dword:00000003\n");
+         const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec, (before.st_mtim.tv_nsec + 1) % 1000000000}};
+         utimensat(AT_FDCWD, path.c_str(), times, 0);
+       },
+       3},
+      {"written through the store", [] {
+         Registry reg(HKEY_CURRENT_USER);
+         ASSERT_TRUE(reg.OpenKey("App", false));
+         ASSERT_TRUE(reg.WriteInteger("V", 4));
+       }, 4},
+      {"removed", [&] { std::filesystem::remove(path); }, -1},
+  };
+  TempRegistry::SetFileText(HKEY_CURRENT_USER, "[App]\n\"V\"=dword:00000001\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::shared_ptr<const RegHive> before = ReadHive(HKEY_CURRENT_USER);
+    EXPECT_EQ(ReadHive(HKEY_CURRENT_USER), before);
+    c.change();
+    const std::shared_ptr<const RegHive> after = ReadHive(HKEY_CURRENT_USER);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(ReadHive(HKEY_CURRENT_USER), after);
+    Registry reg(HKEY_CURRENT_USER);
+    EXPECT_EQ(reg.OpenKey("App", false) ? reg.ReadInteger("V").value_or(0) : -1, c.expected);
+  }
+}
+
+TEST_F(RegistryTest, NoKeyNestsDeeperThanTheLimit) {
+  std::string deepest = "k";
+  for (size_t i = 1; i < kMaxRegKeyDepth; ++i) deepest += "\\k";
+  Registry reg(HKEY_CURRENT_USER);
+  EXPECT_TRUE(reg.OpenKey(deepest, true));
+  EXPECT_FALSE(reg.OpenKey(deepest + "\\k", true));
+  // Moved under a key one level short of the limit, a key with a subkey would pass it.
+  ASSERT_TRUE(reg.OpenKey("Two\\Levels", true));
+  const std::string shortOfIt = deepest.substr(0, deepest.size() - 2);
+  EXPECT_FALSE(reg.MoveKey("Two", shortOfIt + "\\Two"));
+  EXPECT_TRUE(reg.KeyExists("Two\\Levels"));
+  EXPECT_TRUE(reg.MoveKey("Two\\Levels", shortOfIt + "\\Levels"));
+  EXPECT_TRUE(reg.KeyExists(deepest.substr(0, deepest.size() - 1) + "Levels"));
 }
 
 TEST_F(RegistryTest, ARewriteKeepsTheModeAnAdministratorChose) {

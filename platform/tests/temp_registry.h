@@ -40,8 +40,12 @@ public:
     return s.str();
   }
 
+  // Saved as an editor that writes a new file and renames it does: a new file is noticed
+  // at once, however coarse the file system's clock.
   static void SetFileText(HKEY hive, const std::string& text) {
-    std::ofstream(RegistryHivePath(hive), std::ios::binary | std::ios::trunc) << text;
+    const std::string path = RegistryHivePath(hive);
+    std::ofstream(path + ".edit", std::ios::binary | std::ios::trunc) << text;
+    std::filesystem::rename(path + ".edit", path);
   }
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/library_init.h"
+#include "platform/tests/temp_registry.h"
 
 using namespace ostravix;
 
@@ -100,6 +101,7 @@ TEST(CodecSelection, TheProcessChoiceIsMadeByTheDeferredInitialization) {
            !s.H264Encoder.Available && !s.MPEG4Encoder.Available;
   };
   EXPECT_TRUE(none());
+  TempRegistry registry;  // the initialization reads settings
   InitializeLibraries();
   EXPECT_TRUE(none());
   FinalizeLibraries(false);

@@ -14,17 +14,15 @@ using namespace ostravix::test;
 
 namespace {
 
-// Sessions decode on their own worker threads, choosing decoders (and so asking the shared
-// switches) at the same time, while the kept switches are dropped now and then.
+// Sessions decode on their own worker threads, choosing decoders (and so reading the
+// switches) at the same time, while another switch is written, so the hive they read is
+// replaced again and again.
 TEST(DynamicVideoDecoderThreads, SessionsDecodeInParallel) {
   TempDecoderSwitches switches;
   const std::vector<uint8_t> jpeg = EncodeJPEG(QuadrantPicture(48, 32));
   std::atomic<bool> done{false};
-  std::thread forgetter([&] {
-    while (!done.load()) {
-      ForgetDecoderActivations();
-      std::this_thread::yield();
-    }
+  std::thread writer([&] {
+    for (bool on = false; !done.load(); on = !on) TempDecoderSwitches::Write("VideoDecoder_H264_FFMPEG_Activated", on);
   });
   std::vector<std::thread> sessions;
   std::vector<int> good(4, 0);
@@ -43,7 +41,7 @@ TEST(DynamicVideoDecoderThreads, SessionsDecodeInParallel) {
   }
   for (std::thread& s : sessions) s.join();
   done = true;
-  forgetter.join();
+  writer.join();
   EXPECT_EQ(good, std::vector<int>(4, 15));
 }
 

@@ -1,5 +1,5 @@
-// A private registry for a decoder test (see platform/tests/temp_registry.h), with no
-// decoder switch kept from before the test or carried past it.
+// A private registry for a decoder test (see platform/tests/temp_registry.h), and the
+// writing of decoder switches in it.
 #pragma once
 
 #include "core/config/config.h"
@@ -10,16 +10,14 @@ namespace ostravix::test {
 
 class TempDecoderSwitches {
 public:
-  TempDecoderSwitches() { ForgetDecoderActivations(); }
-  ~TempDecoderSwitches() { ForgetDecoderActivations(); }
+  TempDecoderSwitches() = default;
   TempDecoderSwitches(const TempDecoderSwitches&) = delete;
   TempDecoderSwitches& operator=(const TempDecoderSwitches&) = delete;
 
-  // Writes the switch under HKEY_LOCAL_MACHINE; Forget makes it count at once.
-  static void Write(const char* name, bool on, bool forget = true) {
+  // Writes the switch under HKEY_LOCAL_MACHINE.
+  static void Write(const char* name, bool on) {
     TConfig config;
     if (config.Open(kVideoDecoderSwitchesKey, true)) config.WriteBoolean(name, on);
-    if (forget) ForgetDecoderActivations();
   }
 
 private:

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/dynamic_library.h"
+#include "platform/tests/jpeg_bytes.h"
 #include "video/dynamic_video_decoder.h"
 #include "video/ijl15_library.h"
 #include "video/tests/scoped_binding.h"
@@ -38,18 +39,6 @@ TVideoFrame Frame(const Bytes& bytes, uint16_t frameType = 1) {
   frame.Len = int32_t(bytes.size());
   frame.FrameType = frameType;
   return frame;
-}
-
-// The JPEG with the width and height in its frame header replaced.
-Bytes WithHeaderSize(Bytes jpeg, uint16_t width, uint16_t height) {
-  for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
-      jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
-      break;
-    }
-  }
-  return jpeg;
 }
 
 Bytes CmykJpeg(int width, int height) {
@@ -169,7 +158,7 @@ TEST_P(JpegDecoderTest, BadInputFailsCleanly) {
   for (uint8_t& b : garbage) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
   const Bytes startOfImageOnly = {0xFF, 0xD8};
   const std::pair<const char*, Bytes> inputs[] = {
-      {"truncated", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))},
+      {"truncated", test::CutInsideScan(jpeg, 0.5)},
       {"header only", Bytes(jpeg.begin(), jpeg.begin() + 300)},
       {"garbage", garbage},
       {"start of image only", startOfImageOnly},
@@ -244,10 +233,24 @@ TEST_P(JpegDecoderTest, PictureOverTheSizeCapIsRefusedBeforeAllocating) {
   }
   EXPECT_EQ(output_.Width(), 8);
   EXPECT_EQ(output_.Bits()[0], 0x5A);
-  // A header claiming 65000 x 65000 behind a few hundred bytes: refused without asking for
-  // gigabytes (the sanitizer would stop the test on such an allocation).
-  EXPECT_EQ(Decode(WithHeaderSize(jpeg, 65000, 65000)), drFailed);
-  EXPECT_EQ(output_.Width(), 8);
+  // Headers claiming more pixels than any decoder takes, behind a few hundred bytes:
+  // refused before the bitmap is sized (16384 x 16384 would be 768 MB).
+  for (auto [w, h] : {std::pair{16384, 16384}, {8193, 8192}, {16384, 4097}, {65000, 65000}}) {
+    EXPECT_EQ(Decode(test::WithFrameSize(jpeg, uint16_t(w), uint16_t(h))), drFailed) << w << "x" << h;
+    EXPECT_EQ(output_.Width(), 8) << w << "x" << h;
+    EXPECT_EQ(output_.Bits()[0], 0x5A) << w << "x" << h;
+  }
+}
+
+// A header at the cap is taken, but the decode ends where the data does, not after 8192
+// rows of filler: the rows below stay as the sizing left them.
+TEST_P(JpegDecoderTest, PatchedHeaderAtTheCapStopsWhereTheDataEnds) {
+  const Bytes jpeg = test::WithFrameSize(test::EncodeJPEG(test::QuadrantPicture(64, 48)), 8192, 8192);
+  EXPECT_EQ(Decode(jpeg), drFailed);
+  ASSERT_EQ(output_.Width(), 8192);
+  ASSERT_EQ(output_.AbsHeight(), 8192);
+  const uint8_t* bottom = output_.PictureRow(8191);
+  EXPECT_TRUE(std::all_of(bottom, bottom + 8192 * 3, [](uint8_t b) { return b == 0; }));
 }
 
 TEST_P(JpegDecoderTest, SameSizeFramesReuseTheBitmap) {
@@ -266,7 +269,7 @@ class JpegDecoderIJLTest : public JpegDecoderTest {};
 TEST_P(JpegDecoderIJLTest, PropertiesAreFreedOnceInitialized) {
   EXPECT_EQ(Decode(test::EncodeJPEG(test::QuadrantPicture(16, 16))), drOK);
   EXPECT_EQ(Decode(Bytes{1, 2, 3, 4, 5}), drFailed);
-  EXPECT_EQ(Decode(WithHeaderSize(test::EncodeJPEG(test::QuadrantPicture(16, 16)), 65000, 65000)), drFailed);
+  EXPECT_EQ(Decode(test::WithFrameSize(test::EncodeJPEG(test::QuadrantPicture(16, 16)), 65000, 65000)), drFailed);
   EXPECT_EQ(FixtureCalls("FixtureInitCalls"), 3);
   EXPECT_EQ(FixtureCalls("FixtureFreeCalls"), 3);
 }
@@ -279,6 +282,14 @@ TEST_P(JpegDecoderIJLTest, NotReadyWithoutTheLibraryOrItsSwitch) {
   test::ScopedBinding<TIJL15Entries> absent(IJL15Library());
   EXPECT_FALSE(decoder_->IsReady());
   EXPECT_EQ(Decode(test::EncodeJPEG(test::QuadrantPicture(16, 16))), drFailed);
+}
+
+// A library that writes its whole published record gets one, zeroed, for every frame.
+TEST_P(JpegDecoderIJLTest, LibraryGetsItsWholePublishedRecordZeroed) {
+  const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(16, 16));
+  EXPECT_EQ(Decode(jpeg), drOK);
+  EXPECT_EQ(Decode(jpeg), drOK);
+  EXPECT_EQ(FixtureCalls("FixtureZeroedInits"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, JpegDecoderIJLTest, testing::Values(kIJL15),

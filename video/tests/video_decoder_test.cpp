@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tick_clock.h"
 #include "video/decoder_activation.h"
 #include "video/tests/temp_decoder_switches.h"
 #include "video/video_decoder_jpeg.h"
@@ -71,19 +70,15 @@ TEST_F(VideoDecoderTableTest, PreferenceOrderNamesEveryTypeOnce) {
   for (int t = 1; t < 16; ++t) EXPECT_EQ(seen[size_t(t)], 1) << t;
 }
 
-TEST_F(VideoDecoderTableTest, SwitchIsKeptForAWhile) {
-  FakeTickClock clock(1000);
-  ScopedTickClock scoped(clock);
+// Each choice of decoder asks the store, which reads the hive again only when its file
+// changed: a change counts from the next choice.
+TEST_F(VideoDecoderTableTest, ASwitchCountsFromTheNextRead) {
   const char* name = "VideoDecoder_H264_FFMPEG_Activated";
   EXPECT_TRUE(ReadDecoderActivation(name));
-  test::TempDecoderSwitches::Write(name, false, false);
-  clock.Advance(kDecoderActivationValidityMs - 1);
-  EXPECT_TRUE(ReadDecoderActivation(name));  // still the value read before
-  clock.Advance(1);
+  test::TempDecoderSwitches::Write(name, false);
   EXPECT_FALSE(ReadDecoderActivation(name));
-  test::TempDecoderSwitches::Write(name, true, false);
-  EXPECT_FALSE(ReadDecoderActivation(name));
-  ForgetDecoderActivations();
+  TempRegistry::SetFileText(HKEY_LOCAL_MACHINE,
+                            "[Software\\Quorvane\\Global\\Codecs]\n\"VideoDecoder_H264_FFMPEG_Activated\"=dword:1\n");
   EXPECT_TRUE(ReadDecoderActivation(name));
 }
 

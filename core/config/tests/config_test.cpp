@@ -102,6 +102,24 @@ TEST_F(ConfigTest, SwitchReadersPreferTheMachineHive) {
   EXPECT_FALSE(Registry(HKEY_CURRENT_USER).KeyExists("Software"));
 }
 
+// The readers open with create, so the first read of a missing key rewrites the hive; an
+// administrator's mistyped line survives it, and the value it meant to set keeps its
+// default until it is mended.
+TEST_F(ConfigTest, ASwitchReadKeepsAMistypedLineOfTheHive) {
+  const std::string typed =
+      "[Software\\Quorvane Analytics\\TCPIP]\n"
+      "\"TCPConnectionTimeout\"=dword 5000\n";
+  TempRegistry::SetFileText(HKEY_LOCAL_MACHINE, typed);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ReadRegistryBoolean("Software\\Quorvane\\Global\\Codecs", "VideoDecoder_JPEG_IPP_Activated", true));
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(Registry(HKEY_LOCAL_MACHINE).KeyExists("Software\\Quorvane\\Global\\Codecs"));
+  EXPECT_NE(TempRegistry::FileText(HKEY_LOCAL_MACHINE).find("\n" + typed), std::string::npos);
+  TConfig config;
+  ASSERT_TRUE(config.Open("Software\\Quorvane Analytics\\TCPIP", false));
+  EXPECT_EQ(config.ReadInteger("TCPConnectionTimeout", 4000), 4000);
+}
+
 TEST_F(ConfigTest, SwitchReadersFallBackToTheUserHiveWithoutMachineRights) {
   SetHiveReadOnlyForTesting(HKEY_LOCAL_MACHINE, true);
   EXPECT_EQ(ReadRegistryInteger("Software\\Quorvane\\Global\\Handles", "MaxMsgPerHandle", 100), 100);

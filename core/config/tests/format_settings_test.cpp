@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/config/config.h"
 #include "core/base/date_text.h"
 #include "core/tests/localization_state.h"
@@ -86,6 +88,28 @@ TEST(FormatSettingsTest, ShortDateFormatIsASettingWithTheDefaultLanguagesFormat)
 
   SetShortDateFormat("");
   EXPECT_EQ(GetShortDateFormat(), "dd/mm/yyyy");
+}
+
+TEST(FormatSettingsTest, DecimalSeparatorComesFromTheNamedLocaleElseAPoint) {
+  EXPECT_EQ(LocaleDecimalSeparator("C"), ".");
+  EXPECT_EQ(LocaleDecimalSeparator("POSIX"), ".");
+  EXPECT_EQ(LocaleDecimalSeparator("xx_NOWHERE.UTF-8"), ".");  // not installed
+}
+
+TEST(FormatSettingsTest, FixedNumbersUseTheProcessDecimalSeparatorNotTheCLocales) {
+  SetDecimalSeparator(",");
+  EXPECT_EQ(GetDecimalSeparator(), ",");
+  EXPECT_EQ(FormatFloatFixed(12.34, 1), "12,3");
+  EXPECT_EQ(FormatFloatFixed(-0.25, 2), "-0,25");
+  EXPECT_EQ(FormatFloatFixed(7, 0), "7");
+  // Reading a number elsewhere is untouched by the process's separator.
+  EXPECT_EQ(std::strtod("1.5", nullptr), 1.5);
+
+  SetDecimalSeparator("");
+  EXPECT_EQ(GetDecimalSeparator(), LocaleDecimalSeparator(""));
+  SetDecimalSeparator(".");
+  EXPECT_EQ(FormatFloatFixed(12.34, 1), "12.3");
+  SetDecimalSeparator("");
 }
 
 }  // namespace

@@ -134,23 +134,35 @@ TEST_F(SslSocketsTest, AServerThatWantsTls13RefusesAClientCappedAtTls12) {
   EXPECT_NE(client.socket.RawSocket()->TlsError(), "");
 }
 
-TEST_F(SslSocketsTest, StoredVersionsBelowTls12AreRaisedToIt) {
+// Raised, and said so once: a context is made per connection.
+TEST_F(SslSocketsTest, StoredVersionsBelowTls12AreRaisedToItWithOneLine) {
   struct Case {
     TSSLVersionMethod min, max;
     int expectMin, expectMax;
+    std::string report;  // after "TLS: the stored protocol range "
   };
   const Case cases[] = {
-      {sslVerSSL3, sslVerMax, TLS1_2_VERSION, 0},
-      {sslVerTLS1, sslVerTLS1_1, TLS1_2_VERSION, TLS1_2_VERSION},
-      {sslVerTLS1_3, sslVerMax, TLS1_3_VERSION, 0},
-      {sslVerTLS1_2, sslVerTLS1_3, TLS1_2_VERSION, TLS1_3_VERSION},
+      {sslVerSSL3, sslVerMax, TLS1_2_VERSION, 0,
+       "SSL 3.0 to the highest reaches below TLS 1.2; using TLS 1.2 to the highest"},
+      {sslVerTLS1, sslVerTLS1_1, TLS1_2_VERSION, TLS1_2_VERSION,
+       "TLS 1.0 to TLS 1.1 reaches below TLS 1.2; using TLS 1.2 to TLS 1.2"},
+      {sslVerTLS1_2, sslVerTLS1, TLS1_2_VERSION, TLS1_2_VERSION,
+       "TLS 1.2 to TLS 1.0 reaches below TLS 1.2; using TLS 1.2 to TLS 1.2"},
+      {sslVerTLS1_3, sslVerMax, TLS1_3_VERSION, 0, ""},
+      {sslVerTLS1_2, sslVerTLS1_3, TLS1_2_VERSION, TLS1_3_VERSION, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
     TSSLSettings::MinVersion = c.min;
     TSSLSettings::MaxVersion = c.max;
+    TSSLSettings::ResetRangeReport();
+    testing::internal::CaptureStderr();
     auto context = TSSLContextFactory::CreateSSLContext();
-    EXPECT_EQ(context->MinVersion(), c.expectMin) << int(c.min);
-    EXPECT_EQ(context->MaxVersion(), c.expectMax) << int(c.max);
+    auto again = TSSLContextFactory::CreateSSLContext();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(context->MinVersion(), c.expectMin);
+    EXPECT_EQ(context->MaxVersion(), c.expectMax);
+    EXPECT_EQ(printed, c.report.empty() ? "" : "TLS: the stored protocol range " + c.report + "\n");
   }
 }
 

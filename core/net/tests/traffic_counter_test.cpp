@@ -4,6 +4,7 @@
 
 #include "core/base/library_init.h"
 #include "core/net/trafego.h"
+#include "platform/tests/temp_registry.h"
 #include "platform/tick_clock.h"
 
 using namespace ostravix;
@@ -42,9 +43,10 @@ TEST(TrafficCounterTest, LongPauseAveragesOverTheWholePauseAcrossTheTickWrap) {
 }
 
 TEST(TrafficCounterTest, ProcessCountersExistBetweenLibraryInitializationAndFinalization) {
+  TempRegistry registry;  // the initialization reads settings
   EXPECT_EQ(TrafegoCounters(), nullptr);
   InitializeLibraries();
-  TTrafego* counters = TrafegoCounters();
+  const std::shared_ptr<TTrafego> counters = TrafegoCounters();
   ASSERT_NE(counters, nullptr);
   EXPECT_EQ(counters->MediaFrameCounts().Count(), 0);
   CreateTrafegoCounters();  // a second creation keeps the first

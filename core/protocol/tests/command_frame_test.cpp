@@ -177,6 +177,27 @@ TEST(CommandFrame, LengthsAboveTheMaximumAreRefusedAtOnce) {
   }
 }
 
+TEST(CommandFrame, TheAnnouncedSizeIsKnownOnceTheHeadIsIn) {
+  struct Case {
+    const char* name;
+    TBytes data;
+    size_t announced;
+  };
+  const TBytes head = {0xD1, 0x51, 0xF0, 0x27};
+  const Case cases[] = {
+      {"nothing", {}, 0},
+      {"length field without version and N", Concat(head, {0, 0, 0, 8}), 0},
+      {"head of a bare frame", Concat(head, {0, 0, 0, 8, 1, 2}), 16},
+      {"whole frame", EncodeCommandFrame("TX", nullptr), 16},
+      {"length field at the top", Concat(head, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2}), 0xFFFFFFFFull + 8},
+      {"wrong magic", {0xD1, 0x51, 0xF0, 0x28, 0, 0, 0, 8, 1, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AnnouncedCommandFrameSize(c.data.data(), c.data.size()), c.announced);
+  }
+}
+
 TEST(CommandFrame, BorrowedDecodeViewsTheBuffer) {
   TCommParams block;
   block.CreateBytesParam("FrameData", TBytes{9, 8, 7});

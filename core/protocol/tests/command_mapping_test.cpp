@@ -6,6 +6,7 @@
 
 #include "core/base/library_init.h"
 #include "core/tests/scoped_command_registry.h"
+#include "platform/tests/temp_registry.h"
 
 namespace ostravix {
 namespace {
@@ -165,6 +166,7 @@ TEST_F(CommandRegistry, FilledByTheDeferredInitializationAndFreedByTheFinalizati
     return true;
   }();
   ASSERT_TRUE(added);
+  TempRegistry registry;  // the initialization reads settings
   TCommParams params;
   EXPECT_EQ(CommandMapping(), nullptr);
   InitializeLibraries();

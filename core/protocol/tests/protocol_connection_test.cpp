@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
@@ -13,47 +10,13 @@
 
 #include "core/protocol/command_mapping.h"
 #include "core/protocol/protocol_server.h"
+#include "core/tests/fake_data_socket.h"
 #include "core/tests/scoped_command_registry.h"
 
 namespace ostravix {
 namespace {
 
-// A socket without a network: each queued chunk is what one read returns, and each
-// Deliver is one data event.
-class FakeSocket : public DataSocket {
-public:
-  int Receive(void* Buffer, int Len) override {
-    ++reads;
-    if (incoming.empty()) return -1;
-    std::string& chunk = incoming.front();
-    const int n = std::min(Len, static_cast<int>(chunk.size()));
-    std::memcpy(Buffer, chunk.data(), size_t(n));
-    chunk.erase(0, size_t(n));
-    if (chunk.empty()) incoming.pop_front();
-    return n;
-  }
-  int Send(const void* Data, int Len) override {
-    if (refuseSends || state != ssConnected) return -1;
-    sent.append(static_cast<const char*>(Data), size_t(Len));
-    return Len;
-  }
-  TSocketState State() const override { return state; }
-  void Close() override { state = ssClosed; }
-  void CloseDelayed() override { ++closeRequests; }
-
-  // Queues the chunks, then fires one data event.
-  void Deliver(const std::vector<std::string>& chunks) {
-    incoming.insert(incoming.end(), chunks.begin(), chunks.end());
-    if (OnDataAvailable) OnDataAvailable(this, 0);
-  }
-
-  std::deque<std::string> incoming;
-  std::string sent;
-  TSocketState state = ssConnected;
-  bool refuseSends = false;
-  int closeRequests = 0;
-  int reads = 0;
-};
+using FakeSocket = testing_support::FakeDataSocket;
 
 std::string Frame(std::string_view name, const TCommParams* params = nullptr) {
   const TBytes bytes = EncodeCommandFrame(name, params);
@@ -70,6 +33,7 @@ std::string OkFrame(bool ok) {
 class RecordingConnection : public TCustomQuorvaneProtocolServerClientConnection {
 public:
   using TCustomQuorvaneProtocolServerClientConnection::TCustomQuorvaneProtocolServerClientConnection;
+  using TCustomQuorvaneProtocolServerClientConnection::ReceiveBuffer;
 
   std::vector<std::string> seen;
   std::function<void(const std::string&)> onEach;
@@ -173,6 +137,77 @@ TEST_F(ProtocolConnectionTest, AFrameAboveTheMaximumClosesBeforeItsBytesArrive) 
   socket.Deliver({big});
   EXPECT_EQ(connection.seen, std::vector<std::string>{"raw TBig -"});
   EXPECT_EQ(socket.closeRequests, 0);
+}
+
+TEST_F(ProtocolConnectionTest, AChangedMaximumAppliesFromTheNextFrame) {
+  // A step is a data event with these chunks, or (without chunks) the owner setting the
+  // maximum between events.
+  struct Step {
+    std::vector<std::string> chunks;
+    size_t setMax = 0;
+  };
+  struct Case {
+    const char* name;
+    size_t initialMax;
+    size_t maxAfterLogin;  // set by the handler of TLogin, unless 0
+    std::vector<Step> steps;
+    int dispatched;
+    int closes;
+  };
+  const std::string login = Raw("TLogin", "x");
+  const std::string big = Raw("TBig", std::string(300, 'b'));
+  ASSERT_LT(login.size(), 100u);
+  ASSERT_GT(big.size(), 100u);
+  const Case cases[] = {
+      {"raised by a handler for the next frame of the same read", 100, 1000, {{{login + big}}}, 2, 0},
+      {"raised by a handler for a frame of a later read", 100, 1000, {{{login}}, {{big}}}, 2, 0},
+      {"lowered by a handler for the next frame of the same read", 1000, 100, {{{login + big}}}, 1, 1},
+      {"lowered while a frame is half in: that frame keeps the old maximum",
+       1000, 0, {{{big.substr(0, 50)}}, {{}, 100}, {{big.substr(50) + big}}}, 1, 1},
+      {"raised while a frame is half in: the next frame has the new maximum",
+       100, 0, {{{login.substr(0, 5)}}, {{}, 1000}, {{login.substr(5) + big}}}, 2, 0},
+      {"lowered after the last frame ended, before the next began",
+       1000, 0, {{{big}}, {{}, 100}, {{big.substr(0, 20)}}}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSocket socket;
+    RecordingConnection connection(&socket);
+    connection.MaxFrameSize = c.initialMax;
+    connection.onEach = [&](const std::string& name) {
+      if (name == "TLogin" && c.maxAfterLogin > 0) connection.MaxFrameSize = c.maxAfterLogin;
+    };
+    for (const Step& step : c.steps) {
+      if (step.chunks.empty()) {
+        connection.MaxFrameSize = step.setMax;
+      } else {
+        socket.Deliver(step.chunks);
+      }
+    }
+    EXPECT_EQ(int(connection.seen.size()), c.dispatched);
+    EXPECT_EQ(socket.closeRequests, c.closes);
+  }
+}
+
+TEST_F(ProtocolConnectionTest, ALargeFrameIsNotCopiedAgainAtEveryRead) {
+  // Once the head is in, the whole announced length is reserved: the buffer moves when the
+  // first read arrives and when the head is read, and not again.
+  TCommParams params;
+  params.CreateBytesParam("Data", TBytes(4 << 20, 7));
+  const std::string frame = Frame("TBig", &params);
+  size_t payload = 0;
+  connection_.OnCommand = [&](auto*, const String&, TCommParams& p) { payload = p.ReadBytesView("Data").size(); };
+  const uint8_t* last = nullptr;
+  int moves = 0;
+  for (size_t at = 0; at < frame.size(); at += TCustomQuorvaneProtocolServerClientConnection::kReceiveBlockSize) {
+    socket_.Deliver({frame.substr(at, TCustomQuorvaneProtocolServerClientConnection::kReceiveBlockSize)});
+    if (connection_.PendingBytes() == 0) break;
+    if (connection_.ReceiveBuffer().Data() != last) ++moves;
+    last = connection_.ReceiveBuffer().Data();
+  }
+  EXPECT_LE(moves, 2);
+  EXPECT_EQ(payload, size_t(4 << 20));
+  EXPECT_EQ(socket_.closeRequests, 0);
 }
 
 TEST_F(ProtocolConnectionTest, AThrowingHandlerDoesNotStopTheNextFrame) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/threading/timestamped_buffer.h"
 #include "platform/tick_clock.h"
@@ -160,6 +163,131 @@ TEST(BufferTest, SetSizeAfterACutKeepsTheContentAtTheStart) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.Data()), 3), "FGH");
 }
 
+// Filling a buffer piece by piece must not copy everything it holds at every piece: the
+// storage moves a few times (it grows geometrically) while the capacity stays exact.
+struct GrowthCase {
+  const char* label;
+  std::function<void(TBuffer&)> grow;
+  int cut;  // bytes cut from the front after each growth
+};
+
+class BufferGrowthTest : public testing::TestWithParam<GrowthCase> {};
+
+TEST_P(BufferGrowthTest, PiecemealGrowthCopiesEachByteAFewTimesAndKeepsTheCapacityExact) {
+  FakeTickClock clock(0);
+  ScopedTickClock installed(clock);
+  TBuffer b;
+  int64_t added = 0, moved = 0;
+  int largest = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const uint8_t* before = b.Data();
+    const int sizeBefore = b.GetSize();
+    GetParam().grow(b);
+    added += b.GetSize() - sizeBefore;
+    largest = std::max(largest, b.GetSize());
+    b.DeleteBuffer(GetParam().cut);
+    // Unmoved, the content starts where it did, past the cut.
+    if (before && b.Data() != before + GetParam().cut) moved += b.GetSize();
+    ASSERT_EQ(b.GetPhysicalSize(), largest) << "step " << i;
+  }
+  EXPECT_LE(moved, 2 * added) << "added " << added;
+}
+
+const std::string kKilobyte(1000, 'k');
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BufferGrowthTest,
+    testing::Values(GrowthCase{"Append", [](TBuffer& b) { Append(b, kKilobyte); }, 0},
+                    GrowthCase{"InsertAtTheEnd", [](TBuffer& b) { b.AddBuffer(kKilobyte.data(), b.GetSize(), 1000); }, 0},
+                    GrowthCase{"PutBits", [](TBuffer& b) { b.PutBits(0xA5, 8); }, 0},
+                    GrowthCase{"SetSize", [](TBuffer& b) { b.SetSize(b.GetSize() + 1000); }, 0},
+                    GrowthCase{"ReceiveQueue", [](TBuffer& b) { Append(b, kKilobyte); }, 100},
+                    GrowthCase{"ReceiveQueueCuttingMost", [](TBuffer& b) { Append(b, kKilobyte); }, 990}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(BufferTest, ReserveGrowsOnceAndRestartsTheMinute) {
+  FakeTickClock clock(0);
+  ScopedTickClock installed(clock);
+  TBuffer b;
+  Append(b, "head");
+  clock.Advance(70000);
+  b.Reserve(4000);
+  EXPECT_EQ(b.GetPhysicalSize(), 4000);
+  EXPECT_EQ(Content(b), "head");
+  const uint8_t* data = b.Data();
+  for (int i = 0; i < 3; ++i) Append(b, kKilobyte);  // fits: no move and no shrink
+  EXPECT_EQ(b.Data(), data);
+  EXPECT_EQ(b.GetPhysicalSize(), 4000);
+  b.Reserve(100);
+  EXPECT_EQ(b.GetPhysicalSize(), 4000);
+  EXPECT_EQ(b.GetSize(), 3004);
+}
+
+// Writing up to the capacity from Data() must stay inside the storage, whatever was cut
+// from the front (AddressSanitizer sees a write past it).
+struct RoomCase {
+  const char* label;
+  std::function<void(TBuffer&)> prepare;
+  std::string content;  // what is left in use
+  int capacity;
+};
+
+class BufferRoomTest : public testing::TestWithParam<RoomCase> {};
+
+TEST_P(BufferRoomTest, DataHasRoomForTheWholeCapacityAfterCuts) {
+  TBuffer b;
+  GetParam().prepare(b);
+  ASSERT_EQ(Content(b), GetParam().content);
+  ASSERT_EQ(b.GetPhysicalSize(), GetParam().capacity);
+  const int size = b.GetSize();
+  std::memset(b.Data() + size, '#', static_cast<size_t>(b.GetPhysicalSize() - size));
+  b.SetSize(b.GetPhysicalSize());
+  EXPECT_EQ(Content(b), GetParam().content + std::string(static_cast<size_t>(GetParam().capacity - size), '#'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, BufferRoomTest,
+    testing::Values(RoomCase{"CutOfLessThanHalf",
+                             [](TBuffer& b) {
+                               Append(b, "0123456789");
+                               b.DeleteBuffer(4);
+                             },
+                             "456789", 10},
+                    RoomCase{"CutOfMoreThanHalf",
+                             [](TBuffer& b) {
+                               Append(b, "0123456789");
+                               b.DeleteBuffer(8);
+                             },
+                             "89", 10},
+                    RoomCase{"ManySmallCuts",
+                             [](TBuffer& b) {
+                               Append(b, std::string(60, '-') + "rest");
+                               for (int i = 0; i < 60; ++i) b.DeleteBuffer(1);
+                             },
+                             "rest", 64},
+                    RoomCase{"CutAfterExplicitGrowth",
+                             [](TBuffer& b) {
+                               Append(b, "0123456789");
+                               b.IncreasePhysicalBufferMemory(20);
+                               b.DeleteBuffer(3);
+                             },
+                             "3456789", 30},
+                    RoomCase{"CutAfterSetSize",
+                             [](TBuffer& b) {
+                               b.SetSize(16);
+                               std::memcpy(b.Data(), "ABCDEFGHIJKLMNOP", 16);
+                               b.DeleteBuffer(5);
+                             },
+                             "FGHIJKLMNOP", 16},
+                    RoomCase{"CutThenGrowth",
+                             [](TBuffer& b) {
+                               Append(b, "0123456789");
+                               b.DeleteBuffer(4);
+                               Append(b, "abcdefgh");
+                             },
+                             "456789abcdefgh", 14}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(BufferTest, ShrinksAtTheFirstFittingResizeAfterAMinute) {
   FakeTickClock clock(1000);
   ScopedTickClock installed(clock);
@@ -235,6 +363,44 @@ INSTANTIATE_TEST_SUITE_P(
         BitsCase{"Unaligned16", {{1, 1}, {0xABCD, 16}}, {0xD5, 0xE6, 0x80}, 1},
         BitsCase{"ExactByteFill", {{3, 2}, {0x3F, 6}, {1, 1}}, {0xFF, 0x80}, 1},
         BitsCase{"OutOfRangeCountsAddNothing", {{1, 0}, {1, -3}, {1, 33}}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// After the buffer is emptied, PutBits starts on a fresh byte: a bit position left over
+// from the old content would have it complete a byte before the storage.
+struct EmptyingCase {
+  const char* label;
+  std::function<void(TBuffer&)> empty;
+};
+
+class BufferEmptyingTest : public testing::TestWithParam<EmptyingCase> {};
+
+TEST_P(BufferEmptyingTest, PutBitsStartsAFreshByte) {
+  TBuffer b;
+  Append(b, "abc");
+  b.PutBits(5, 3);
+  ASSERT_EQ(b.GetBitPosition(), 3);
+  GetParam().empty(b);
+  EXPECT_EQ(b.GetSize(), 0);
+  EXPECT_EQ(b.GetBitPosition(), 0);
+  b.PutBits(1, 1);
+  b.PutBits(0x3, 2);
+  EXPECT_EQ(b.GetBytes(), TBytes({0xE0}));
+  EXPECT_EQ(b.GetBitPosition(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BufferEmptyingTest,
+    testing::Values(EmptyingCase{"SetSizeZero", [](TBuffer& b) { b.SetSize(0); }},
+                    EmptyingCase{"SetSizeNegative", [](TBuffer& b) { b.SetSize(-1); }},
+                    EmptyingCase{"SetSizeZeroAfterACut",
+                                 [](TBuffer& b) {
+                                   b.DeleteBuffer(2);
+                                   b.PutBits(1, 2);
+                                   b.SetSize(0);
+                                 }},
+                    EmptyingCase{"DeleteEverything", [](TBuffer& b) { b.DeleteBuffer(b.GetSize()); }},
+                    EmptyingCase{"ClearKeepingMemory", [](TBuffer& b) { b.ClearBuffer(false); }},
+                    EmptyingCase{"ClearReleasingMemory", [](TBuffer& b) { b.ClearBuffer(true); }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(BufferTest, OtherOperationsCompleteTheLastByte) {

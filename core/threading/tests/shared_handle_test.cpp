@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/base/library_init.h"
 #include "core/threading/window_allocation.h"
 #include "platform/tests/temp_registry.h"
 
@@ -134,6 +135,15 @@ TEST_F(MaxMsgPerHandleTest, ReadFromTheSettingsWithAFloorOfTen) {
     ApplyMaxMsgPerHandleSetting();
     EXPECT_EQ(MaxMsgPerHandle(), c.expected);
   }
+}
+
+TEST_F(MaxMsgPerHandleTest, ReadWhenTheLibrariesAreInitialized) {
+  Registry registry(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(registry.OpenKey("Software\\Quorvane\\Global\\Handles", true));
+  ASSERT_TRUE(registry.WriteInteger("MaxMsgPerHandle", 250));
+  InitializeLibraries();
+  EXPECT_EQ(MaxMsgPerHandle(), 250);
+  FinalizeLibraries(false);
 }
 
 TEST_F(MaxMsgPerHandleTest, AHandleCarriesNoMoreIdentifiersThanTheLimit) {

@@ -4,12 +4,12 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "core/protocol/command_mapping.h"
 #include "core/base/compression.h"
 #include "core/tests/scoped_command_registry.h"
+#include "model/tests/command_round_trip.h"
 #include "model/tests/wire_block.h"
 
 namespace ostravix {
@@ -30,12 +30,6 @@ template <class T, class... Args>
 std::function<std::unique_ptr<TCommCommand>()> Make(Args... args) {
   return [=] { return std::unique_ptr<TCommCommand>(new T(args...)); };
 }
-
-struct CommandCase {
-  std::string name;
-  std::function<std::unique_ptr<TCommCommand>()> make;
-  TBytes wire;
-};
 
 std::vector<CommandCase> AllCommands() {
   TServerFeatures features;
@@ -108,26 +102,7 @@ std::vector<CommandCase> AllCommands() {
 TEST(ServerInfoCommandsTest, EachCommandIsByteExactAndRoundTripsThroughTheRegistryByName) {
   ScopedCommandRegistry registry;
   RunCommandRegistrations();
-  std::set<std::string> names;
-  for (const auto& c : AllCommands()) {
-    SCOPED_TRACE(c.name);
-    names.insert(c.name);
-    const auto sent = c.make();
-    EXPECT_EQ(sent->CommandName(), c.name);
-    const TBytes bytes = sent->GetParams().ToBytes();
-    EXPECT_EQ(bytes, c.wire);
-
-    TCommParams received;
-    ASSERT_TRUE(received.Deserialize(bytes));
-    const auto decoded = CreateCommandFromName(c.name, received);
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(decoded->CommandName(), c.name);
-    EXPECT_TRUE(decoded->LoadParams(received));
-    TCommParams resent;
-    EXPECT_TRUE(decoded->SaveParams(resent));
-    EXPECT_EQ(resent.ToBytes(), bytes);
-  }
-  EXPECT_EQ(names.size(), 20u);
+  EXPECT_EQ(ExpectCommandsTravelExactly(AllCommands()).size(), 20u);
 }
 
 TEST(ServerInfoCommandsTest, RegistrationTwiceIsRefused) {

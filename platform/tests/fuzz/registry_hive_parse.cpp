@@ -1,5 +1,6 @@
 // Hive files are edited by hand: any text must parse without harm, and what the store
-// writes back must read as the same tree and write again as the same text.
+// writes back (the lines it could not read included) must read as the same hive and write
+// again as the same text.
 #include <cstdlib>
 #include <string_view>
 
@@ -7,11 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
-  const RegKey first = ParseHive(std::string_view(reinterpret_cast<const char*>(data), size), "HKEY_LOCAL_MACHINE");
+  const RegHive first = ParseHive(std::string_view(reinterpret_cast<const char*>(data), size), "HKEY_LOCAL_MACHINE");
   const std::string text = FormatHive(first, "HKEY_LOCAL_MACHINE");
-  std::vector<size_t> bad;
-  const RegKey second = ParseHive(text, "HKEY_LOCAL_MACHINE", &bad);
-  if (!bad.empty()) std::abort();
+  const RegHive second = ParseHive(text, "HKEY_LOCAL_MACHINE");
+  if (!(second == first)) std::abort();
   if (FormatHive(second, "HKEY_LOCAL_MACHINE") != text) std::abort();
   return 0;
 }

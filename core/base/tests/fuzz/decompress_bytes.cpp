@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
-  constexpr size_t kCap = 1 << 20;
+  // Small enough that zlib bombs cost little per run; larger caps add no new paths.
+  constexpr size_t kCap = 64 * 1024;
   const std::span<const uint8_t> input(data, size);
   const TBytes out = DecompressBytes(input, kCap);
   if (out.size() > kCap) std::abort();

@@ -1,8 +1,7 @@
 // The server-information answers come from peers: any block must load or fail without a
 // fault, and an answer that loads must write and load back to the same values.
-#include <cstdlib>
-
 #include "model/server/server_info_commands.h"
+#include "model/tests/fuzz_resend.h"
 
 namespace ostravix {
 namespace {
@@ -10,14 +9,7 @@ namespace {
 template <class Command>
 void LoadAndResend(TCommParams& params) {
   Command command;
-  if (!command.LoadParams(params)) return;
-  TCommParams resent;
-  if (!command.SaveParams(resent)) std::abort();
-  Command again;
-  if (!again.LoadParams(resent)) std::abort();
-  TCommParams resentAgain;
-  again.SaveParams(resentAgain);
-  if (resent.ToBytes() != resentAgain.ToBytes()) std::abort();
+  if (command.LoadParams(params)) AbortUnlessResendIsStable(command);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "server/server_modules.h"
+
+#include <mutex>
+
+#include "model/model_modules.h"
+#include "video/video_modules.h"
+
+namespace ostravix {
+
+void InitializeServerModules() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    InitializeVideoModules();
+    InitializeModelModules();
+    // Each module of the server adds its registrations here.
+  });
+}
+
+}  // namespace ostravix

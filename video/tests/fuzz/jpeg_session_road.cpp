@@ -1,0 +1,132 @@
+// The JPEG road of a session, frame after frame: the dynamic decoder choosing among the
+// three JPEG decoders as frame types and the libraries at hand change, the decoders that
+// read the metadata block in front of a frame skipping it, and the weave its interlace item
+// asks for. Frames come from cameras through peers: any bytes must give a picture within
+// the decoders' cap or drFailed. Every picture, and every frame's bytes, ends at a guard
+// page, so a write past a picture (or a read past a frame) faults even from the system's
+// libjpeg, which no sanitizer sees.
+//
+// Input: frames, each a 3-byte head and its bytes: control (1), length (2, little-endian).
+// Control bits 0-1 pick the frame type (1, 10, 11, or an H.264 type no decoder here takes);
+// bit 2 takes the Intel JPEG library away, bit 3 the JPEG codec library; bit 4 puts an
+// interlace block in front of the frame; bit 5 asks the held decoder to be re-created.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/tests/guarded_pages.h"
+#include "platform/tests/temp_registry.h"
+#include "video/codec_jpeg_library.h"
+#include "video/dynamic_video_decoder.h"
+#include "video/ijl15_library.h"
+#include "video/video_decoder_jpeg.h"
+
+namespace {
+
+using namespace ostravix;
+
+constexpr uint16_t kFrameTypes[4] = {1, 10, 11, 300};
+constexpr uint8_t kInterlaceBlock[] = {0xD5, 0xFF, 0x5A, 0xDA, 0x00, 0x01, 0x00, 0x03, 0x01, 0x00, 0x00};
+constexpr int kMaxFrames = 64;
+
+constexpr TPixelAllocator kGuardedPixels{test::AllocateBeforeGuardPage, test::FreeBeforeGuardPage};
+
+// The outside libraries as the process found them; a frame may take either away for a
+// while, as a process that did not find it.
+template <class Entries>
+class SwitchableLibrary {
+public:
+  SwitchableLibrary(TLibraryBinding<Entries>& process, const char* fileName)
+      : process_(process), parked_(process.Spec()) {
+    process_.Load(fileName);
+  }
+  void SetPresent(bool present) {
+    if (process_.Loaded() ? !present : present && parked_.Loaded()) process_.Swap(parked_);
+  }
+
+private:
+  TLibraryBinding<Entries>& process_;
+  TLibraryBinding<Entries> parked_;
+};
+
+struct Road {
+  TempRegistry registry;  // decoder switches and the IJL processor setting land here
+  SwitchableLibrary<TIJL15Entries> ijl{IJL15Library(), "VideoIJLDecode.dll"};  // the tests' stand-in
+  SwitchableLibrary<TCodecJPEGEntries> codec{CodecJPEGLibrary(), "QRV32CodecJPEG.dll"};
+
+  Road() {
+    TFastDIB::SetPixelAllocator(&kGuardedPixels);
+    // Keep the fuzzer's memory bounded: larger headers are refused as over the cap.
+    TFastDIB::SetMaxDimension(2048);
+  }
+};
+
+// Bytes that end at a guard page, refilled frame by frame.
+class GuardedFrame {
+public:
+  explicit GuardedFrame(size_t capacity) : capacity_(capacity), block_(test::AllocateBeforeGuardPage(capacity)) {}
+  ~GuardedFrame() { test::FreeBeforeGuardPage(block_, capacity_); }
+  GuardedFrame(const GuardedFrame&) = delete;
+  GuardedFrame& operator=(const GuardedFrame&) = delete;
+
+  // The frame of `prefix` then `data`, placed to end where the block ends.
+  TVideoFrame Fill(bool prefix, const uint8_t* data, size_t size, uint16_t frameType) {
+    const size_t prefixSize = prefix ? sizeof(kInterlaceBlock) : 0;
+    uint8_t* start = block_ + capacity_ - prefixSize - size;
+    std::memcpy(start, kInterlaceBlock, prefixSize);
+    if (size > 0) std::memcpy(start + prefixSize, data, size);
+    TVideoFrame frame;
+    frame.Data = start;
+    frame.Len = int32_t(prefixSize + size);
+    frame.FrameType = frameType;
+    return frame;
+  }
+  bool Ok() const { return block_ != nullptr; }
+
+private:
+  size_t capacity_;
+  uint8_t* block_;
+};
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// What a decoded picture must be, given the decoder that made it.
+void CheckPicture(const TVideoDecoder* decoder, const TFastDIB& output) {
+  Check(!output.IsEmpty() && (output.BitCount() == 8 || output.BitCount() == 24));
+  Check(int64_t(output.Width()) * output.AbsHeight() <= kMaxDecodedPixels);
+  const bool ipp = dynamic_cast<const TVideoDecoderJPEGIPP*>(decoder) != nullptr;
+  Check(output.IsTopDown() == ipp);
+  if (dynamic_cast<const TVideoDecoderJPEGNative*>(decoder)) Check(decoder->FrameMetadata.Count() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 1 << 20) return 0;
+  static Road road;
+  GuardedFrame frame(size + sizeof(kInterlaceBlock) + 1);
+  if (!frame.Ok()) return 0;
+  TDynamicVideoDecoder decoder;
+  TFastDIB output;
+  size_t pos = 0;
+  for (int n = 0; n < kMaxFrames && pos + 3 <= size; ++n) {
+    const uint8_t control = data[pos];
+    const size_t length = std::min<size_t>(size_t(data[pos + 1]) | size_t(data[pos + 2]) << 8, size - pos - 3);
+    pos += 3;
+    road.ijl.SetPresent((control & 4) == 0);
+    road.codec.SetPresent((control & 8) == 0);
+    if ((control & 32) && decoder.Decoder()) decoder.Decoder()->RequestRecreation();
+    const uint16_t frameType = kFrameTypes[control & 3];
+    const TDecodeResult result = decoder.DecodeVideoFrame(frame.Fill(control & 16, data + pos, length, frameType), &output);
+    pos += length;
+    // The native decoder always serves JPEG; nothing here serves H.264.
+    Check((decoder.Decoder() != nullptr) == (frameType != 300));
+    Check(result == drOK || result == drFailed);
+    if (result == drOK) CheckPicture(decoder.Decoder(), output);
+  }
+  road.ijl.SetPresent(true);
+  road.codec.SetPresent(true);
+  return 0;
+}
