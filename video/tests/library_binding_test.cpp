@@ -243,10 +243,11 @@ TEST(ProcessLibraries, OurOwnLibrariesLoadAtStartAndTheOthersStayAbsent) {
   EXPECT_TRUE(AllEntriesBound(ImageUtilsLibrary().Procs()));
   EXPECT_TRUE(CodecJPEGLoaded());
   EXPECT_TRUE(AllEntriesBound(CodecJPEGLibrary().Procs()));
+  EXPECT_TRUE(DewarpImmervisionLibrary().Loaded());
+  EXPECT_TRUE(AllEntriesBound(DewarpImmervisionLibrary().Procs()));
   for (bool loaded : {CodecH263Loaded(), CodecH264Loaded(), CodecMPEG4Loaded(), DecodersLoaded(), CodecsLoaded(),
                       SRTPLoaded(), NVMLLoaded(), CodecMxPEGLoaded(),
-                      SpeechCodecsLibrary().Loaded(), CodecAACLibrary().Loaded(), DewarpGrandEyeLibrary().Loaded(),
-                      DewarpImmervisionLibrary().Loaded()}) {
+                      SpeechCodecsLibrary().Loaded(), CodecAACLibrary().Loaded(), DewarpGrandEyeLibrary().Loaded()}) {
     EXPECT_FALSE(loaded);
   }
   EXPECT_TRUE(NoEntryBound(CodecH264Library().Procs()));
@@ -257,6 +258,29 @@ TEST(ProcessLibraries, OurOwnLibrariesLoadAtStartAndTheOthersStayAbsent) {
 #else
   EXPECT_FALSE(QuickSyncLoaded());
 #endif
+}
+
+// Our dewarp library, beside its lens SDK in the fisheye subfolder, offers all 36 names;
+// the program binds 17 of them.
+TEST(ProcessLibraries, TheDewarpLibraryOffersEveryExport) {
+  const HMODULE dewarp = DewarpImmervisionLibrary().Handle();
+  ASSERT_NE(dewarp, nullptr);
+  for (const char* name :
+       {"NewInterface", "DeleteInterface", "GetLensDescriptionCount", "GetLensDescription", "GetErrorString",
+        "SetVideoParams", "SetInputVideoParams", "SetOutputVideoParams", "SetLens", "SetCameraPosition",
+        "GetCameraPosition", "SetViewType", "GetViewType", "SetProjectionType", "GetProjectionType", "SetFiltering",
+        "CheckCameraType", "Update", "SetPosition", "GetPosition", "SetZoomLimits", "GetZoomLimits",
+        "GetPositionFrom3D", "Get3DFromPosition", "GetPositionFromInputVideoPoint", "GetPositionFromOutputVideoPoint",
+        "GetPositionFromInputVideoPolygon_1", "GetPositionFromInputVideoPolygon_2",
+        "GetPositionFromOutputVideoPolygon_1", "GetPositionFromOutputVideoPolygon_2", "AddRectangleSurface",
+        "RemoveRectangleSurface", "ShowRectangleSurface", "SetRectangleSurfaceInputBuffer",
+        "SetRectangleSurfacePosition_1", "SetRectangleSurfacePosition_2"}) {
+    EXPECT_NE(GetProcAddress(dewarp, name), nullptr) << name;
+  }
+  EXPECT_TRUE(IsSharedLibraryLoaded(std::string(OSTRAVIX_PROGRAM_DIR) +
+                                    "/Fisheye/32bit/libQRV32DewarpImmervision1.so"));
+  auto count = reinterpret_cast<int32_t (*)()>(DewarpImmervisionLibrary().Procs().GetLensDescriptionCount);
+  EXPECT_EQ(count(), 3);
 }
 
 }  // namespace
