@@ -7,12 +7,12 @@
 namespace ostravix::analytics {
 namespace {
 
-Region ZoneRegion(const TQRVAnalyticsAbandonedObjectsZonePoints& zone) {
-  if (zone.PointsCount < 3 || !zone.Points) return Region();
+std::vector<RegionPoint> ZonePoints(const TQRVAnalyticsAbandonedObjectsZonePoints& zone) {
   std::vector<RegionPoint> points;
+  if (zone.PointsCount < 3 || !zone.Points) return points;
   points.reserve(static_cast<size_t>(zone.PointsCount));
   for (int i = 0; i < zone.PointsCount; ++i) points.push_back({zone.Points[i].X, zone.Points[i].Y});
-  return Region::Polygon(points);
+  return points;
 }
 
 int64_t Span(int32_t a, int32_t b) { return std::llabs(int64_t{a} - int64_t{b}); }
@@ -22,11 +22,12 @@ int64_t Span(int32_t a, int32_t b) { return std::llabs(int64_t{a} - int64_t{b});
 void ForeignObjectsTracker::Configure(const TQRVAnalyticsAbandonedObjectsZonePoints* zones, int count,
                                       TQRVAnalyticsAbandonedObjectCallback callback) {
   zones_.clear();
+  regionRows_ = -1;
   configured_ = true;
   callback_ = callback;
   if (!zones || count < 0) count = 0;
   for (int i = 0; i < count; ++i) {
-    zones_.push_back({zones[i].ZoneID, zones[i].AlarmTime, zones[i].Intersect != 0, ZoneRegion(zones[i])});
+    zones_.push_back({zones[i].ZoneID, zones[i].AlarmTime, zones[i].Intersect != 0, ZonePoints(zones[i]), Region()});
     // One set of limits for all zones: the last zone's.
     limits_ = zones[i].ObjectSize;
   }
@@ -58,8 +59,15 @@ void ForeignObjectsTracker::DropTracks() {
   fresh_ = true;
 }
 
+void ForeignObjectsTracker::ClipZonesTo(int rows) {
+  if (rows == regionRows_) return;
+  for (Zone& zone : zones_) zone.region = Region::Polygon(zone.points, rows);
+  regionRows_ = rows;
+}
+
 void ForeignObjectsTracker::Run(const cv::Mat& mask) {
   if (!configured_) return;
+  ClipZonesTo(mask.rows);
   Renumber();
   if (tracks_.Count() == 0) fresh_ = true;
   host_.Blobs().Find(mask, false, kDivisor, kMaxBlobs, &blobs_);

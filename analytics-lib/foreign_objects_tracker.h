@@ -46,9 +46,13 @@ private:
     int32_t zoneId = 0;
     int32_t alarmTime = 0;
     bool intersect = false;
-    Region region;
+    std::vector<RegionPoint> points;
+    Region region;  // of the picture's rows only, built at the first run on them
   };
 
+  // Zone points come from a peer and may reach far outside the picture: each zone's
+  // region holds the picture's rows only, so its cost follows the picture.
+  void ClipZonesTo(int rows);
   void Renumber();
   void DropTracks();
   void MatchStep();
@@ -66,6 +70,7 @@ private:
   int idle_ = 0;
   int trackCount_ = 0;
   std::vector<Zone> zones_;
+  int regionRows_ = -1;  // the rows the zones' regions were built for
   TQRVAnalyticsSizeObjects limits_{};
   std::vector<Blob> blobs_;
   BlobTrack candidate_;

@@ -15,6 +15,42 @@ struct Crossing {
   int direction;   // +1 for a downward edge, -1 for an upward one
 };
 
+// One polygon edge over the rows it covers, half-open in y: from its upper end up to, not
+// including, its lower end, so shared vertices count once and lower edges stay outside.
+struct Edge {
+  int top;     // first row covered, clipped
+  int bottom;  // row below the last covered, clipped
+  RegionPoint a, b;
+
+  // Pixels whose column is at or right of the crossing lie to its right.
+  Crossing At(int y) const {
+    const int64_t dy = int64_t(b.y) - a.y;
+    const int64_t num = int64_t(a.x) * dy + (int64_t(y) - a.y) * (int64_t(b.x) - a.x);
+    const int64_t column = dy > 0 ? CeilDiv(num, dy) : CeilDiv(-num, -dy);
+    return {column, dy > 0 ? 1 : -1};
+  }
+};
+
+// The edges that cover at least one of rows 0..rows-1, sorted by their first row.
+std::vector<Edge> EdgeTable(std::span<const RegionPoint> input, int rows) {
+  // GDI's coordinate range; it also keeps the products in Edge::At in 64 bits.
+  constexpr int32_t kCoordinateLimit = 1 << 27;
+  const auto clamped = [&](size_t i) {
+    const RegionPoint& p = input[i % input.size()];
+    return RegionPoint{std::clamp(p.x, -kCoordinateLimit, kCoordinateLimit),
+                       std::clamp(p.y, -kCoordinateLimit, kCoordinateLimit)};
+  };
+  std::vector<Edge> edges;
+  for (size_t i = 0; i < input.size(); ++i) {
+    const RegionPoint a = clamped(i), b = clamped(i + 1);
+    const int top = std::max(std::min(a.y, b.y), 0);
+    const int bottom = std::min(std::max(a.y, b.y), rows);
+    if (top < bottom) edges.push_back({top, bottom, a, b});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });
+  return edges;
+}
+
 // The spans of one row: a pixel is inside when the edges to its right wind round it.
 std::vector<std::pair<int, int>> WindingSpans(std::vector<Crossing>& crossings) {
   std::sort(crossings.begin(), crossings.end(),
@@ -47,38 +83,24 @@ Region Region::Rectangle(int left, int top, int right, int bottom) {
   return region;
 }
 
-Region Region::Polygon(std::span<const RegionPoint> input) {
+// Scans the rows top to bottom with the edges that cover the current row, taking edges in
+// from the table as the scan reaches them and skipping rows that no edge covers.
+Region Region::Polygon(std::span<const RegionPoint> input, int rows) {
   Region region;
   if (input.size() < 3) return region;
-  // GDI's coordinate range; it also keeps the products below in 64 bits.
-  constexpr int32_t kCoordinateLimit = 1 << 27;
-  std::vector<RegionPoint> points(input.begin(), input.end());
-  for (auto& p : points) {
-    p.x = std::clamp(p.x, -kCoordinateLimit, kCoordinateLimit);
-    p.y = std::clamp(p.y, -kCoordinateLimit, kCoordinateLimit);
-  }
-  int64_t minY = points[0].y, maxY = points[0].y;
-  for (const auto& p : points) {
-    minY = std::min<int64_t>(minY, p.y);
-    maxY = std::max<int64_t>(maxY, p.y);
-  }
+  const std::vector<Edge> edges = EdgeTable(input, std::clamp(rows, 0, kRegionLimit));
+  std::vector<const Edge*> active;
   std::vector<Crossing> crossings;
-  for (int y = Clip(minY); y < Clip(maxY); ++y) {
-    crossings.clear();
-    for (size_t i = 0; i < points.size(); ++i) {
-      const RegionPoint& a = points[i];
-      const RegionPoint& b = points[(i + 1) % points.size()];
-      // Half-open in y: an edge covers the rows from its upper end up to, not including,
-      // its lower end, so shared vertices count once and lower edges stay outside.
-      const bool down = a.y <= y && y < b.y;
-      const bool up = b.y <= y && y < a.y;
-      if (!down && !up) continue;
-      const int64_t dy = int64_t(b.y) - a.y;
-      const int64_t num = int64_t(a.x) * dy + (int64_t(y) - a.y) * (int64_t(b.x) - a.x);
-      // Pixels whose column is at or right of the crossing lie to its right.
-      const int64_t column = dy > 0 ? CeilDiv(num, dy) : CeilDiv(-num, -dy);
-      crossings.push_back({column, down ? 1 : -1});
+  size_t next = 0;
+  for (int y = 0; next < edges.size() || !active.empty(); ++y) {
+    std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
+    if (active.empty()) {
+      if (next == edges.size()) break;
+      y = std::max(y, edges[next].top);
     }
+    for (; next < edges.size() && edges[next].top <= y; ++next) active.push_back(&edges[next]);
+    crossings.clear();
+    for (const Edge* e : active) crossings.push_back(e->At(y));
     Spans spans = WindingSpans(crossings);
     if (!spans.empty()) region.AddRow(y, std::move(spans));
   }

@@ -27,8 +27,10 @@ public:
   Region() = default;
 
   static Region Rectangle(int left, int top, int right, int bottom);
-  // Non-zero winding fill of the closed polygon through the points.
-  static Region Polygon(std::span<const RegionPoint> points);
+  // Non-zero winding fill of the closed polygon through the points, within rows
+  // 0..rows-1 (a picture's rows; at most kRegionLimit). Costs about the points and rows
+  // plus the spans it finds, however far the points reach outside those rows.
+  static Region Polygon(std::span<const RegionPoint> points, int rows = kRegionLimit);
 
   bool IsEmpty() const { return rows_.empty(); }
   bool Contains(int x, int y) const;

@@ -5,6 +5,11 @@
 // background subtractor on the same frames in the same run. Goal: within 1.0x of
 // BackgroundSubtractorMOG2::apply.
 //
+// BM_ZoneRegion: the region of a 50,000-point zone for a 320 x 240 picture (the cost of an
+// abandoned-object zone's configuration), against OpenCV's fillPoly of the same polygon into
+// a picture of that size. Goal: no slower than fillPoly. Argument 0: a circle around the
+// picture reaching 20,000 pixels beyond it; 1: a circle inside it.
+//
 // BM_FullPipeline: every detector active, per frame; face_ms_per_frame is the face
 // search's share of it (the search runs at most every 600 ms and only with motion), and
 // BM_HaarFaceSearch the cost of one search.
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +30,7 @@
 #include "analytics-lib/analytics_instance.h"
 #include "analytics-lib/face_finder.h"
 #include "analytics-lib/qrv_analytics.h"
+#include "analytics-lib/region.h"
 #include "bench/bench_compare.h"
 
 using namespace ostravix;
@@ -172,6 +179,39 @@ void BM_HaarFaceSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_HaarFaceSearch);
 
+// A zone of 50,000 points on a circle around the picture's centre.
+std::vector<cv::Point> ZonePoints(int shape) {
+  constexpr int kPoints = 50000;
+  const double radius = shape == 0 ? 20000.0 : 100.0;
+  std::vector<cv::Point> points;
+  for (int i = 0; i < kPoints; ++i) {
+    const double angle = 2.0 * 3.14159265358979 * i / kPoints;
+    points.emplace_back(static_cast<int>(std::lround(160 + radius * std::cos(angle))),
+                        static_cast<int>(std::lround(120 + radius * std::sin(angle))));
+  }
+  return points;
+}
+
+void BM_ZoneRegion(benchmark::State& state) {
+  std::vector<analytics::RegionPoint> points;
+  for (const cv::Point& p : ZonePoints(static_cast<int>(state.range(0)))) points.push_back({p.x, p.y});
+  for (auto _ : state) benchmark::DoNotOptimize(analytics::Region::Polygon(points, 240).Area());
+}
+BENCHMARK(BM_ZoneRegion)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ZoneFillPoly(benchmark::State& state) {
+  const std::vector<std::vector<cv::Point>> polygons{ZonePoints(static_cast<int>(state.range(0)))};
+  cv::Mat mask(240, 320, CV_8UC1);
+  for (auto _ : state) {
+    mask.setTo(0);
+    cv::fillPoly(mask, polygons, cv::Scalar(255));
+    benchmark::DoNotOptimize(mask.data);
+  }
+}
+BENCHMARK(BM_ZoneFillPoly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 bench::CompareAtStart c1("BM_QRVAnalyticInputImage", "BM_MOG2Apply", 1.0);
+bench::CompareAtStart c2("BM_ZoneRegion/0", "BM_ZoneFillPoly/0", 1.0);
+bench::CompareAtStart c3("BM_ZoneRegion/1", "BM_ZoneFillPoly/1", 1.0);
 
 }  // namespace

@@ -2,8 +2,10 @@
 # Fuzzes one target for real with clang's libFuzzer, starting from its seed corpus.
 #   scripts/fuzz.sh                 lists the targets
 #   scripts/fuzz.sh <target> [libFuzzer options, e.g. -max_total_time=60]
+# An input that runs longer than 10 s counts as a hang unless the options give -timeout.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+source "$ROOT/scripts/fuzz_options.sh"
 
 "$ROOT/scripts/setup.sh"
 
@@ -20,4 +22,5 @@ shift
 corpus=$(find "$ROOT" -path "$ROOT/build" -prune -o -type d -path "*/tests/fuzz/corpus/$target" -print | head -1)
 work="$BUILD/corpus/$target"
 mkdir -p "$work"
-exec "$BUILD/bin/${target}_fuzzer" "$work" "$corpus" "$@"
+fuzz_options "$@"
+exec "$BUILD/bin/${target}_fuzzer" "$work" "$corpus" "${FUZZ_OPTIONS[@]}"

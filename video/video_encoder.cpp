@@ -1,25 +1,11 @@
 #include "video/video_encoder.h"
 
 #include <algorithm>
-#include <ctime>
 
+#include "core/base/date_text.h"
 #include "video/image_helpers.h"
 
 namespace ostravix {
-namespace {
-
-// Local time as days since 30 December 1899.
-double Now() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const double seconds = double(now.tv_sec) + double(local.tm_gmtoff) + double(now.tv_nsec) / 1e9;
-  constexpr double kUnixEpochDays = 25569.0;  // 1 January 1970
-  return kUnixEpochDays + seconds / 86400.0;
-}
-
-}  // namespace
 
 TVideoEncoder::TVideoEncoder(const TVideoEncodingParameters& AEncodingParameters)
     : EncodingParameters_(AEncodingParameters) {}
@@ -42,7 +28,7 @@ TEncodeResult TVideoEncoder::Encode(const TFastDIB& Bitmap, TVideoFrame& VideoFr
   if (result == erOK) {
     VideoFrame.Data = FrameBuffer.Data();
     VideoFrame.Len = FrameBuffer.GetSize();
-    VideoFrame.Timestamp = Now();
+    VideoFrame.Timestamp = Now().Value;
   }
   return result;
 }

@@ -127,6 +127,43 @@ TEST_F(ForeignObjectsTrackerTest, CornerOnTheZonesRightEdgeIsOutside) {
   EXPECT_EQ(tracker_.Tracks().Count(), 1u);
 }
 
+TEST_F(ForeignObjectsTrackerTest, ZonesReachingFarOutsideThePictureMatchWithinIt) {
+  // The zone holds the columns left of 160 on every row, from far above to far below.
+  struct Case {
+    cv::Rect blob;
+    bool intersect;
+    bool tracked;
+  };
+  const std::vector<TQRVPoint> leftHalf{{-100000, -100000}, {160, -100000}, {160, 100000}, {-100000, 100000}};
+  const std::vector<Case> cases{
+      {cv::Rect(120, 200, 39, 20), false, true},   // corner (159, 220)
+      {cv::Rect(120, 200, 40, 20), false, false},  // corner (160, 220), on the right edge
+      {cv::Rect(150, 10, 40, 20), true, true},     // outside, overlapping
+      {cv::Rect(170, 10, 40, 20), true, false},
+  };
+  for (const Case& c : cases) {
+    ForeignObjectsTracker tracker(host_);
+    TQRVAnalyticsAbandonedObjectsZonePoints zone{};
+    zone.Intersect = c.intersect;
+    zone.PointsCount = static_cast<int32_t>(leftHalf.size());
+    zone.Points = leftHalf.data();
+    tracker.Configure(&zone, 1, RecordZoneBox);
+    tracker.Run(Mask({c.blob}));
+    EXPECT_EQ(tracker.Tracks().Count(), c.tracked ? 1u : 0u) << c.blob;
+  }
+}
+
+TEST_F(ForeignObjectsTrackerTest, ZonesFollowAPictureOfOtherRows) {
+  // Regions hold the rows of the pictures they are tested on, also when those change.
+  Configure({{Square(0, 200, 320, 400), 1, 0}});
+  Run(Mask({cv::Rect(50, 100, 30, 30)}));  // above the zone
+  EXPECT_EQ(tracker_.Tracks().Count(), 0u);
+  cv::Mat tall = cv::Mat::zeros(480, 320, CV_8UC1);
+  tall(cv::Rect(50, 300, 30, 30)).setTo(255);
+  Run(tall);
+  EXPECT_EQ(tracker_.Tracks().Count(), 1u);
+}
+
 TEST_F(ForeignObjectsTrackerTest, SixthUnmatchedBlobClearsTheTracks) {
   Configure({{Square(0, 0, 160, 240)}});
   Run(Mask({cv::Rect(50, 50, 30, 30)}));  // a track in the zone; first unmatched blob

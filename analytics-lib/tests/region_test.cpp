@@ -2,10 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace ostravix::analytics {
 namespace {
+
+// The definition, pixel by pixel: (x, y) is inside when the edges that cross row y (each
+// covering the rows from its upper end up to, not including, its lower end) at or left of
+// x wind round it; rows and columns outside 0..rows-1 and 0..kRegionLimit-1 are outside.
+bool InsideByDefinition(const std::vector<RegionPoint>& polygon, int x, int y, int rows = kRegionLimit) {
+  if (x < 0 || y < 0 || x >= kRegionLimit || y >= rows) return false;
+  int winding = 0;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const RegionPoint& a = polygon[i];
+    const RegionPoint& b = polygon[(i + 1) % polygon.size()];
+    const bool down = a.y <= y && y < b.y;
+    const bool up = b.y <= y && y < a.y;
+    if (!down && !up) continue;
+    // (x - crossing) * dy, whose sign says on which side of the crossing x lies.
+    const int64_t dy = int64_t(b.y) - a.y;
+    const int64_t side = (int64_t(x) - a.x) * dy - (int64_t(y) - a.y) * (int64_t(b.x) - a.x);
+    if (dy > 0 ? side >= 0 : side <= 0) winding += down ? 1 : -1;
+  }
+  return winding != 0;
+}
+
+// Compares the region with the definition over a window; returns the pixels inside it.
+int64_t ExpectMatchesDefinition(const Region& region, const std::vector<RegionPoint>& polygon, int x0, int y0,
+                                int x1, int y1, int rows = kRegionLimit) {
+  int64_t inside = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const bool expected = InsideByDefinition(polygon, x, y, rows);
+      inside += expected;
+      if (region.Contains(x, y) != expected) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") should be " << (expected ? "inside" : "outside");
+        return inside;
+      }
+    }
+  }
+  return inside;
+}
+
+std::vector<RegionPoint> RandomPolygon(std::mt19937& random, int points, int from, int to) {
+  std::uniform_int_distribution<int> coordinate(from, to);
+  std::vector<RegionPoint> polygon;
+  for (int i = 0; i < points; ++i) polygon.push_back({coordinate(random), coordinate(random)});
+  return polygon;
+}
 
 TEST(RegionTest, RectangleHoldsLeftAndTopEdgesButNotRightAndBottom) {
   const Region r = Region::Rectangle(10, 20, 30, 25);
@@ -78,6 +125,59 @@ TEST(RegionTest, DegenerateAndOutOfRangeInput) {
   EXPECT_FALSE(r.Contains(-1, 0));
   // A rectangle given with swapped edges is the same rectangle.
   EXPECT_EQ(Region::Rectangle(30, 25, 10, 20).Area(), 100);
+}
+
+TEST(RegionTest, RandomPolygonsMatchTheDefinitionPixelForPixel) {
+  // Self-crossing polygons, repeated points, horizontal edges and vertices on pixel
+  // corners, with and without a row limit; the window holds every pixel of each region.
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 300; ++round) {
+    const int points = 3 + round % 14;
+    const std::vector<RegionPoint> polygon = RandomPolygon(random, points, -8, 48);
+    const int rows = round % 3 == 0 ? kRegionLimit : int(random() % 50);
+    const Region region = Region::Polygon(polygon, rows);
+    const int64_t inside = ExpectMatchesDefinition(region, polygon, -2, -2, 52, 52, rows);
+    ASSERT_EQ(region.Area(), inside) << "round " << round;
+  }
+}
+
+TEST(RegionTest, PolygonsReachingFarOutsideTheRowsMatchTheDefinitionWithinThem) {
+  // Zones from a peer may reach far beyond the picture; within its rows the region is the
+  // same as the unclipped one.
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<RegionPoint> polygon = RandomPolygon(random, 3 + round % 9, -200000, 200000);
+    polygon.push_back({int(random() % 320), int(random() % 240)});  // one vertex inside
+    const Region clipped = Region::Polygon(polygon, 240);
+    ExpectMatchesDefinition(clipped, polygon, 0, 0, 320, 240, 240);
+    EXPECT_FALSE(clipped.Contains(int(random() % 320), 240 + int(random() % 1000))) << round;
+    const Region rectangle = Region::Rectangle(0, 0, 320, 240);
+    EXPECT_EQ(Region::Polygon(polygon).Intersection(rectangle).Area(), clipped.Intersection(rectangle).Area())
+        << round;
+  }
+}
+
+TEST(RegionTest, ManyPointedStarMatchesTheDefinition) {
+  // A zone of thousands of points: long thin spikes cross many rows each.
+  std::vector<RegionPoint> star;
+  constexpr int kSpikes = 600;
+  for (int i = 0; i < 2 * kSpikes; ++i) {
+    const double angle = 3.14159265358979 * i / kSpikes;
+    const double radius = i % 2 ? 20.0 : 150.0;
+    star.push_back({int(160 + radius * std::cos(angle)), int(120 + radius * std::sin(angle))});
+  }
+  const Region region = Region::Polygon(star, 240);
+  EXPECT_EQ(region.Area(), ExpectMatchesDefinition(region, star, 0, 0, 320, 240, 240));
+}
+
+TEST(RegionTest, RowLimitEndsTheRegion) {
+  const std::vector<RegionPoint> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  EXPECT_EQ(Region::Polygon(square, 4).Area(), 40);
+  EXPECT_TRUE(Region::Polygon(square, 4).Contains(9, 3));
+  EXPECT_FALSE(Region::Polygon(square, 4).Contains(0, 4));
+  EXPECT_TRUE(Region::Polygon(square, 0).IsEmpty());
+  EXPECT_TRUE(Region::Polygon(square, -5).IsEmpty());
+  EXPECT_EQ(Region::Polygon(square, kRegionLimit + 100).Area(), 100);
 }
 
 }  // namespace

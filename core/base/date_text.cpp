@@ -168,6 +168,16 @@ bool DecodeDateFully(TDateTime value, int& Year, int& Month, int& Day, int& DayO
   return true;
 }
 
+TDateTime Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const double seconds = double(now.tv_sec) + double(local.tm_gmtoff) + double(now.tv_nsec) / 1e9;
+  constexpr double kUnixEpochDays = 25569.0;  // 1 January 1970
+  return TDateTime(kUnixEpochDays + seconds / 86400.0);
+}
+
 String TimeToText(TDateTime value) {
   if (IsNoDate(value)) return "-1";
   int64_t days;

@@ -32,6 +32,9 @@ bool DecodeDate(TDateTime value, int& Year, int& Month, int& Day);
 // As DecodeDate, with the day of the week: 1 for Sunday to 7 for Saturday.
 bool DecodeDateFully(TDateTime value, int& Year, int& Month, int& Day, int& DayOfWeek);
 
+// The local date and time now.
+TDateTime Now();
+
 // "hh:mm:ss" of the time of day (rounded to the millisecond, then cut to seconds); "-1" for
 // a negative value (or one past the year 9999).
 String TimeToText(TDateTime value);

@@ -3,11 +3,14 @@
 // owner's loop on the resolver.
 //
 // Create it on the owner thread, set OnResult, Start it. The result runs OnResult (when it
-// is still set) on the creating thread, and then the lookup frees itself there. Clearing
-// OnResult on the creating thread detaches the lookup: its result is then ignored.
+// is still set) on the creating thread. Clearing OnResult on the creating thread detaches
+// the lookup: its result is then ignored. The lookup frees itself, with its thread, once
+// both its thread has handed the result over and the creating loop has handled it or
+// ended (a loop that ends drops what it has not handled).
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -35,10 +38,17 @@ protected:
   void Execute() override;
 
 private:
+  struct Handover;
+
   void Deliver();
+  // Each side, the lookup thread and the creating loop, calls it once; the second frees.
+  void Release(bool OnLookupThread);
 
   const String host_;
   const std::shared_ptr<MessageLoop> loop_;
+  // Shared with the loop's end observer and the posted result, which may outlive the lookup.
+  const std::shared_ptr<Handover> handover_;
+  uint64_t endObserver_ = 0;
   // Written by the lookup thread before it posts the result, read after.
   bool success_ = false;
   String address_;

@@ -1,13 +1,14 @@
 #include "core/net/trafego.h"
 
-#include <atomic>
-
 #include "core/base/library_init.h"
 
 namespace ostravix {
 namespace {
 
-std::atomic<TTrafego*> gTrafegoCounters{nullptr};
+// A plain lock around the pointer: cheap beside the counters' own lock, and understood by
+// ThreadSanitizer, which the standard library's atomic shared pointer is not.
+std::mutex gTrafegoLock;
+std::shared_ptr<TTrafego> gTrafegoCounters;
 
 }  // namespace
 
@@ -33,22 +34,28 @@ int64_t TTrafego::GetOutputTraffic() {
   return output_.GetBytesPerSecond();
 }
 
-TTrafego* TrafegoCounters() { return gTrafegoCounters.load(std::memory_order_acquire); }
-
-void CreateTrafegoCounters() {
-  TTrafego* fresh = new TTrafego();
-  TTrafego* none = nullptr;
-  if (!gTrafegoCounters.compare_exchange_strong(none, fresh)) delete fresh;
+std::shared_ptr<TTrafego> TrafegoCounters() {
+  std::lock_guard lock(gTrafegoLock);
+  return gTrafegoCounters;
 }
 
-void FreeTrafegoCounters() { delete gTrafegoCounters.exchange(nullptr); }
+void CreateTrafegoCounters() {
+  std::lock_guard lock(gTrafegoLock);
+  if (!gTrafegoCounters) gTrafegoCounters = std::make_shared<TTrafego>();
+}
+
+void FreeTrafegoCounters() {
+  std::shared_ptr<TTrafego> freed;  // deleted after the lock is let go
+  std::lock_guard lock(gTrafegoLock);
+  freed.swap(gTrafegoCounters);
+}
 
 void CountInputTraffic(int Amount) {
-  if (TTrafego* counters = TrafegoCounters()) counters->IncInputTraffic(Amount);
+  if (const std::shared_ptr<TTrafego> counters = TrafegoCounters()) counters->IncInputTraffic(Amount);
 }
 
 void CountOutputTraffic(int Amount) {
-  if (TTrafego* counters = TrafegoCounters()) counters->IncOutputTraffic(Amount);
+  if (const std::shared_ptr<TTrafego> counters = TrafegoCounters()) counters->IncOutputTraffic(Amount);
 }
 
 void RegisterTrafegoCounters() {

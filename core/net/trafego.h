@@ -3,9 +3,12 @@
 //
 // TrafegoCounters exists between CreateTrafegoCounters and FreeTrafegoCounters, which the
 // deferred library initialization and finalization run; in between, every socket's life.
+// It is held by a shared pointer, so a socket thread still counting when the finalization
+// frees it counts into the old counters, never into freed memory.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "core/serialization/common_types.h"
@@ -40,8 +43,8 @@ private:
   TSimpleDataList<TMediaFrameCountInfo> mediaFrameCounts_;
 };
 
-// The process-wide counters; nullptr outside the deferred initialization.
-TTrafego* TrafegoCounters();
+// The process-wide counters; nullptr outside the deferred initialization. Any thread.
+std::shared_ptr<TTrafego> TrafegoCounters();
 void CreateTrafegoCounters();
 void FreeTrafegoCounters();
 // Count into TrafegoCounters when it exists (sockets call these for every read and write).

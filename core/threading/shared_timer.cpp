@@ -12,7 +12,7 @@ namespace ostravix {
 namespace {
 
 // Guards gEngine: held while a timer is handed to the engine, so the engine is never freed
-// under a hand-over. The engine thread never takes it.
+// under a hand-over, and while the engine is freed. The engine thread never takes it.
 std::mutex gEngineLock;
 TSharedTimerEngine* gEngine = nullptr;
 std::atomic<uint64_t> gNextEngineId{1};
@@ -223,12 +223,11 @@ void CreateSharedTimerEngine(bool OwnThread) {
 }
 
 void FreeSharedTimerEngine() {
-  TSharedTimerEngine* engine;
-  {
-    std::lock_guard lock(gEngineLock);
-    engine = std::exchange(gEngine, nullptr);
-  }
-  delete engine;
+  // Freed, and so its thread stopped, before it leaves reach: a timer released on another
+  // thread meanwhile waits here and then frees itself, never while the engine may still
+  // check it. Safe to wait for the thread under the lock, which that thread never takes.
+  std::lock_guard lock(gEngineLock);
+  delete std::exchange(gEngine, nullptr);
 }
 
 TSharedTimerEngine* SharedTimerEngine() {

@@ -131,6 +131,8 @@ private:
 
 // Nothing when the engine already exists.
 void CreateSharedTimerEngine(bool OwnThread = true);
+// Stops the engine's thread and frees it; timers released meanwhile on other threads wait
+// for it and then free themselves.
 void FreeSharedTimerEngine();
 // The process's engine, or nullptr. Valid until FreeSharedTimerEngine.
 TSharedTimerEngine* SharedTimerEngine();

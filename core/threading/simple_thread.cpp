@@ -19,7 +19,8 @@ void TSimpleThread::Start() {
   if (started_) return;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  if (freeOnTerminate_) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  startedDetached_ = freeOnTerminate_;
+  if (startedDetached_) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   const int rc = pthread_create(&thread_, &attr, &TSimpleThread::ThreadEntry, this);
   pthread_attr_destroy(&attr);
   if (rc != 0) throw Exception("Thread creation error");
@@ -54,7 +55,10 @@ void TSimpleThread::Run() {
     kernelId_ = 0;
   }
   finished_.store(true, std::memory_order_release);
-  if (freeOnTerminate_) delete this;
+  if (!freeOnTerminate_) return;
+  // Told to free itself from Execute: nobody will join the thread, so it must not linger.
+  if (!startedDetached_) pthread_detach(pthread_self());
+  delete this;
 }
 
 void TSimpleThread::Terminate() {

@@ -58,8 +58,8 @@ public:
   // Binds the thread to one processor (-1: unbound). Takes effect at Start.
   void SetAffinity(int processor) { affinity_ = processor; }
 
-  // The object deletes itself after Execute ends; set before Start. Nobody may touch
-  // the object after starting it then.
+  // The object deletes itself after Execute ends; set before Start (nobody may touch the
+  // object after starting it then), or by Execute itself once nobody else will touch it.
   void SetFreeOnTerminate(bool value) { freeOnTerminate_ = value; }
 
 protected:
@@ -78,6 +78,7 @@ private:
   std::atomic<TThreadPriority> priority_{tpNormal};
   int affinity_ = -1;
   bool freeOnTerminate_ = false;
+  bool startedDetached_ = false;  // set by Start before the thread goes on
 
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};

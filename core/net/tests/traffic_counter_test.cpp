@@ -46,7 +46,7 @@ TEST(TrafficCounterTest, ProcessCountersExistBetweenLibraryInitializationAndFina
   TempRegistry registry;  // the initialization reads settings
   EXPECT_EQ(TrafegoCounters(), nullptr);
   InitializeLibraries();
-  TTrafego* counters = TrafegoCounters();
+  const std::shared_ptr<TTrafego> counters = TrafegoCounters();
   ASSERT_NE(counters, nullptr);
   EXPECT_EQ(counters->MediaFrameCounts().Count(), 0);
   CreateTrafegoCounters();  // a second creation keeps the first

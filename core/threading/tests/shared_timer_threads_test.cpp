@@ -109,4 +109,45 @@ TEST(SharedTimerEngine, OwnersTogglingAndFreeingTimersWhileItRuns) {
   EXPECT_GT(fired.load(), 0);
 }
 
+TEST(SharedTimerEngine, TimersFreedOnOtherThreadsWhileTheEngineIsFreed) {
+  // Each owner frees its timers while the engine goes away. A timer freed after the engine
+  // was taken out of reach is deleted by its owner at once, so by then the engine thread
+  // must have stopped checking it. Many enabled, always due timers keep the engine thread
+  // busy inside its tick for a good part of each round.
+  constexpr int kRounds = 20, kOwners = 4, kTimersPerOwner = 500;
+  for (int round = 0; round < kRounds; ++round) {
+    CreateSharedTimerEngine();
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> owners;
+    for (int o = 0; o < kOwners; ++o) {
+      owners.emplace_back([&] {
+        std::vector<TSharedTimer*> timers;
+        std::vector<bool> fired(kTimersPerOwner, false);
+        int firedCount = 0;
+        for (int i = 0; i < kTimersPerOwner; ++i) {
+          timers.push_back(CreateSharedTimer());
+          timers.back()->SetInterval(-1);
+          timers.back()->SetOnTimer([&fired, &firedCount, i](TSharedTimer*) {
+            if (!fired[i]) ++firedCount;
+            fired[i] = true;
+          });
+          timers.back()->SetEnabled(true);
+        }
+        // Every timer has fired once: the engine thread checks them all at each tick.
+        EXPECT_TRUE(PumpUntil([&] { return firedCount == kTimersPerOwner; }));
+        ++ready;
+        while (!go.load()) std::this_thread::yield();
+        for (TSharedTimer*& t : timers) FreeSharedTimer(t);
+        ProcessThreadMessages();
+      });
+    }
+    while (ready.load() < kOwners) std::this_thread::yield();
+    go = true;
+    FreeSharedTimerEngine();
+    for (auto& t : owners) t.join();
+    EXPECT_EQ(SharedTimerEngine(), nullptr);
+  }
+}
+
 }  // namespace
