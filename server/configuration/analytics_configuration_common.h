@@ -17,7 +17,12 @@
 //   stays; the rest keeps its defaults or zero values.
 // - SetDefaults: the defaults noted per field.
 // A record made with its constructor is zeroed, as a new array element is; SetDefaults gives
-// it its defaults.
+// it its defaults. Records compare field by field. QRV_CONFIGURATION_OPERATIONS declares the
+// four:
+//   TBytes Serialize() const;
+//   bool Deserialize(std::span<const uint8_t> Data);
+//   void SetDefaults();
+//   bool operator==(const Record&) const = default;
 //
 // Enumerations travel as an Integer holding the ordinal; a reader keeps the low byte of the
 // value it finds, so a value beyond the declared ones can be stored and every use of one has
@@ -27,8 +32,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "core/base/types.h"
 #include "core/serialization/enum_names.h"
+#include "server/results/analytics_zones.h"
+
+#define QRV_CONFIGURATION_OPERATIONS(Record)        \
+  ::ostravix::TBytes Serialize() const;             \
+  bool Deserialize(::std::span<const uint8_t> Data); \
+  void SetDefaults();                               \
+  bool operator==(const Record&) const = default
 
 namespace ostravix {
 
@@ -48,5 +62,19 @@ QRV_ENUM(TAnalyticsVCATrackerDetectionPoint, uint8_t, tdpDefault, tdpCentroid, t
 // The colour value a result zone carries (red in the low byte, then green, then blue);
 // kAnalyticsNoColor (server/results/analytics_zones.h) for caNone and anything above caOrange.
 int32_t AnalyticsColorToColor(TAnalyticsColor Color);
+
+// The result zone a configured zone (of either engine) shows the client as: sets Zone's ID,
+// Name, Color, ZoneStyle and Position (a copy of the points) and returns Zone; nullptr, and
+// nothing changed, for nullptr.
+template <class ConfiguredZone>
+TAnalyticsZone* SaveConfiguredZone(const ConfiguredZone& Source, TAnalyticsZoneStyle ZoneStyle, TAnalyticsZone* Zone) {
+  if (Zone == nullptr) return nullptr;
+  Zone->ID = Source.ID;
+  Zone->Name = Source.Name;
+  Zone->Color = AnalyticsColorToColor(Source.Color);
+  Zone->ZoneStyle = ZoneStyle;
+  Zone->Position = Source.Points;
+  return Zone;
+}
 
 }  // namespace ostravix

@@ -36,10 +36,7 @@ struct TQuorvaneAnalyticsSizeObjects {
   TRect Max;
   TRect Min;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TQuorvaneAnalyticsSizeObjects&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TQuorvaneAnalyticsSizeObjects);
 };
 
 // Writes "OSZ" before "EAC" but reads the event actions first; the result is that of
@@ -52,10 +49,7 @@ struct TAnalyticsQuorvaneRuleAbandonedObjects {
   TQuorvaneAnalyticsSizeObjects ObjectSize;
   TEventActions EventActions;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsQuorvaneRuleAbandonedObjects&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsQuorvaneRuleAbandonedObjects);
 };
 
 struct TAnalyticsQuorvaneRuleRemovedObjects {
@@ -64,10 +58,7 @@ struct TAnalyticsQuorvaneRuleRemovedObjects {
   int32_t AlarmTime = 0;  // seconds
   TEventActions EventActions;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsQuorvaneRuleRemovedObjects&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsQuorvaneRuleRemovedObjects);
 };
 
 // A missing nested key reads as that record's serialized defaults; the first nested record
@@ -76,10 +67,7 @@ struct TAnalyticsQuorvaneRules {
   TAnalyticsQuorvaneRuleAbandonedObjects AbandonedObjectsRule;
   TAnalyticsQuorvaneRuleRemovedObjects RemovedObjectsRule;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsQuorvaneRules&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsQuorvaneRules);
 };
 
 struct TAnalyticsQuorvaneZone {
@@ -92,10 +80,7 @@ struct TAnalyticsQuorvaneZone {
   int32_t XWidthRef = 0;
   int32_t YHeightRef = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsQuorvaneZone&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsQuorvaneZone);
 
   // Sets Zone's ID, Name, Color (AnalyticsColorToColor), ZoneStyle (always azsPolygon) and
   // Position (a copy of Points) and returns Zone; nullptr for nullptr.
@@ -105,19 +90,13 @@ struct TAnalyticsQuorvaneZone {
 struct TAnalyticsQuorvaneZones {
   std::vector<TAnalyticsQuorvaneZone> Zones;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsQuorvaneZones&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsQuorvaneZones);
 };
 
 struct TAnalyticsQuorvaneFaceDetect {
   bool Active = false;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsQuorvaneFaceDetect&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsQuorvaneFaceDetect);
 };
 
 // What TAnalyticsEngineConfigurationDataQuorvane carries as its "Data".
@@ -125,10 +104,7 @@ struct TAnalyticsConfigurationDataQuorvane {
   TAnalyticsQuorvaneFaceDetect FaceDetect;
   TAnalyticsQuorvaneZones Zones;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsConfigurationDataQuorvane&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsConfigurationDataQuorvane);
 };
 
 }  // namespace ostravix

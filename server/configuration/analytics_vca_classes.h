@@ -22,20 +22,14 @@ struct TAnalyticsVCASpeed {
   int32_t SpeedLo = 0;
   int32_t SpeedUp = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCASpeed&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCASpeed);
 };
 
 struct TAnalyticsVCAArea {
   int32_t AreaLo = 0;
   int32_t AreaUp = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAArea&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAArea);
 };
 
 // "AST" and "SST" are required: a missing one answers False, and "SST" is read only when
@@ -47,10 +41,7 @@ struct TAnalyticsVCAClassObject {
   TAnalyticsVCAArea AreaSetting;
   TAnalyticsVCASpeed SpeedSetting;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAClassObject&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAClassObject);
 };
 
 // SetDefaults gives three classes, enabled, named by the texts "IDS_41011", "IDS_41012" and
@@ -60,10 +51,7 @@ struct TAnalyticsVCAClassObject {
 struct TAnalyticsVCAClassObjects {
   std::vector<TAnalyticsVCAClassObject> ClassObjects;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAClassObjects&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAClassObjects);
 };
 
 }  // namespace ostravix

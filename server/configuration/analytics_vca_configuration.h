@@ -34,10 +34,7 @@ struct TAnalyticsVCAFeatures {
   bool CountingLine = false;
   bool CameraShakeCancellation = false;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAFeatures&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAFeatures);
 };
 
 struct TAnalyticsVCATracker {
@@ -45,19 +42,13 @@ struct TAnalyticsVCATracker {
   int32_t ObjectHoldOnTime = 0;
   TAnalyticsVCATrackerDetectionPoint DetectionPoint = tdpDefault;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCATracker&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCATracker);
 };
 
 struct TAnalyticsVCAEvents {
   int32_t RetriggerTime = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAEvents&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAEvents);
 };
 
 struct TAnalyticsVCAAdvanced {
@@ -65,10 +56,7 @@ struct TAnalyticsVCAAdvanced {
   TAnalyticsVCATracker Tracker;
   TAnalyticsVCAEvents Events;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAAdvanced&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAAdvanced);
 };
 
 struct TAnalyticsVCATamper {
@@ -79,10 +67,7 @@ struct TAnalyticsVCATamper {
   bool ChangeLights = false;
   TEventActions EventActions;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCATamper&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCATamper);
 };
 
 struct TAnalyticsVCACalibration {
@@ -94,10 +79,7 @@ struct TAnalyticsVCACalibration {
   uint32_t HeightUnits = 0;
   uint32_t SpeedUnits = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCACalibration&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCACalibration);
 };
 
 // What TAnalyticsEngineConfigurationDataVCA carries as its "Data". Deserialize of bytes
@@ -110,10 +92,7 @@ struct TAnalyticsConfigurationDataVCA {
   TAnalyticsVCACounters Counters;
   TAnalyticsVCAClassObjects ClassObjects;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsConfigurationDataVCA&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsConfigurationDataVCA);
 };
 
 }  // namespace ostravix

@@ -26,19 +26,13 @@ struct TAnalyticsVCASubCounter {
   int32_t ZoneID = 0;
   TAnalyticsVCARuleType RuleType = vcrNone;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCASubCounter&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCASubCounter);
 };
 
 struct TAnalyticsVCASubCounters {
   std::vector<TAnalyticsVCASubCounter> SubCounters;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCASubCounters&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCASubCounters);
 };
 
 // A missing or broken "POS" leaves Position at (0, 0, 0, 0) and does not fail the read.
@@ -53,19 +47,13 @@ struct TAnalyticsVCACounter {
   TAnalyticsVCASubCounters SubCountersDecrement;
   TAnalyticsVCASubCounters SubCountersInstant;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCACounter&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCACounter);
 };
 
 struct TAnalyticsVCACounters {
   std::vector<TAnalyticsVCACounter> Counters;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCACounters&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCACounters);
 
   // The index of the first counter whose ID is ID; -1 when none.
   int32_t Locate(int32_t ID) const;

@@ -38,10 +38,7 @@ struct TAnalyticsVCARule {
 // The five rules with no fields of their own, one type each, told apart by their kind.
 template <TAnalyticsVCARuleType Kind>
 struct TAnalyticsVCAPlainRule : TAnalyticsVCARule {
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAPlainRule&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAPlainRule);
 };
 
 using TAnalyticsVCARulePresence = TAnalyticsVCAPlainRule<vcrPresence>;
@@ -58,67 +55,46 @@ extern template struct TAnalyticsVCAPlainRule<vcrDisappear>;
 struct TAnalyticsVCARuleStopped : TAnalyticsVCARule {
   int32_t StoppedTime = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARuleStopped&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARuleStopped);
 };
 
 struct TAnalyticsVCARuleDirectionFilter : TAnalyticsVCARule {
   int32_t Direction = 0;
   int32_t AcceptanceAngle = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARuleDirectionFilter&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARuleDirectionFilter);
 };
 
 struct TAnalyticsVCARuleSpeedFilter : TAnalyticsVCARule {
   int32_t LowerBound = 0;
   int32_t UpperBound = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARuleSpeedFilter&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARuleSpeedFilter);
 };
 
 struct TAnalyticsVCARuleLoitering : TAnalyticsVCARule {
   int32_t LoiteringTime = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARuleLoitering&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARuleLoitering);
 };
 
 struct TAnalyticsVCARuleTailgating : TAnalyticsVCARule {
   TAnalyticsVCATailgatingTriggerType Trigger = vttTracker;
   int32_t Threshold = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARuleTailgating&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARuleTailgating);
 };
 
 struct TAnalyticsVCARuleAbandonedObjects : TAnalyticsVCARule {
   int32_t AbandonedTime = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARuleAbandonedObjects&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARuleAbandonedObjects);
 };
 
 struct TAnalyticsVCARuleRemovedObjects : TAnalyticsVCARule {
   int32_t RemovedTime = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARuleRemovedObjects&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARuleRemovedObjects);
 };
 
 // Always True.
@@ -129,10 +105,7 @@ struct TAnalyticsVCARuleCountingLine {
   double Width = 0;
   bool ShadowFilter = false;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARuleCountingLine&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARuleCountingLine);
 };
 
 struct TAnalyticsVCARules {
@@ -150,10 +123,7 @@ struct TAnalyticsVCARules {
   TAnalyticsVCARuleAbandonedObjects AbandonedObjects;
   TAnalyticsVCARuleRemovedObjects RemovedObjects;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCARules&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCARules);
 };
 
 }  // namespace ostravix

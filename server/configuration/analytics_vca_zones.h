@@ -28,10 +28,7 @@ struct TAnalyticsVCAObjectsClass {
   TAnalyticsVCAObjectClassLogic Logic = vclInclude;
   std::vector<int32_t> TrackObjs;  // class identifiers (ClsObjectId)
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAObjectsClass&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAObjectsClass);
 };
 
 struct TAnalyticsVCAZone {
@@ -46,10 +43,7 @@ struct TAnalyticsVCAZone {
   int32_t XWidthRef = 0;
   int32_t YHeightRef = 0;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAZone&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAZone);
 
   // Sets Zone's ID, Name, Color (AnalyticsColorToColor), ZoneStyle and Position (a copy of
   // Points) and returns Zone; nullptr for nullptr.
@@ -59,10 +53,7 @@ struct TAnalyticsVCAZone {
 struct TAnalyticsVCAZones {
   std::vector<TAnalyticsVCAZone> Zones;
 
-  TBytes Serialize() const;
-  bool Deserialize(std::span<const uint8_t> Data);
-  void SetDefaults();
-  bool operator==(const TAnalyticsVCAZones&) const = default;
+  QRV_CONFIGURATION_OPERATIONS(TAnalyticsVCAZones);
 };
 
 }  // namespace ostravix
