@@ -18,7 +18,7 @@
 #include "core/protocol/command_frame.h"
 #include "core/protocol/command_mapping.h"
 #include "server/commands/analytics_network_commands.h"
-#include "server/results/analytics_object_properties.h"
+#include "server/tests/analytics_samples.h"
 
 using namespace ostravix;
 
@@ -80,25 +80,8 @@ void BM_CopyInputDataFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyInputDataFrame)->Repetitions(5)->ReportAggregatesOnly(true);
 
-std::unique_ptr<TAnalyticsObjectsList> EngineObjects() {
-  auto list = std::make_unique<TAnalyticsObjectsList>();
-  list->Width = 320;
-  list->Height = 240;
-  for (int i = 0; i < 30; ++i) {
-    auto object = std::make_unique<TAnalyticsObject>();
-    object->ID = 1000 + i;
-    object->Position = {i * 7, i * 5, i * 7 + 40, i * 5 + 90};
-    object->Alarmed = i % 3 == 0;
-    for (int p = 0; p < 20; ++p) object->Trail.push_back({i * 7 + p * 2, i * 5 + p * 3});
-    object->Properties.Add(std::make_unique<TAnalyticsObjectPropertySpeed>(20 + i, asMetric));
-    object->Properties.Add(std::make_unique<TAnalyticsObjectPropertyClassification>(1, "Person"));
-    list->Add(std::move(object));
-  }
-  return list;
-}
-
 void BM_BuildObjectsListFrame(benchmark::State& state) {
-  const auto objects = EngineObjects();
+  const auto objects = SampleObjects(30);
   size_t bytes = 0;
   for (auto _ : state) {
     TCommCommandAnalyticsObjectsList command("Camera 1", *objects);
@@ -111,7 +94,7 @@ void BM_BuildObjectsListFrame(benchmark::State& state) {
 BENCHMARK(BM_BuildObjectsListFrame)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SerializeAndCompressObjects(benchmark::State& state) {
-  const auto objects = EngineObjects();
+  const auto objects = SampleObjects(30);
   size_t bytes = 0;
   for (auto _ : state) {
     const TBytes compressed = CompressBytes(objects->Serialize());

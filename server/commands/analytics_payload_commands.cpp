@@ -3,16 +3,17 @@
 #include <exception>
 
 namespace ostravix {
+namespace {
 
-TCommCommandAnalyticsCreateSession::TCommCommandAnalyticsCreateSession(String Name,
-                                                                       const TAnalyticsEngineConfigurationData& Data)
-    : Name(std::move(Name)), Data(Data.Clone()) {}
-
-bool TCommCommandAnalyticsCreateSession::SaveParams(TCommParams& Params) const {
+// The create-session and event commands carry one object the same way: String "Name", the
+// object's type as the Integer typeKey, its block as Bytes "Data".
+template <class Payload>
+bool SaveTypedPayload(TCommParams& Params, const String& Name, const Payload* Data, std::string_view typeKey,
+                      int32_t type) {
   try {
     Params.CreateStringParam("Name", Name);
     if (Data == nullptr) return false;
-    Params.CreateIntegerParam("EngineType", Data->GetEngineType());
+    Params.CreateIntegerParam(typeKey, type);
     Params.CreateBytesParam("Data", Data->Serialize());
     return true;
   } catch (const std::exception&) {
@@ -20,18 +21,36 @@ bool TCommCommandAnalyticsCreateSession::SaveParams(TCommParams& Params) const {
   }
 }
 
-bool TCommCommandAnalyticsCreateSession::LoadParams(TCommParams& Params) {
-  dataLoaded_ = false;
+// Reads "Name" and typeKey (both required), replaces Data with create(type), raising
+// Invalid when that makes nothing, and answers Data's Deserialize of "Data".
+template <class Invalid, class Payload, class Create>
+bool LoadTypedPayload(TCommParams& Params, String& Name, std::unique_ptr<Payload>& Data, std::string_view typeKey,
+                      Create&& create) {
   try {
     Name = Params.ReadStringParam("Name");
-    const int32_t engineType = Params.ReadIntegerParam("EngineType");
-    Data = CreateAnalyticsEngineConfigurationData(engineType);
-    if (Data == nullptr) throw EInvalidEngineType();
-    dataLoaded_ = Data->Deserialize(Params.ReadBytesView("Data", true));
-    return dataLoaded_;
+    const int32_t type = Params.ReadIntegerParam(typeKey);
+    Data = create(type);
+    if (Data == nullptr) throw Invalid();
+    return Data->Deserialize(Params.ReadBytesView("Data", true));
   } catch (const std::exception&) {
     return false;
   }
+}
+
+}  // namespace
+
+TCommCommandAnalyticsCreateSession::TCommCommandAnalyticsCreateSession(String Name,
+                                                                       const TAnalyticsEngineConfigurationData& Data)
+    : Name(std::move(Name)), Data(Data.Clone()) {}
+
+bool TCommCommandAnalyticsCreateSession::SaveParams(TCommParams& Params) const {
+  return SaveTypedPayload(Params, Name, Data.get(), "EngineType", Data ? Data->GetEngineType() : atNone);
+}
+
+bool TCommCommandAnalyticsCreateSession::LoadParams(TCommParams& Params) {
+  dataLoaded_ = LoadTypedPayload<EInvalidEngineType>(Params, Name, Data, "EngineType",
+                                                     CreateAnalyticsEngineConfigurationData);
+  return dataLoaded_;
 }
 
 TCommCommandAnalyticsEvent::TCommCommandAnalyticsEvent(String Name, const TAnalyticsEvent& Event)
@@ -41,27 +60,11 @@ TCommCommandAnalyticsEvent::TCommCommandAnalyticsEvent(String Name, const TAnaly
 }
 
 bool TCommCommandAnalyticsEvent::SaveParams(TCommParams& Params) const {
-  try {
-    Params.CreateStringParam("Name", Name);
-    if (Data == nullptr) return false;
-    Params.CreateIntegerParam("EventType", Data->GetEventType());
-    Params.CreateBytesParam("Data", Data->Serialize());
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return SaveTypedPayload(Params, Name, Data.get(), "EventType", Data ? Data->GetEventType() : 0);
 }
 
 bool TCommCommandAnalyticsEvent::LoadParams(TCommParams& Params) {
-  try {
-    Name = Params.ReadStringParam("Name");
-    const int32_t eventType = Params.ReadIntegerParam("EventType");
-    Data = CreateAnalyticsEventByType(eventType);
-    if (Data == nullptr) throw EInvalidEventType();
-    return Data->Deserialize(Params.ReadBytesView("Data", true));
-  } catch (const std::exception&) {
-    return false;
-  }
+  return LoadTypedPayload<EInvalidEventType>(Params, Name, Data, "EventType", CreateAnalyticsEventByType);
 }
 
 }  // namespace ostravix
