@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "core/protocol/command_mapping.h"
 #include "model/model_modules.h"
+#include "server/commands/analytics_network_commands.h"
 #include "video/video_modules.h"
 
 namespace ostravix {
@@ -13,6 +15,7 @@ void InitializeServerModules() {
     InitializeVideoModules();
     InitializeModelModules();
     // Each module of the server adds its registrations here.
+    AddCommandRegistration(RegisterAnalyticsNetworkCommands);
   });
 }
 

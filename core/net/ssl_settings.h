@@ -11,11 +11,13 @@
 #include <memory>
 
 #include "core/base/types.h"
+#include "core/serialization/enum_names.h"
 #include "platform/tls_context.h"
 
 namespace ostravix {
 
-enum TSSLVersionMethod : uint8_t { sslVerMax, sslVerSSL3, sslVerTLS1, sslVerTLS1_1, sslVerTLS1_2, sslVerTLS1_3 };
+// Stored as the ordinal; carried by name in the server's configuration ("sslVerSSL3").
+QRV_ENUM(TSSLVersionMethod, uint8_t, sslVerMax, sslVerSSL3, sslVerTLS1, sslVerTLS1_1, sslVerTLS1_2, sslVerTLS1_3);
 
 class TSSLSettings {
 public:

@@ -15,6 +15,9 @@ namespace {
 QRV_ENUM(TTestColor, uint8_t, tcRed, tcGreen, tcBlue);
 // Eleven values: a two-byte set.
 QRV_ENUM_CLASS(TTestFlag, uint8_t, f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10);
+// A protocol's enumeration that skips ordinal 3, and one that starts past a gap.
+QRV_ENUM(TTestGapped, uint8_t, tgOK, tgOne, tgTwo, tgFour = 4, tgFive, tgSix);
+QRV_ENUM_CLASS(TTestLateStart, uint8_t, First = 2, Second);
 
 struct TEveryKind {
   QRV_RECORD(TEveryKind,
@@ -228,6 +231,30 @@ TEST(RecordSerialization, EnumerationNamesComeFromTheDeclaration) {
   EXPECT_EQ(EnumName(tcGreen), "tcGreen");
   EXPECT_EQ(EnumName(TTestFlag::f10), "f10");
   EXPECT_EQ(EnumName(static_cast<TTestColor>(7)), "");
+}
+
+TEST(RecordSerialization, AnOrdinalSkippedByTheDeclarationHasNoName) {
+  static_assert(tgFour == 4 && tgSix == 6 && static_cast<int>(TTestLateStart::Second) == 3);
+  EXPECT_EQ(EnumCount<TTestGapped>(), 7u);
+  EXPECT_EQ(EnumName(tgTwo), "tgTwo");
+  EXPECT_EQ(EnumName(static_cast<TTestGapped>(3)), "");
+  EXPECT_EQ(EnumName(tgFour), "tgFour");
+  EXPECT_EQ(EnumName(tgSix), "tgSix");
+  EXPECT_EQ(EnumName(static_cast<TTestLateStart>(0)), "");
+  EXPECT_EQ(EnumName(TTestLateStart::Second), "Second");
+
+  TTestGapped value = tgOne;
+  EXPECT_TRUE(EnumFromName("tgFour", value));
+  EXPECT_EQ(value, tgFour);
+  // No text, the empty one included, reads as the gap.
+  for (const char* text : {"", "3", "tgThree"}) {
+    value = tgOne;
+    EXPECT_FALSE(EnumFromName(text, value)) << text;
+    EXPECT_EQ(value, tgOne);
+  }
+  TTestLateStart late = TTestLateStart::Second;
+  EXPECT_FALSE(EnumFromName("", late));
+  EXPECT_EQ(late, TTestLateStart::Second);
 }
 
 // The parameters a TEveryKind cannot load without, less one of them.
