@@ -243,7 +243,8 @@ TEST(ProcessLibraries, OurOwnLibrariesLoadAtStartAndTheOthersStayAbsent) {
   EXPECT_TRUE(AllEntriesBound(ImageUtilsLibrary().Procs()));
   EXPECT_TRUE(CodecJPEGLoaded());
   EXPECT_TRUE(AllEntriesBound(CodecJPEGLibrary().Procs()));
-  for (bool loaded : {CodecH263Loaded(), CodecH264Loaded(), CodecMPEG4Loaded(), DecodersLoaded(), CodecsLoaded(),
+  EXPECT_TRUE(CodecsLoaded());
+  for (bool loaded : {CodecH263Loaded(), CodecH264Loaded(), CodecMPEG4Loaded(), DecodersLoaded(),
                       SRTPLoaded(), NVMLLoaded(), QuickSyncLoaded(), CodecMxPEGLoaded(),
                       SpeechCodecsLibrary().Loaded(), CodecAACLibrary().Loaded(), DewarpGrandEyeLibrary().Loaded(),
                       DewarpImmervisionLibrary().Loaded()}) {
