@@ -26,6 +26,7 @@ struct FakeCodecs {
   static inline int failCreatesFrom = 0;
 
   static inline int creates = 0, decodes = 0, frameFrees = 0;
+  static inline void* lastDecodedCodec = nullptr;
   static inline std::set<void*> liveCodecs;
   static inline std::vector<TVideoDecoderOptions> options;  // of each creation
   static inline std::vector<int32_t> codecTypes;
@@ -34,6 +35,7 @@ struct FakeCodecs {
   static void Reset() {
     status = 0, gotFrame = true, giveFrame = true, width = 64, height = 48, failCreatesFrom = 0;
     creates = decodes = frameFrees = 0;
+    lastDecodedCodec = nullptr;
     liveCodecs.clear();
     options.clear();
     codecTypes.clear();
@@ -52,8 +54,9 @@ struct FakeCodecs {
     liveCodecs.erase(codec);
     delete static_cast<char*>(codec);
   }
-  static void* Decode(void*, const void*, int32_t, int32_t* w, int32_t* h, int32_t* got, int32_t* st) {
+  static void* Decode(void* codec, const void*, int32_t, int32_t* w, int32_t* h, int32_t* got, int32_t* st) {
     ++decodes;
+    lastDecodedCodec = codec;
     *w = width, *h = height, *got = gotFrame ? 1 : 0, *st = status;
     return giveFrame ? &planes : nullptr;
   }
