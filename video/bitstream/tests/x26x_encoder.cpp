@@ -68,11 +68,33 @@ void FillQuadrants(AVFrame* frame) {
   }
 }
 
+// 8-bit 4:2:0 only.
+void FillScene(AVFrame* frame, int index) {
+  const int w = frame->width, h = frame->height;
+  uint32_t noise = 12345u + uint32_t(index);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
+    for (int x = 0; x < w; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      int luma = y < h / 2 ? 170 - y * 60 / h + x * 20 / w : 90 + ((x / 64 + y / 48) % 2) * 20;
+      const bool car = y > h * 3 / 5 && y < h * 4 / 5 && ((x - index * 8) % w + w) % w < w / 6;
+      if (car) luma = 60;
+      row[x] = uint8_t(luma + int(noise >> 29) - 4);
+    }
+  }
+  for (int plane = 1; plane < 3; ++plane) {
+    for (int y = 0; y < (h + 1) / 2; ++y) {
+      uint8_t* row = frame->data[plane] + ptrdiff_t(y) * frame->linesize[plane];
+      for (int x = 0; x < (w + 1) / 2; ++x) row[x] = uint8_t(y < h / 4 ? (plane == 1 ? 150 : 110) : 128);
+    }
+  }
+}
+
 void FillPicture(AVFrame* frame, int index, TTestPattern pattern) {
-  if (pattern == TTestPattern::Quadrants) {
-    FillQuadrants(frame);
-  } else {
-    FillGradient(frame, index);
+  switch (pattern) {
+    case TTestPattern::Quadrants: FillQuadrants(frame); break;
+    case TTestPattern::Scene: FillScene(frame, index); break;
+    case TTestPattern::Gradient: FillGradient(frame, index); break;
   }
 }
 
@@ -102,7 +124,7 @@ std::vector<TTestPacket> EncodeTestPackets(const TTestEncoding& Encoding) {
   ctx->thread_count = 1;
   if (Encoding.KeyInterval > 0) ctx->gop_size = Encoding.KeyInterval;
   if (Encoding.BitRate > 0) ctx->bit_rate = Encoding.BitRate;
-  av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
+  av_opt_set(ctx->priv_data, "preset", Encoding.Preset, 0);
   if (std::string(Encoding.Codec) == "libx265") {
     av_opt_set(ctx->priv_data, "x265-params", "log-level=error:pools=none:frame-threads=1:min-cu-size=8", 0);
   }

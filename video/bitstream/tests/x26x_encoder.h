@@ -8,9 +8,10 @@
 
 namespace ostravix::test {
 
-// What the pictures show: a gradient that moves from picture to picture, or four still
-// quadrants of kQuadrantColours.
-enum class TTestPattern { Gradient, Quadrants };
+// What the pictures show: a gradient that moves from picture to picture, four still
+// quadrants of kQuadrantColours, or a camera-like scene (a sky gradient over a striped
+// road, sensor noise, a block driving across).
+enum class TTestPattern { Gradient, Quadrants, Scene };
 
 // Top left, top right, bottom left, bottom right, as B, G, R (clear of the studio range's
 // ends, so every colour survives a round trip through YUV).
@@ -26,6 +27,7 @@ struct TTestEncoding {
   TTestPattern Pattern = TTestPattern::Gradient;
   int KeyInterval = 0;  // pictures from one key frame to the next; 0: the encoder's default
   int BitRate = 0;      // bits per second; 0: the encoder's default
+  const char* Preset = "ultrafast";  // libx264's and libx265's
 };
 
 struct TTestPacket {
