@@ -123,32 +123,12 @@ private:
   AVFrame* frame_ = av_frame_alloc();
 };
 
-void BM_LibavcodecH264Decode(benchmark::State& state) {
+// Runs the benchmark's loop: each iteration decodes the next packet with libavcodec and
+// hands the picture to `use`.
+template <class Use>
+void DecodeEachPacket(benchmark::State& state, Use&& use) {
   const auto& packets = Stream();
   ReferenceDecoder decoder;
-  size_t next = 0;
-  for (auto _ : state) {
-    if (!decoder.Decode(packets[next].Data)) {
-      state.SkipWithError("decode failed");
-      break;
-    }
-    next = (next + 1) % packets.size();
-  }
-}
-
-void BM_LibavcodecSwscaleDecodeResize(benchmark::State& state) {
-  const auto& packets = Stream();
-  ReferenceDecoder decoder;
-  SwsContext* toBGR = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGR24,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
-  SwsContext* resize = sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGR24, kEngineWidth, kEngineHeight,
-                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  std::vector<uint8_t> bgr(size_t(BGRRowLength(kWidth)) * kHeight);
-  std::vector<uint8_t> input(size_t(BGRRowLength(kEngineWidth)) * kEngineHeight);
-  uint8_t* bgrPlanes[1] = {bgr.data()};
-  const int bgrRows[1] = {BGRRowLength(kWidth)};
-  uint8_t* inputPlanes[1] = {input.data()};
-  const int inputRows[1] = {BGRRowLength(kEngineWidth)};
   size_t next = 0;
   for (auto _ : state) {
     const AVFrame* frame = decoder.Decode(packets[next].Data);
@@ -157,34 +137,47 @@ void BM_LibavcodecSwscaleDecodeResize(benchmark::State& state) {
       break;
     }
     next = (next + 1) % packets.size();
-    sws_scale(toBGR, frame->data, frame->linesize, 0, kHeight, bgrPlanes, bgrRows);
-    sws_scale(resize, bgrPlanes, bgrRows, 0, kHeight, inputPlanes, inputRows);
-    benchmark::DoNotOptimize(input.data());
+    use(*frame);
   }
+}
+
+// A packed BGR picture as libswscale writes it.
+struct BGRPicture {
+  BGRPicture(int width, int height)
+      : pixels(size_t(BGRRowLength(width)) * size_t(height)), planes{pixels.data()}, rowLengths{BGRRowLength(width)} {}
+  std::vector<uint8_t> pixels;
+  uint8_t* planes[1];
+  int rowLengths[1];
+};
+
+void BM_LibavcodecH264Decode(benchmark::State& state) {
+  DecodeEachPacket(state, [](const AVFrame& frame) { benchmark::DoNotOptimize(frame.data[0]); });
+}
+
+void BM_LibavcodecSwscaleDecodeResize(benchmark::State& state) {
+  SwsContext* toBGR = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGR24,
+                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+  SwsContext* resize = sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGR24, kEngineWidth, kEngineHeight,
+                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  BGRPicture bgr(kWidth, kHeight), input(kEngineWidth, kEngineHeight);
+  DecodeEachPacket(state, [&](const AVFrame& frame) {
+    sws_scale(toBGR, frame.data, frame.linesize, 0, kHeight, bgr.planes, bgr.rowLengths);
+    sws_scale(resize, bgr.planes, bgr.rowLengths, 0, kHeight, input.planes, input.rowLengths);
+    benchmark::DoNotOptimize(input.pixels.data());
+  });
   sws_freeContext(resize);
   sws_freeContext(toBGR);
 }
 
 // Straight from the decoded planes to the engine's size.
 void BM_LibavcodecSwscaleOnePass(benchmark::State& state) {
-  const auto& packets = Stream();
-  ReferenceDecoder decoder;
   SwsContext* scale = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kEngineWidth, kEngineHeight,
                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  std::vector<uint8_t> input(size_t(BGRRowLength(kEngineWidth)) * kEngineHeight);
-  uint8_t* inputPlanes[1] = {input.data()};
-  const int inputRows[1] = {BGRRowLength(kEngineWidth)};
-  size_t next = 0;
-  for (auto _ : state) {
-    const AVFrame* frame = decoder.Decode(packets[next].Data);
-    if (!frame) {
-      state.SkipWithError("decode failed");
-      break;
-    }
-    next = (next + 1) % packets.size();
-    sws_scale(scale, frame->data, frame->linesize, 0, kHeight, inputPlanes, inputRows);
-    benchmark::DoNotOptimize(input.data());
-  }
+  BGRPicture input(kEngineWidth, kEngineHeight);
+  DecodeEachPacket(state, [&](const AVFrame& frame) {
+    sws_scale(scale, frame.data, frame.linesize, 0, kHeight, input.planes, input.rowLengths);
+    benchmark::DoNotOptimize(input.pixels.data());
+  });
   sws_freeContext(scale);
 }
 
