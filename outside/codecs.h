@@ -48,6 +48,12 @@ typedef struct TVideoDecoderOptions {
   int32_t GPUIndex;
 } TVideoDecoderOptions;
 
+/* The entry points' names are common ones (QRV32QuickSync has a CreateVideoDecoder of its
+ * own), so they are declared only where QRV_CODECS_DECLARE_ENTRY_POINTS is defined: in the
+ * library and in code that links it directly. Code that binds them by name needs only the
+ * types at the end. */
+#ifdef QRV_CODECS_DECLARE_ENTRY_POINTS
+
 /* A new codec of the type, or null for a type this library does not serve or when
  * libavcodec cannot open it. */
 void* CreateVideoDecoder(int32_t codecType, TVideoDecoderOptions options);
@@ -71,6 +77,8 @@ void FreeAVCodec(void* codec);
 int32_t GetMajorVersion(void);
 int32_t GetMinorVersion(void);
 int32_t GetBugfixVersion(void);
+
+#endif
 
 /* Entry point types, for binding by name. */
 typedef void* (*TCodecsCreateVideoDecoder)(int32_t, TVideoDecoderOptions);

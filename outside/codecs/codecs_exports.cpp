@@ -1,6 +1,7 @@
 // The exported entry points of libQRV32Codecs.so: argument checks, then the codec class.
 // Everything else in the library is hidden.
 #pragma GCC visibility push(default)
+#define QRV_CODECS_DECLARE_ENTRY_POINTS
 #include "outside/codecs.h"
 #pragma GCC visibility pop
 

@@ -1,3 +1,4 @@
+#define QRV_CODECS_DECLARE_ENTRY_POINTS
 #include "outside/codecs.h"
 
 #include <gtest/gtest.h>
