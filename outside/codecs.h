@@ -10,7 +10,8 @@
  * and freeing codecs should be serialized by the caller (libavcodec's own setup is not
  * meant to run on many threads at once). A frame stays valid until FreeAVFrame, also after
  * its codec was freed. No entry point ever ends the process or writes to stderr: damaged
- * data, null pointers and lengths of 0 or less are answered with a failure. */
+ * data, null pointers and lengths of 0 or less are answered with a failure. To that end
+ * the first codec made sets libavutil's log level to quiet for the whole process. */
 #ifndef OSTRAVIX_OUTSIDE_CODECS_H
 #define OSTRAVIX_OUTSIDE_CODECS_H
 

@@ -1,11 +1,13 @@
 #include "outside/codecs/video_codec.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "outside/codecs.h"
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -15,6 +17,14 @@ namespace {
 // Pushes every message of a codec below the quietest level a process can ask for, so a
 // damaged stream never floods stderr, whatever libavutil's global level is.
 constexpr int kSilentLogOffset = AV_LOG_TRACE + 64;
+
+// libavcodec also logs through contexts of its own (its image checks, the decoders'
+// private state) that no codec's offset reaches: libavutil is silenced for the process,
+// once, before the first codec exists.
+void SilenceLibavutil() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
 
 constexpr AVPixelFormat kOutputFormat = AV_PIX_FMT_YUV420P;
 
@@ -42,6 +52,7 @@ bool IsOutputFormat(const AVFrame& frame) {
 }  // namespace
 
 std::unique_ptr<VideoCodec> VideoCodec::Create(AVCodecID codecId, int threads) {
+  SilenceLibavutil();
   const AVCodec* codec = avcodec_find_decoder(codecId);
   if (codec == nullptr) return nullptr;
   std::unique_ptr<VideoCodec> result(new VideoCodec);

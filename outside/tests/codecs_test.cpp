@@ -249,6 +249,34 @@ struct ForgedCase {
   ostravix::test::Bytes headers;
 };
 
+// Every codec, fed its own stream with bytes damaged all over, says nothing on stderr.
+TEST(Codecs, DamagedStreamsOfEveryCodecAreDecodedSilently) {
+  struct Stream {
+    int32_t codecType;
+    TTestEncoding encoding;
+    int32_t threads;
+  };
+  const Stream streams[] = {{QRV_CODEC_H264, Quadrants("libx264", 64, 48), 1},
+                            {QRV_CODEC_H264, Quadrants("libx264", 64, 48), 2},
+                            {QRV_CODEC_MPEG4, Quadrants("mpeg4", 64, 48), 1},
+                            {QRV_CODEC_H263, Quadrants("h263", 128, 96), 1},
+                            {QRV_CODEC_H265, Quadrants("libx265", 64, 64), 1}};
+  for (const Stream& stream : streams) {
+    std::vector<TTestPacket> packets = EncodeTestPackets(stream.encoding);
+    void* codec = CreateVideoDecoder(stream.codecType, {stream.threads, 0, 0});
+    testing::internal::CaptureStderr();
+    for (int damage = 1; damage < 40; ++damage) {
+      for (TTestPacket& packet : packets) {
+        std::vector<uint8_t> damaged = packet.Data;
+        for (size_t i = size_t(damage) % 5; i < damaged.size(); i += size_t(damage)) damaged[i] ^= uint8_t(damage * 37);
+        Decoded decoded(codec, damaged);
+      }
+    }
+    FreeAVCodec(codec);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << stream.encoding.Codec << " " << stream.threads;
+  }
+}
+
 TEST(Codecs, ParameterSetsAboveThePixelCapAreRefusedBeforeAnyTableIsSized) {
   // 15360 x 15360: within libavcodec's own limits, 3.5 times the library's cap.
   const ForgedCase cases[] = {{"H264", QRV_CODEC_H264, H264Headers(960, 960)},

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -113,7 +114,8 @@ std::vector<TTestPacket> EncodeTestPackets(const TTestEncoding& Encoding) {
   const AVCodec* codec = avcodec_find_encoder_by_name(Encoding.Codec);
   const AVPixelFormat format = av_get_pix_fmt(Encoding.PixelFormat);
   if (codec == nullptr || format == AV_PIX_FMT_NONE) return pictures;
-  av_log_set_level(AV_LOG_ERROR);
+  // Quieter, never louder: a codec under test may have silenced libavutil.
+  if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
   AVCodecContext* ctx = avcodec_alloc_context3(codec);
   ctx->width = Encoding.Width;
   ctx->height = Encoding.Height;
