@@ -307,22 +307,16 @@ TEST(Codecs, AFrameOutlivesItsCodec) {
   }
 }
 
-TEST(Codecs, SeveralThreadsDecodeTheSamePictures) {
+TEST(Codecs, SeveralThreadsGiveEveryPictureAtOnce) {
   const std::vector<TTestPacket> packets = H264Packets();
   void* codec = CreateVideoDecoder(QRV_CODEC_H264, {4, 0, 0});
   ASSERT_NE(codec, nullptr);
-  int pictures = 0;
+  // Low delay: the threads share the slices of a frame and hold no picture back.
   for (const TTestPacket& packet : packets) {
     Decoded decoded(codec, packet.Data);
-    if (decoded.Picture()) {
-      ++pictures;
-      ExpectQuadrants(decoded, false);
-    } else {
-      EXPECT_EQ(decoded.status, QRV_CODECS_NEED_MORE_DATA);
-    }
+    ASSERT_TRUE(decoded.Picture());
+    ExpectQuadrants(decoded, false);
   }
-  // Frame threads hold pictures back: some come out late, none wrong.
-  EXPECT_GT(pictures, 0);
   FreeAVCodec(codec);
 }
 
