@@ -23,10 +23,12 @@ enum class TVideoCodecType : int32_t {
   vcH265Cuda = 5,
 };
 // The library's own numbering (outside/codecs.h).
-static_assert(int32_t(TVideoCodecType::vcH264) == QRV_CODEC_H264 && int32_t(TVideoCodecType::vcMPEG4) == QRV_CODEC_MPEG4);
-static_assert(int32_t(TVideoCodecType::vcH263) == QRV_CODEC_H263 && int32_t(TVideoCodecType::vcH265) == QRV_CODEC_H265);
-static_assert(int32_t(TVideoCodecType::vcH264Cuda) == QRV_CODEC_H264_CUDA &&
-              int32_t(TVideoCodecType::vcH265Cuda) == QRV_CODEC_H265_CUDA);
+static_assert(int32_t(TVideoCodecType::vcH264) == QRV_CODEC_H264);
+static_assert(int32_t(TVideoCodecType::vcMPEG4) == QRV_CODEC_MPEG4);
+static_assert(int32_t(TVideoCodecType::vcH263) == QRV_CODEC_H263);
+static_assert(int32_t(TVideoCodecType::vcH265) == QRV_CODEC_H265);
+static_assert(int32_t(TVideoCodecType::vcH264Cuda) == QRV_CODEC_H264_CUDA);
+static_assert(int32_t(TVideoCodecType::vcH265Cuda) == QRV_CODEC_H265_CUDA);
 
 // The GPU codec types.
 bool IsCudaCodecType(TVideoCodecType codec);

@@ -251,7 +251,9 @@ TEST_F(CudaManager, AnNVMLFailureStopsTheTimerForGood) {
 TEST_F(CudaManager, TheSwitchIsReadWithTheMasterSwitchOn) {
   test::TempDecoderSwitches switches;
   Manager();
-  auto h264 = [] { return ReadHardwareDecoderActivation(true, CudaH264DecodingEnabled, "VideoDecoder_H264_CUDA_Activated"); };
+  auto h264 = [] {
+    return ReadHardwareDecoderActivation(true, CudaH264DecodingEnabled, "VideoDecoder_H264_CUDA_Activated");
+  };
   EXPECT_TRUE(TVideoDecoderH264Cuda({h264, libraries_, manager_.get()}).IsReady());
   test::TempDecoderSwitches::Write("VideoDecoder_H264_CUDA_Activated", false);
   EXPECT_FALSE(TVideoDecoderH264Cuda({h264, libraries_, manager_.get()}).IsReady());
