@@ -5,12 +5,16 @@
 #include "core/protocol/command_mapping.h"
 #include "core/core_modules.h"
 #include "core/base/library_init.h"
+#include "model/bookmarks/bookmark_commands.h"
+#include "model/bookmarks/client_object_status.h"
 #include "model/devices/media_driver_messages.h"
 #include "model/events/event_list_commands.h"
+#include "model/lpr/lpr_edge_server_models.h"
 #include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
 #include "model/server/server_info_commands.h"
 #include "model/server/version_info.h"
+#include "model/users/user_commands.h"
 
 namespace ostravix {
 
@@ -20,11 +24,16 @@ void InitializeModelModules() {
     InitializeCoreModules();
     // Each module of the data model adds its registrations here.
     RegisterUnitInitProc(LoadMaintenanceMode);
+    RegisterUnitInitProc(CreateLPREdgeServerModelsManager);
+    RegisterUnitFinalizeProc(FreeLPREdgeServerModelsManager);
     SubscribeDefaultProfileNames();
     AddCommandRegistration(RegisterServerInfoLibraryCommands);
     SubscribeMediaDriverMessages();
     AddCommandRegistration(RegisterEventsLibraryCommands);
     AddCommandRegistration(RegisterSystemObjectsLibraryCommands);
+    AddCommandRegistration(RegisterUsersLibraryCommands);
+    AddCommandRegistration(RegisterClientObjectStatusLibraryCommands);
+    AddCommandRegistration(RegisterBookmarkLibraryCommands);
   });
 }
 

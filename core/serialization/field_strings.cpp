@@ -81,6 +81,10 @@ TStringArray UnpackStringList(std::string_view text) {
   return items;
 }
 
+void ForEachPackedString(std::string_view text, const std::function<bool(std::string_view item)>& fn) {
+  ForEachPackedItem(text, fn);
+}
+
 String StringArrayGetValue(std::span<const String> strings, std::string_view key) {
   for (const String& item : strings) {
     if (StartsWithKey(item, key, true)) return item.substr(key.size() + 1);

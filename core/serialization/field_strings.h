@@ -4,6 +4,7 @@
 // a key, ":" and a value is the item of that key.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -22,6 +23,10 @@ int PackedStringCount(std::string_view text);
 // Copies the items into strings, at most strings.size() of them; answers how many.
 int UnpackStringList(std::string_view text, std::span<String> strings);
 TStringArray UnpackStringList(std::string_view text);
+// Calls fn with each item in order, as a view into text, while fn answers true: reads as
+// UnpackStringList does without copying, for texts a peer may have inflated to millions
+// of items.
+void ForEachPackedString(std::string_view text, const std::function<bool(std::string_view item)>& fn);
 
 // The text after Key + ":" of the first item that begins with it, A-Z case ignored; empty
 // when there is none.

@@ -7,7 +7,7 @@
 #include "core/base/compression.h"
 #include "core/serialization/field_strings.h"
 #include "model/devices/week_schedule.h"
-#include "model/events/legacy_numbers.h"
+#include "core/base/legacy_numbers.h"
 
 namespace ostravix {
 namespace {

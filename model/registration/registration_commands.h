@@ -4,6 +4,8 @@
 // their subclasses are, by their own modules.
 #pragma once
 
+#include <exception>
+
 #include "core/protocol/comm_command.h"
 #include "model/registration/registration_data.h"
 
@@ -25,6 +27,24 @@ class TCommCommandRegistrationResult : public TCommCommand {
   // Reads "RegistrationError" as a required Integer and keeps its low byte; false, the
   // field unchanged, when it is absent or of another type.
   bool LoadRegistrationResult(TCommParams& params);
+
+  // For answers that carry one record beside the code: "Data" Bytes (the record by field
+  // list), then "RegistrationError" Integer. Loading reads the code first and "Data"
+  // (absent: empty) only when that succeeded, answering the record's load.
+  template <class R>
+  bool SaveDataAndResult(TCommParams& params, const R& data) const {
+    params.CreateBytesParam("Data", SerializeRecord(data));
+    return SaveRegistrationResult(params);
+  }
+  template <class R>
+  bool LoadResultAndData(TCommParams& params, R& data) {
+    if (!LoadRegistrationResult(params)) return false;
+    try {
+      return DeserializeRecord(data, params.ReadBytesView("Data", true));
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
 
   TRegistrationError RegistrationError = reNone;
 };

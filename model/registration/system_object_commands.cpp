@@ -114,19 +114,9 @@ bool TCommCommandSystemObjectGroups::LoadParams(TCommParams& params) {
   return LoadEnumParam(params, "GroupType", GroupType) && ReadListParam(params, "Groups", Groups, true);
 }
 
-bool TCommCommandSystemObjectGroup::SaveParams(TCommParams& params) const {
-  params.CreateBytesParam("Data", SerializeRecord(Data));
-  return SaveRegistrationResult(params);
-}
+bool TCommCommandSystemObjectGroup::SaveParams(TCommParams& params) const { return SaveDataAndResult(params, Data); }
 
-bool TCommCommandSystemObjectGroup::LoadParams(TCommParams& params) {
-  if (!LoadRegistrationResult(params)) return false;
-  try {
-    return DeserializeRecord(Data, params.ReadBytesView("Data", true));
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+bool TCommCommandSystemObjectGroup::LoadParams(TCommParams& params) { return LoadResultAndData(params, Data); }
 
 bool TCommCommandSystemObjectGroupOK::SaveParams(TCommParams& params) const {
   params.CreateIntegerParam("GroupType", GroupType);

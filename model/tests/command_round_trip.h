@@ -8,11 +8,28 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/protocol/command_mapping.h"
 
 namespace ostravix {
+
+// A maker of a command of class T, filled by fill: the make of a CommandCase.
+template <class T, class Fill>
+std::function<std::unique_ptr<TCommCommand>()> MakeCommand(Fill fill) {
+  return [fill] {
+    auto command = std::make_unique<T>();
+    fill(*command);
+    return std::unique_ptr<TCommCommand>(std::move(command));
+  };
+}
+
+// A command of class T as made, for classes without fields.
+template <class T>
+std::function<std::unique_ptr<TCommCommand>()> MakeCommand() {
+  return MakeCommand<T>([](T&) {});
+}
 
 struct CommandCase {
   std::string name;

@@ -8,15 +8,28 @@
 
 namespace ostravix {
 
+// Writes loaded into resent and loads that into again; aborts unless both succeed.
+template <class Command>
+void AbortUnlessResendLoads(const Command& loaded, TCommParams& resent, Command& again) {
+  if (!loaded.SaveParams(resent)) std::abort();
+  if (!again.LoadParams(resent)) std::abort();
+}
+
 template <class Command>
 void AbortUnlessResendIsStable(const Command& loaded) {
   TCommParams resent;
-  if (!loaded.SaveParams(resent)) std::abort();
   Command again;
-  if (!again.LoadParams(resent)) std::abort();
+  AbortUnlessResendLoads(loaded, resent, again);
   TCommParams resentAgain;
   again.SaveParams(resentAgain);
   if (resent.ToBytes() != resentAgain.ToBytes()) std::abort();
+}
+
+// Loads a fresh Command from params and checks the resend of one that loads.
+template <class Command>
+void LoadAndCheckResend(TCommParams& params) {
+  Command command;
+  if (command.LoadParams(params)) AbortUnlessResendIsStable(command);
 }
 
 }  // namespace ostravix

@@ -23,7 +23,7 @@
 //     .MissingAs(value)           read with value as the default instead.
 //   Nested(key, field)            Bytes: the nested record's own block. A missing key reads
 //                                 as the nested record's serialized current (default) state.
-//     .Required()                 a missing key answers False instead.
+//     .Required()                 a missing or mistyped key answers False instead.
 //   Rect(key, field)              Bytes: the rectangle's record block. Decoded into a
 //                                 temporary and kept only when it decodes; never fails.
 //     .Required()                 a missing key or a failed decoding answers False.

@@ -37,18 +37,9 @@ TBytes FloorList() {
   return WireBlock().Integer("CO", 1).Bytes("REC0", SerializeRecord(Floor())).Build();
 }
 
-template <class T, class Fill>
-std::function<std::unique_ptr<TCommCommand>()> Make(Fill fill) {
-  return [fill] {
-    auto command = std::make_unique<T>();
-    fill(*command);
-    return std::unique_ptr<TCommCommand>(std::move(command));
-  };
-}
-
 template <class T>
 CommandCase SystemObjectsCase() {
-  return {std::string(CommandNameOf<T>()), Make<T>([](T& c) {
+  return {std::string(CommandNameOf<T>()), MakeCommand<T>([](T& c) {
             c.RequestID = Id(1);
             c.Objects.Add(Camera());
           }),
@@ -57,7 +48,7 @@ CommandCase SystemObjectsCase() {
 
 template <class T>
 CommandCase SystemObjectGroupsCase() {
-  return {std::string(CommandNameOf<T>()), Make<T>([](T& c) {
+  return {std::string(CommandNameOf<T>()), MakeCommand<T>([](T& c) {
             c.GroupType = soCameraGroup;
             c.Groups.Add(Floor());
           }),
@@ -71,7 +62,7 @@ std::vector<CommandCase> AllCommands() {
           .Bytes("REC0", WireBlock().String("ObjectQUID", Id(0x10).ToString()).String("ObjectName", "Entrada").Build())
           .Build();
   return {
-      {"TCommCommandGetSystemObjects", Make<TCommCommandGetSystemObjects>([](auto& c) {
+      {"TCommCommandGetSystemObjects", MakeCommand<TCommCommandGetSystemObjects>([](auto& c) {
          c.RequestID = Id(1);
          c.Objects = {soCamera, soUser};
          c.QueryType = sqUser;
@@ -86,7 +77,7 @@ std::vector<CommandCase> AllCommands() {
            .Integer("REC1", 6)
            .Build()},
       SystemObjectsCase<TCommCommandSystemObjects>(),
-      {"TCommCommandGetSystemObject", Make<TCommCommandGetSystemObject>([](auto& c) {
+      {"TCommCommandGetSystemObject", MakeCommand<TCommCommandGetSystemObject>([](auto& c) {
          c.RequestID = Id(1);
          c.QueryType = sqUser;
          c.ObjectType = soCamera;
@@ -98,7 +89,7 @@ std::vector<CommandCase> AllCommands() {
            .Integer("ObjectType", 1)
            .Bytes("Objects", objectIDs)
            .Build()},
-      {"TCommCommandSystemObject", Make<TCommCommandSystemObject>([](auto& c) {
+      {"TCommCommandSystemObject", MakeCommand<TCommCommandSystemObject>([](auto& c) {
          c.RequestID = Id(1);
          c.Objects.Add(Camera());
          c.RegistrationError = reObjectNotFound;
@@ -110,7 +101,8 @@ std::vector<CommandCase> AllCommands() {
            .Build()},
       SystemObjectsCase<TCommCommandSetSystemObjects>(),
       SystemObjectsCase<TCommCommandDelSystemObjects>(),
-      {"TCommCommandSystemObjectRegistrationResult", Make<TCommCommandSystemObjectRegistrationResult>([](auto& c) {
+      {"TCommCommandSystemObjectRegistrationResult",
+       MakeCommand<TCommCommandSystemObjectRegistrationResult>([](auto& c) {
          c.RequestID = Id(1);
          c.ObjectName = "Entrada";
          c.RegistrationError = reObjectAlreadyExists;
@@ -121,34 +113,35 @@ std::vector<CommandCase> AllCommands() {
            .Integer("RegistrationError", 1)
            .Build()},
       {"TCommCommandGetSystemObjectGroups",
-       Make<TCommCommandGetSystemObjectGroups>([](auto& c) { c.GroupType = soCameraGroup; }),
+       MakeCommand<TCommCommandGetSystemObjectGroups>([](auto& c) { c.GroupType = soCameraGroup; }),
        WireBlock().String("GroupType", "soCameraGroup").Build()},
       SystemObjectGroupsCase<TCommCommandSystemObjectGroups>(),
-      {"TCommCommandGetSystemObjectGroup", Make<TCommCommandGetSystemObjectGroup>([](auto& c) {
+      {"TCommCommandGetSystemObjectGroup", MakeCommand<TCommCommandGetSystemObjectGroup>([](auto& c) {
          c.GroupType = soAlertGroup;
          c.GroupID = Id(0x20);
        }),
        WireBlock().String("GroupType", "soAlertGroup").String("GroupID", Id(0x20).ToString()).Build()},
-      {"TCommCommandSystemObjectGroup", Make<TCommCommandSystemObjectGroup>([](auto& c) {
+      {"TCommCommandSystemObjectGroup", MakeCommand<TCommCommandSystemObjectGroup>([](auto& c) {
          c.Data = Floor();
          c.RegistrationError = reErrorSavingObject;
        }),
        WireBlock().Bytes("Data", SerializeRecord(Floor())).Integer("RegistrationError", 9).Build()},
       SystemObjectGroupsCase<TCommCommandSetSystemObjectGroups>(),
-      {"TCommCommandDelSystemObjectGroup", Make<TCommCommandDelSystemObjectGroup>([](auto& c) {
+      {"TCommCommandDelSystemObjectGroup", MakeCommand<TCommCommandDelSystemObjectGroup>([](auto& c) {
          c.GroupType = soCameraGroup;
          c.QUIDs = Id(0x20).ToString();
        }),
        WireBlock().String("GroupType", "soCameraGroup").String("QUIDs", Id(0x20).ToString()).Build()},
-      {"TCommCommandSystemObjectGroupOK", Make<TCommCommandSystemObjectGroupOK>([](auto& c) {
+      {"TCommCommandSystemObjectGroupOK", MakeCommand<TCommCommandSystemObjectGroupOK>([](auto& c) {
          c.GroupType = soCameraGroup;
          c.RegistrationError = reNoRights;
        }),
        WireBlock().Integer("GroupType", 22).Integer("RegistrationError", 10).Build()},
       {"TCommCommandSetSystemObjectUpdateMonitor",
-       Make<TCommCommandSetSystemObjectUpdateMonitor>([](auto& c) { c.Items = {soMap, soQuorvaneServer}; }),
+       MakeCommand<TCommCommandSetSystemObjectUpdateMonitor>([](auto& c) { c.Items = {soMap, soQuorvaneServer}; }),
        WireBlock().Integer("CO", 2).Integer("REC0", 9).Integer("REC1", 24).Build()},
-      {"TCommCommandSystemObjectUpdateNotification", Make<TCommCommandSystemObjectUpdateNotification>([](auto& c) {
+      {"TCommCommandSystemObjectUpdateNotification",
+       MakeCommand<TCommCommandSystemObjectUpdateNotification>([](auto& c) {
          c.ObjectType = soUser;
          c.ObjectQUID = Id(0x50);
          c.ObjectName = "ana";

@@ -1,4 +1,4 @@
-#include "model/events/legacy_numbers.h"
+#include "core/base/legacy_numbers.h"
 
 #include "core/base/date_text.h"
 #include "core/base/types.h"

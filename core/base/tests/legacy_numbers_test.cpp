@@ -1,4 +1,4 @@
-#include "model/events/legacy_numbers.h"
+#include "core/base/legacy_numbers.h"
 
 #include <gtest/gtest.h>
 

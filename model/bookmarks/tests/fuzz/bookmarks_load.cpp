@@ -1,0 +1,21 @@
+// The bookmark and client-object-status commands come from any logged-in peer: any block
+// must load or fail without a fault, and a command that loads must write a block that
+// loads again to the same bytes.
+#include <span>
+
+#include "model/bookmarks/bookmark_commands.h"
+#include "model/bookmarks/client_object_status.h"
+#include "model/tests/fuzz_resend.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ostravix;
+  TCommParams params;
+  if (params.Deserialize(data, size)) {
+    LoadAndCheckResend<TCommCommandSetBookmark>(params);
+    LoadAndCheckResend<TCommCommandDelBookmark>(params);
+    LoadAndCheckResend<TCommCommandClientObjectStatusData>(params);
+  }
+  TBookmarkData bookmark;
+  bookmark.Deserialize(std::span<const uint8_t>(data, size));
+  return 0;
+}
