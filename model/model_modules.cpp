@@ -7,6 +7,7 @@
 #include "core/base/library_init.h"
 #include "model/bookmarks/bookmark_commands.h"
 #include "model/bookmarks/client_object_status.h"
+#include "model/devices/device_models.h"
 #include "model/devices/media_driver_messages.h"
 #include "model/events/event_list_commands.h"
 #include "model/lpr/lpr_edge_server_models.h"
@@ -24,6 +25,10 @@ void InitializeModelModules() {
     InitializeCoreModules();
     // Each module of the data model adds its registrations here.
     RegisterUnitInitProc(LoadMaintenanceMode);
+    RegisterUnitInitProc(CreateIODeviceModels);
+    RegisterUnitFinalizeProc(FreeIODeviceModels);
+    RegisterUnitInitProc(CreateMediaDeviceModels);
+    RegisterUnitFinalizeProc(FreeMediaDeviceModels);
     RegisterUnitInitProc(CreateLPREdgeServerModelsManager);
     RegisterUnitFinalizeProc(FreeLPREdgeServerModelsManager);
     SubscribeDefaultProfileNames();
