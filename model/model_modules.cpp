@@ -5,6 +5,7 @@
 #include "core/protocol/command_mapping.h"
 #include "core/core_modules.h"
 #include "core/base/library_init.h"
+#include "model/audit/audit_commands.h"
 #include "model/bookmarks/bookmark_commands.h"
 #include "model/bookmarks/client_object_status.h"
 #include "model/devices/device_models.h"
@@ -39,6 +40,7 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterUsersLibraryCommands);
     AddCommandRegistration(RegisterClientObjectStatusLibraryCommands);
     AddCommandRegistration(RegisterBookmarkLibraryCommands);
+    AddCommandRegistration(RegisterAuditLibraryCommands);
   });
 }
 
