@@ -12,6 +12,7 @@
 #include "model/devices/media_driver_messages.h"
 #include "model/events/event_list_commands.h"
 #include "model/lpr/lpr_edge_server_models.h"
+#include "model/playback/playback_commands.h"
 #include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
 #include "model/server/server_info_commands.h"
@@ -41,6 +42,7 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterClientObjectStatusLibraryCommands);
     AddCommandRegistration(RegisterBookmarkLibraryCommands);
     AddCommandRegistration(RegisterAuditLibraryCommands);
+    AddCommandRegistration(RegisterPlaybackLibraryCommands);
   });
 }
 
