@@ -6,41 +6,6 @@
 #include "model/registration/registration_params.h"
 
 namespace ostravix {
-namespace {
-
-// The export commands share their keys; the end command adds its size.
-template <class Command>
-constexpr bool kHasExportSize = requires(Command c) { c.ExportSize; };
-
-template <class Command>
-bool SaveExport(const Command& command, TCommParams& params) {
-  try {
-    params.CreateBytesParam("Cameras", command.Cameras.Serialize());
-    params.CreateDateTimeParam("RangeStart", command.RangeStart);
-    params.CreateDateTimeParam("RangeEnd", command.RangeEnd);
-    params.CreateStringParam("ExportPath", command.ExportPath);
-    if constexpr (kHasExportSize<Command>) params.CreateInt64Param("ExportSize", command.ExportSize);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-// "Cameras" is read last, and empty bytes are no string-array block.
-template <class Command>
-bool LoadExport(Command& command, TCommParams& params) {
-  try {
-    command.RangeStart = params.ReadDateTimeParam("RangeStart");
-    command.RangeEnd = params.ReadDateTimeParam("RangeEnd");
-    command.ExportPath = params.ReadStringParam("ExportPath");
-    if constexpr (kHasExportSize<Command>) command.ExportSize = params.ReadInt64Param("ExportSize");
-    return command.Cameras.Deserialize(params.ReadBytesView("Cameras", true));
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-}  // namespace
 
 bool TCommCommandPlaybackTimelineData::SaveParams(TCommParams& params) const {
   try {
@@ -65,13 +30,39 @@ bool TCommCommandPlaybackTimelineData::LoadParams(TCommParams& params) {
   }
 }
 
-bool TCommCommandPlaybackExportStart::SaveParams(TCommParams& params) const { return SaveExport(*this, params); }
+bool TPlaybackExportCommand::SaveParams(TCommParams& params) const {
+  try {
+    params.CreateBytesParam("Cameras", Cameras.Serialize());
+    params.CreateDateTimeParam("RangeStart", RangeStart);
+    params.CreateDateTimeParam("RangeEnd", RangeEnd);
+    params.CreateStringParam("ExportPath", ExportPath);
+    SaveOwnParams(params);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
-bool TCommCommandPlaybackExportStart::LoadParams(TCommParams& params) { return LoadExport(*this, params); }
+bool TPlaybackExportCommand::LoadParams(TCommParams& params) {
+  try {
+    RangeStart = params.ReadDateTimeParam("RangeStart");
+    RangeEnd = params.ReadDateTimeParam("RangeEnd");
+    ExportPath = params.ReadStringParam("ExportPath");
+    LoadOwnParams(params);
+    // Empty bytes are no string-array block.
+    return Cameras.Deserialize(params.ReadBytesView("Cameras", true));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
-bool TCommCommandPlaybackExportEnd::SaveParams(TCommParams& params) const { return SaveExport(*this, params); }
+void TCommCommandPlaybackExportEnd::SaveOwnParams(TCommParams& params) const {
+  params.CreateInt64Param("ExportSize", ExportSize);
+}
 
-bool TCommCommandPlaybackExportEnd::LoadParams(TCommParams& params) { return LoadExport(*this, params); }
+void TCommCommandPlaybackExportEnd::LoadOwnParams(TCommParams& params) {
+  ExportSize = params.ReadInt64Param("ExportSize");
+}
 
 bool TCommCommandPlaybackArchivedRecords::SaveParams(TCommParams& params) const {
   try {

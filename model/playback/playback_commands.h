@@ -132,11 +132,12 @@ class TCommCommandPlaybackClearPendingSnapshots : public TCommCommand {
   QRV_OBJECT(TCommCommandPlaybackClearPendingSnapshots, TCommCommand);
 };
 
-// "Cameras" Bytes (string array) | "RangeStart" DateTime | "RangeEnd" DateTime |
-// "ExportPath" String. Loading needs the range and the path, then "Cameras" last: the
-// load answers the array's result, so an absent "Cameras" (no block) fails it.
-class TCommCommandPlaybackExportStart : public TCommCommand {
-  QRV_OBJECT(TCommCommandPlaybackExportStart, TCommCommand,
+// The keys both export commands share: "Cameras" Bytes (string array) | "RangeStart"
+// DateTime | "RangeEnd" DateTime | "ExportPath" String. Loading needs the range and the
+// path, then reads "Cameras" last: the load answers the array's result, so an absent
+// "Cameras" (no block) fails it. Never sent itself.
+class TPlaybackExportCommand : public TCommCommand {
+  QRV_OBJECT(TPlaybackExportCommand, TCommCommand,
              QRV_UNSUPPORTED_F(Cameras),
              QRV_F(RangeStart),
              QRV_F(RangeEnd),
@@ -149,26 +150,28 @@ class TCommCommandPlaybackExportStart : public TCommCommand {
   TDateTime RangeStart;
   TDateTime RangeEnd;
   String ExportPath;
+
+protected:
+  // A subclass's own keys, written after "ExportPath" and read before "Cameras"; they
+  // raise as the block's reads do.
+  virtual void SaveOwnParams(TCommParams&) const {}
+  virtual void LoadOwnParams(TCommParams&) {}
 };
 
-// As TCommCommandPlaybackExportStart with "ExportSize" Int64 after "ExportPath", needed by
-// the load before "Cameras".
-class TCommCommandPlaybackExportEnd : public TCommCommand {
-  QRV_OBJECT(TCommCommandPlaybackExportEnd, TCommCommand,
-             QRV_UNSUPPORTED_F(Cameras),
-             QRV_F(RangeStart),
-             QRV_F(RangeEnd),
-             QRV_F(ExportPath),
+class TCommCommandPlaybackExportStart : public TPlaybackExportCommand {
+  QRV_OBJECT(TCommCommandPlaybackExportStart, TPlaybackExportCommand);
+};
+
+// "ExportSize" Int64 after the shared keys, needed by the load.
+class TCommCommandPlaybackExportEnd : public TPlaybackExportCommand {
+  QRV_OBJECT(TCommCommandPlaybackExportEnd, TPlaybackExportCommand,
              QRV_F(ExportSize));
 
-  bool SaveParams(TCommParams& params) const override;
-  bool LoadParams(TCommParams& params) override;
-
-  TSerializableStringArray Cameras;
-  TDateTime RangeStart;
-  TDateTime RangeEnd;
-  String ExportPath;
   int64_t ExportSize = 0;  // bytes
+
+protected:
+  void SaveOwnParams(TCommParams& params) const override;
+  void LoadOwnParams(TCommParams& params) override;
 };
 
 class TCommCommandPlaybackGetArchivedRecords : public TCommCommand {

@@ -71,8 +71,7 @@ TBytes CamerasBlock() { return WireBlock().Integer("Count", 2).String("Item0", "
 
 constexpr int64_t kExportSize = int64_t{1} << 40;
 
-template <class Command>
-void FillExport(Command& c) {
+void FillExport(TPlaybackExportCommand& c) {
   c.Cameras.Strings = {"Entrada", "Pátio"};
   c.RangeStart = TDateTime(45000.0);
   c.RangeEnd = TDateTime(45000.5);
