@@ -9,12 +9,16 @@
 #include "model/bookmarks/bookmark_commands.h"
 #include "model/bookmarks/client_object_status.h"
 #include "model/devices/device_models.h"
+#include "model/devices/io_device_commands.h"
 #include "model/devices/media_driver_messages.h"
 #include "model/events/event_list_commands.h"
+#include "model/events/global_events.h"
 #include "model/lpr/lpr_edge_server_models.h"
 #include "model/playback/playback_commands.h"
 #include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
+#include "model/server/failover_monitors.h"
+#include "model/server/server_health_monitor.h"
 #include "model/server/server_info_commands.h"
 #include "model/server/version_info.h"
 #include "model/users/user_commands.h"
@@ -43,6 +47,10 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterBookmarkLibraryCommands);
     AddCommandRegistration(RegisterAuditLibraryCommands);
     AddCommandRegistration(RegisterPlaybackLibraryCommands);
+    AddCommandRegistration(RegisterIODevicesLibraryCommands);
+    AddCommandRegistration(RegisterServerHealthMonitorLibraryCommands);
+    AddCommandRegistration(RegisterFailoverLibraryCommands);
+    AddCommandRegistration(RegisterGlobalEventsLibraryCommands);
   });
 }
 
