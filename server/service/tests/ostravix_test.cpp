@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/tests/socket_test_support.h"
 #include "platform/tick_clock.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/service/engine_libraries.h"
 #include "server/service/ostravix_config_store.h"
 #include "server/service/server_uptime.h"
 #include "server/tests/service_test_support.h"
@@ -309,6 +312,21 @@ TEST_F(ServerObjectTest, AnUnreadableStoredPasswordRefusesAdministratorsAndIsNev
   ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
   EXPECT_FALSE(server.AdminPasswordUnreadable());
   EXPECT_EQ(TSimpleConfigCrypt::DecryptValue(storedPassword()), "new");
+}
+
+TEST(EngineLibrariesTest, AFailingBindingIsReportedAndTheOthersStillRun) {
+  // The list is the process's: these stay in it, harmless once the first has failed once.
+  static bool failed = false;
+  static int laterRuns = 0;
+  AddEngineLibraryBinding([] {
+    if (!std::exchange(failed, true)) throw std::runtime_error("libVCA5Lib.so not found");
+  });
+  AddEngineLibraryBinding([] { ++laterRuns; });
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(BindEngineLibraries());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("libVCA5Lib.so not found"), std::string::npos) << errors;
+  EXPECT_EQ(laterRuns, 1);
 }
 
 TEST(ServerUpTimeTest, CountsPastTheWrapOfTheThirtyTwoBitTickCount) {
