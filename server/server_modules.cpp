@@ -5,6 +5,7 @@
 #include "core/protocol/command_mapping.h"
 #include "model/model_modules.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/service/server_uptime.h"
 #include "video/video_modules.h"
 
 namespace ostravix {
@@ -14,6 +15,7 @@ void InitializeServerModules() {
   std::call_once(once, [] {
     InitializeVideoModules();
     InitializeModelModules();
+    MarkServerStartTick();
     // Each module of the server adds its registrations here.
     AddCommandRegistration(RegisterAnalyticsNetworkCommands);
   });
