@@ -88,6 +88,7 @@ THTTPProtocol::THTTPProtocol(THTTPSocketType SocketType)
 THTTPProtocol::~THTTPProtocol() {
   // A turn on a socket thread may be waiting for the lock: end the turns first.
   if (thread_) thread_->Terminate();
+  std::lock_guard lock(lock_);
   timer_.Stop();
   deferred_.reset();
   thread_.reset();

@@ -73,6 +73,12 @@ public:
   bool WaitForResponses(size_t count) {
     return PumpUntil([&] { return Responses().size() >= count; });
   }
+  // Gets the URL and waits until count reports in all have come.
+  [[nodiscard]] bool Fetch(THTTPProtocol& client, const String& url, size_t count,
+                           const std::vector<String>& headers = {}) {
+    client.Get(url, headers);
+    return WaitForResponses(count);
+  }
   bool WaitForDisconnects(int count) {
     return PumpUntil([&] { return disconnects_ >= count; });
   }
@@ -203,8 +209,7 @@ TEST_P(HttpProtocolTest, RequestTextFollowsTheConnectionMode) {
     Reports reports;
     auto client = Client(reports, server.Port());
     client->ConnectionMode = c.mode;
-    client->Get("/cgi/a b<c", {"X-One: 1", "X-Two: 2"});
-    ASSERT_TRUE(reports.WaitForResponses(1));
+    ASSERT_TRUE(reports.Fetch(*client, "/cgi/a b<c", 1, {"X-One: 1", "X-Two: 2"}));
     EXPECT_EQ(server.Requests(), std::vector<std::string>{std::string(
                                      "GET /cgi/a%20b%3Cc HTTP/1.1\r\nAccept: */*\r\nUser-Agent: Quorvane\r\n"
                                      "Host: 127.0.0.1\r\nX-One: 1\r\nX-Two: 2\r\nConnection: ") +
@@ -227,8 +232,7 @@ TEST_P(HttpProtocolTest, AnIPv6HostGoesInBrackets) {
       "::1");
   Reports reports;
   auto client = Client(reports, server.Port(), "::1");
-  client->Get("/");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/", 1));
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_NE(server.Requests()[0].find("\r\nHost: [::1]\r\n"), std::string::npos) << server.Requests()[0];
 }
@@ -267,8 +271,7 @@ TEST_P(HttpProtocolTest, AChunkedBodyIsReportedOnceAtItsEnd) {
     Reports reports;
     auto client = Client(reports, server.Port());
     client->ConnectionMode = c.mode;
-    client->Get("/stream");
-    ASSERT_TRUE(reports.WaitForResponses(1));
+    ASSERT_TRUE(reports.Fetch(*client, "/stream", 1));
     if (c.mode == hcClose) {
       ASSERT_TRUE(reports.WaitForDisconnects(1));
     } else {
@@ -292,8 +295,7 @@ TEST_P(HttpProtocolTest, ABodyWithoutLengthEndsWhenTheServerCloses) {
   });
   Reports reports;
   auto client = Client(reports, server.Port());
-  client->Get("/");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/", 1));
   const auto responses = reports.Responses();
   ASSERT_EQ(responses.size(), 1u);
   EXPECT_EQ(responses[0].Kind, rkBody);
@@ -313,10 +315,8 @@ TEST_P(HttpProtocolTest, TwoKeptAliveRequestsShareOneConnection) {
   Reports reports;
   auto client = Client(reports, server.Port());
   client->ConnectionMode = hcKeepAlive;
-  client->Get("/one");
-  ASSERT_TRUE(reports.WaitForResponses(1));
-  client->Get("/two");
-  ASSERT_TRUE(reports.WaitForResponses(2));
+  ASSERT_TRUE(reports.Fetch(*client, "/one", 1));
+  ASSERT_TRUE(reports.Fetch(*client, "/two", 2));
   const auto responses = reports.Responses();
   EXPECT_EQ(responses[0].Data, "first");
   EXPECT_EQ(responses[1].Data, "second");
@@ -342,8 +342,7 @@ TEST_P(HttpProtocolTest, MultipartPartsAreReportedByteForByte) {
   });
   Reports reports;
   auto client = Client(reports, server.Port());
-  client->Get("/video");
-  ASSERT_TRUE(reports.WaitForResponses(3));
+  ASSERT_TRUE(reports.Fetch(*client, "/video", 3));
   const auto responses = reports.Responses();
   ASSERT_EQ(responses.size(), 3u);
   EXPECT_EQ(responses[0].Kind, rkHeader);
@@ -365,8 +364,7 @@ TEST_P(HttpProtocolTest, NoContentInKeepAliveCompletesAtItsHeader) {
   Reports reports;
   auto client = Client(reports, server.Port());
   client->ConnectionMode = hcKeepAlive;
-  client->Get("/");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/", 1));
   const auto responses = reports.Responses();
   EXPECT_EQ(responses[0].Kind, rkBody);
   EXPECT_EQ(responses[0].Status, 204);
@@ -400,8 +398,7 @@ TEST_P(HttpProtocolTest, ADigestChallengeIsAnsweredAndTheServerAcceptsIt) {
   auto client = Client(reports, server.Port());
   client->Username = "operator";
   client->Password = "s3cret \"x\"";
-  client->Get("/private/x.jpg");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/private/x.jpg", 1));
   const auto responses = reports.Responses();
   ASSERT_EQ(responses.size(), 1u);
   EXPECT_EQ(responses[0].Status, 200);
@@ -422,8 +419,7 @@ TEST_P(HttpProtocolTest, ChallengesWithoutEndGiveUpAfterTwoRetries) {
   auto client = Client(reports, server.Port());
   client->Username = "operator";
   client->Password = "wrong";
-  client->Get("/");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/", 1));
   ASSERT_TRUE(reports.WaitForDisconnects(3));
   ASSERT_TRUE(PumpUntil([&] { return client->State() == psFailed; }));
   DrainLoop();
@@ -448,13 +444,10 @@ TEST_P(HttpProtocolTest, BasicGoesOverPlainTcpOnlyToTheHostThatAskedForIt) {
   auto client = Client(reports, server.Port());
   client->Username = "user";
   client->Password = "secret";
-  client->Get("/a");
-  ASSERT_TRUE(reports.WaitForResponses(1));
-  client->Get("/b");
-  ASSERT_TRUE(reports.WaitForResponses(2));
+  ASSERT_TRUE(reports.Fetch(*client, "/a", 1));
+  ASSERT_TRUE(reports.Fetch(*client, "/b", 2));
   client->Host = "http://127.0.0.1";  // the same server, named another way
-  client->Get("/c");
-  ASSERT_TRUE(reports.WaitForResponses(3));
+  ASSERT_TRUE(reports.Fetch(*client, "/c", 3));
 
   const std::string basic = "\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n";
   const auto requests = server.Requests();
@@ -491,8 +484,7 @@ TEST_P(HttpProtocolTest, EachFailureIsOneReportAndADisconnect) {
     });
     Reports reports;
     auto client = Client(reports, server.Port());
-    client->Get("/");
-    ASSERT_TRUE(reports.WaitForResponses(1));
+    ASSERT_TRUE(reports.Fetch(*client, "/", 1));
     ASSERT_TRUE(PumpUntil([&] { return closedByClient.load(); }));
     const auto responses = reports.Responses();
     ASSERT_EQ(responses.size(), 1u);
@@ -509,8 +501,7 @@ TEST_P(HttpProtocolTest, ARefusedConnectionIsReportedWithItsCode) {
   BoundPort refused;
   Reports reports;
   auto client = Client(reports, refused.port);
-  client->Get("/");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/", 1));
   const auto responses = reports.Responses();
   EXPECT_EQ(responses[0].Status, 499);
   EXPECT_EQ(responses[0].Reason, ConnectionError(sckConnectionRefused));
@@ -527,8 +518,7 @@ TEST_P(HttpProtocolTest, ASilentServerTimesOut) {
   Reports reports;
   auto client = Client(reports, server.Port());
   client->ResponseTimeout = 300;
-  client->Get("/");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/", 1));
   EXPECT_EQ(reports.Responses()[0].Reason, ConnectionError(sckTimedOut));
   EXPECT_TRUE(PumpUntil([&] { return closedByClient.load(); }));
 }
@@ -549,8 +539,7 @@ TEST_P(HttpProtocolTest, OverTlsTheServerIsVerifiedAndBasicGoesAtOnce) {
   client->SslEnable = true;
   client->Username = "user";
   client->Password = "secret";
-  client->Get("/");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/", 1));
   EXPECT_EQ(reports.Responses()[0].Data, "secure");
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_NE(server.Requests()[0].find("\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos);
@@ -571,8 +560,7 @@ TEST_P(HttpProtocolTest, OverTlsAServerOfAnotherAuthorityIsRefused) {
   client->Host = "https://127.0.0.1";
   client->Username = "user";
   client->Password = "secret";
-  client->Get("/");
-  ASSERT_TRUE(reports.WaitForResponses(1));
+  ASSERT_TRUE(reports.Fetch(*client, "/", 1));
   EXPECT_EQ(reports.Responses()[0].Reason, ConnectionError(sckConnectionAborted));
   EXPECT_TRUE(server.Requests().empty());
 }
@@ -590,10 +578,8 @@ TEST_P(HttpProtocolTest, AFileFromPythonsServerArrivesWhole) {
     ASSERT_GT(python.Port(), 0);
     Reports reports;
     auto client = Client(reports, python.Port());
-    client->Get("/big.bin");
-    ASSERT_TRUE(reports.WaitForResponses(1));
-    client->Get("/missing.bin");
-    ASSERT_TRUE(reports.WaitForResponses(2));
+    ASSERT_TRUE(reports.Fetch(*client, "/big.bin", 1));
+    ASSERT_TRUE(reports.Fetch(*client, "/missing.bin", 2));
     const auto responses = reports.Responses();
     EXPECT_EQ(responses[0].Kind, rkBody);
     EXPECT_EQ(responses[0].Status, 200);

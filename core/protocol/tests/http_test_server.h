@@ -1,17 +1,12 @@
-// A small HTTP server for the client's tests: it listens on a loopback address (port 0,
-// IPv4 or IPv6, plain or TLS) and serves each connection on a thread of its own with a
-// script. Scripts read requests and write replies, cut into pieces with pauses between
-// them when they like; every request read is recorded byte for byte.
+// A small HTTP server for the client's tests: a loopback peer (port 0, IPv4 or IPv6) whose
+// connections, plain or TLS, are each served on a thread of their own by a script. Scripts
+// read requests and write replies, cut into pieces with pauses between them when they
+// like; every request read is recorded byte for byte.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -22,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/net/tests/loopback_peer.h"
 #include "platform/tls_context.h"
 
 namespace ostravix::testing_support {
@@ -107,47 +103,10 @@ public:
   // With a TLS context the connections speak TLS (its certificate and key).
   explicit HttpTestServer(Script script, const char* address = "127.0.0.1",
                           std::shared_ptr<TlsContext> tls = nullptr)
-      : script_(std::move(script)), tls_(std::move(tls)) {
-    const bool v6 = std::string_view(address).find(':') != std::string_view::npos;
-    listener_ = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_storage storage{};
-    socklen_t size;
-    if (v6) {
-      auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
-      a->sin6_family = AF_INET6;
-      inet_pton(AF_INET6, address, &a->sin6_addr);
-      size = sizeof *a;
-    } else {
-      auto* a = reinterpret_cast<sockaddr_in*>(&storage);
-      a->sin_family = AF_INET;
-      inet_pton(AF_INET, address, &a->sin_addr);
-      size = sizeof *a;
-    }
-    bind(listener_, reinterpret_cast<sockaddr*>(&storage), size);
-    listen(listener_, 16);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&storage), &size);
-    port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
-                     : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
-    acceptor_ = std::thread([this] { AcceptLoop(); });
-  }
+      : script_(std::move(script)), tls_(std::move(tls)), peer_([this](int fd) { Serve(fd); }, address) {}
 
-  ~HttpTestServer() {
-    stop_ = true;
-    acceptor_.join();
-    {
-      // Scripts still blocked in a read or write end now.
-      std::lock_guard lock(lock_);
-      for (int fd : open_) shutdown(fd, SHUT_RDWR);
-    }
-    for (auto& t : sessions_) t.join();
-    close(listener_);
-  }
-
-  HttpTestServer(const HttpTestServer&) = delete;
-  HttpTestServer& operator=(const HttpTestServer&) = delete;
-
-  int Port() const { return port_; }
-  int Accepted() const { return accepted_.load(); }
+  int Port() const { return peer_.Port(); }
+  int Accepted() const { return peer_.Accepted(); }
   std::vector<std::string> Requests() {
     std::lock_guard lock(lock_);
     return requests_;
@@ -157,21 +116,6 @@ private:
   void Record(const std::string& request) {
     std::lock_guard lock(lock_);
     requests_.push_back(request);
-  }
-
-  void AcceptLoop() {
-    while (!stop_) {
-      pollfd p{listener_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      ++accepted_;
-      {
-        std::lock_guard lock(lock_);
-        open_.push_back(fd);
-      }
-      sessions_.emplace_back([this, fd] { Serve(fd); });
-    }
   }
 
   void Serve(int fd) {
@@ -188,22 +132,13 @@ private:
       SSL_shutdown(ssl);
       SSL_free(ssl);
     }
-    std::lock_guard lock(lock_);
-    std::erase(open_, fd);
-    close(fd);
   }
 
   Script script_;
   std::shared_ptr<TlsContext> tls_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> accepted_{0};
-  std::thread acceptor_;
-  std::vector<std::thread> sessions_;  // the acceptor's own until it has been joined
   std::mutex lock_;
-  std::vector<int> open_;
   std::vector<std::string> requests_;
+  LoopbackPeer peer_;  // last: its sessions use the members above until it is gone
 };
 
 }  // namespace ostravix::testing_support
