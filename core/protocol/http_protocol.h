@@ -86,7 +86,7 @@ public:
   bool StreamBody = false;
   // The Content-Length of a POST without data.
   int64_t DefaultContentLength = kDefaultContentLength;
-  // Looked for before the Content-Type's multipart boundary.
+  // Looked for beside the Content-Type's multipart boundary, and before it at one place.
   String SecondBoundary;
   // 0: no time-out.
   uint32_t ResponseTimeout = kDefaultResponseTimeout;

@@ -246,16 +246,19 @@ bool THTTPResponseReader::ReadChunks() {
 }
 
 int THTTPResponseReader::FindBoundary(int From, String& Found) const {
+  // The first of the two in the bytes: preferring the second wherever it lies would make
+  // the outcome depend on how the bytes were cut into reads.
   const std::string_view body = View(body_.Data(), 0, body_.GetSize());
+  size_t best = std::string_view::npos;
   for (const String* boundary : {&settings_.SecondBoundary, &boundary_}) {
     if (boundary->empty()) continue;
     const size_t pos = body.find(*boundary, size_t(From));
-    if (pos != std::string_view::npos) {
+    if (pos < best) {
+      best = pos;
       Found = *boundary;
-      return int(pos);
     }
   }
-  return -1;
+  return best == std::string_view::npos ? -1 : int(best);
 }
 
 void THTTPResponseReader::SplitMultipart() {

@@ -73,7 +73,8 @@ public:
     bool KeepAlive = false;
     int MaxHeaderSize = kDefaultMaxHeaderSize;
     int MaxBodySize = kDefaultMaxBodySize;
-    // Looked for before the Content-Type's boundary; taken as given.
+    // Looked for beside the Content-Type's boundary (first when both start at one place);
+    // taken as given.
     String SecondBoundary;
   };
 
@@ -109,7 +110,8 @@ private:
   // Moves complete chunks to the body; false when the reader is done for now.
   bool ReadChunks();
   void SplitMultipart();
-  // Finds the boundary (the second one first) from From; -1 when neither is there.
+  // Finds the first boundary from From (the second one when both start there); -1 when
+  // neither is there.
   int FindBoundary(int From, String& Found) const;
   bool Deliver(bool Closing);
   void Complete(bool CloseWanted);

@@ -125,6 +125,17 @@ TEST_F(HttpResponseReaderTest, MultipartFindsTheSecondBoundaryFirstAndSkipsTheCl
   EXPECT_EQ(sink.reports[3].data, "C3");
 }
 
+TEST_F(HttpResponseReaderTest, APartEndsAtWhicheverBoundaryComesFirst) {
+  THTTPResponseReader::TSettings settings;
+  settings.SecondBoundary = "--b2";
+  Start(settings);
+  Feed("HTTP/1.0 200 OK\r\nContent-Type: multipart/mixed; boundary=x\r\n\r\n"
+       "--b2\r\n\r\nA\r\n--x\r\n\r\nB\r\n--b2\r\n");
+  ASSERT_EQ(sink.reports.size(), 3u);
+  EXPECT_EQ(sink.reports[1].data, "A");
+  EXPECT_EQ(sink.reports[2].data, "B");
+}
+
 TEST_F(HttpResponseReaderTest, EveryBoundOnPeerInputFails) {
   const struct {
     const char* name;
