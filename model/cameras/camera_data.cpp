@@ -1,6 +1,7 @@
 #include "model/cameras/camera_data.h"
 
 #include <string>
+#include <vector>
 
 #include "core/base/text_helpers.h"
 #include "core/serialization/field_strings.h"
