@@ -8,6 +8,7 @@
 #include "model/audit/audit_commands.h"
 #include "model/bookmarks/bookmark_commands.h"
 #include "model/bookmarks/client_object_status.h"
+#include "model/cameras/camera_bookmark_texts.h"
 #include "model/devices/device_models.h"
 #include "model/devices/io_device_commands.h"
 #include "model/devices/media_driver_messages.h"
@@ -38,6 +39,7 @@ void InitializeModelModules() {
     RegisterUnitInitProc(CreateLPREdgeServerModelsManager);
     RegisterUnitFinalizeProc(FreeLPREdgeServerModelsManager);
     SubscribeDefaultProfileNames();
+    SubscribeCameraBookmarkTexts();
     AddCommandRegistration(RegisterServerInfoLibraryCommands);
     SubscribeMediaDriverMessages();
     AddCommandRegistration(RegisterEventsLibraryCommands);

@@ -29,6 +29,7 @@ struct TScale {
   int32_t Min = 0;
   int32_t Max = 0;
 
+  bool operator==(const TScale&) const = default;
   void SaveParams(TCommParams& params, std::string prefix) const;
   // A missing (or mistyped) parameter leaves its field unchanged.
   void ReadParams(TCommParams& params, std::string prefix);

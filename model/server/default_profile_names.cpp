@@ -1,50 +1,32 @@
 #include "model/server/default_profile_names.h"
 
-#include <mutex>
-
 #include "core/i18n/localization.h"
-#include "core/i18n/translation_data.h"
+#include "core/i18n/translated_texts.h"
 
 namespace ostravix {
 namespace {
 
-struct TNames {
-  std::mutex Lock;
-  String Recording;
-  String Visualization;
-};
+constexpr size_t kRecording = 0;
+constexpr size_t kVisualization = 1;
 
-TNames& Names() {
-  static TNames names;
+TTranslatedTexts<2>& Names() {
+  static TTranslatedTexts<2> names({"IDS_16000", "IDS_16002"});
   return names;
-}
-
-void SetNames(String recording, String visualization) {
-  TNames& names = Names();
-  std::lock_guard<std::mutex> guard(names.Lock);
-  names.Recording = std::move(recording);
-  names.Visualization = std::move(visualization);
 }
 
 }  // namespace
 
-String DefaultRecordingProfileName() {
-  std::lock_guard<std::mutex> guard(Names().Lock);
-  return Names().Recording;
-}
+String DefaultRecordingProfileName() { return Names().Text(kRecording); }
 
-String DefaultVisualizationProfileName() {
-  std::lock_guard<std::mutex> guard(Names().Lock);
-  return Names().Visualization;
-}
+String DefaultVisualizationProfileName() { return Names().Text(kVisualization); }
 
-void LoadDefaultProfileNames() { SetNames(GetLocalizedText("IDS_16000"), GetLocalizedText("IDS_16002")); }
+void LoadDefaultProfileNames() { Names().Load(); }
 
 void SubscribeDefaultProfileNames() { LanguageUpdateNotifier().Subscribe(LoadDefaultProfileNames, true); }
 
 void UnsubscribeDefaultProfileNames() {
   LanguageUpdateNotifier().Unsubscribe(LoadDefaultProfileNames);
-  SetNames({}, {});
+  Names().Clear();
 }
 
 }  // namespace ostravix

@@ -28,12 +28,16 @@ struct TMediaProfileVideoData {
              QRV_F(Profile));
   TVideoCompressionType Compression = vcNone;
   TVideoProfileRawData Profile;
+
+  bool operator==(const TMediaProfileVideoData&) const = default;
 };
 
 struct TMediaProfileAudioData {
   QRV_RECORD(TMediaProfileAudioData,
              QRV_F(Activate));
   bool Activate = false;
+
+  bool operator==(const TMediaProfileAudioData&) const = default;
 };
 
 // Travels by field list where a record carries one.
@@ -47,6 +51,8 @@ struct TMediaProfileData {
   String Description;
   TMediaProfileVideoData Video;
   TMediaProfileAudioData Audio;
+
+  bool operator==(const TMediaProfileData&) const = default;
 };
 
 struct TMediaProfilesList {
