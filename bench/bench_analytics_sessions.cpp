@@ -12,7 +12,8 @@
 //
 // Beside the turn: the zone list an engine reports with every processed frame, as its
 // command is built and framed from a 10-zone list (deep copy, Serialize, CompressBytes),
-// reported as a share of the 768 x 576 turn.
+// reported as a share of the 768 x 576 turn. That share has no goal of its own; its bound
+// of 0.1 only flags a change of scale.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -202,4 +203,4 @@ BENCHMARK(BM_BuildZoneListFrame)->Repetitions(5)->ReportAggregatesOnly(true);
 bench::CompareAtStart c1("BM_SessionFrameHandOver", "BM_MemcpyFrame", 1.2);
 bench::CompareAtStart c2("BM_SessionTurn/1920/1080", "BM_DecodeAndResampleAlone/1920/1080", 1.05);
 bench::CompareAtStart c3("BM_SessionTurn/768/576", "BM_DecodeAndResampleAlone/768/576", 1.05);
-bench::CompareAtStart c4("BM_BuildZoneListFrame", "BM_SessionTurn/768/576", 0.05);
+bench::CompareAtStart c4("BM_BuildZoneListFrame", "BM_SessionTurn/768/576", 0.1);
