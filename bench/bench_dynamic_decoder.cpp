@@ -4,10 +4,8 @@
 // 0.95x the throughput. The decode goes through the JPEG codec library, loaded as the
 // program loads it, and, with that decoder switched off, through the native decoder.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <turbojpeg.h>
 
-#include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "bench/bench_compare.h"
 #include "bench/camera_picture.h"
+#include "bench/private_registry.h"
 #include "core/config/config.h"
 #include "platform/fast_dib.h"
 #include "video/decoder_activation.h"
@@ -29,16 +28,7 @@ namespace {
 using bench::BGRRowLength;
 using bench::CameraJPEG;
 using bench::TurboJPEGDecode;
-
-// The decoder switches are read from a registry of the benchmark's own, not the machine's.
-void UsePrivateRegistry() {
-  static const bool done = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "ostravix-bench-XXXXXX").string();
-    if (mkdtemp(dir.data())) setenv("OSTRAVIX_REGISTRY_DIR", dir.c_str(), 1);
-    return true;
-  }();
-  (void)done;
-}
+using bench::UsePrivateRegistry;
 
 void DecodeAndResize(benchmark::State& state, bool codecLibrary) {
   UsePrivateRegistry();

@@ -5,13 +5,20 @@
 #include "core/protocol/command_mapping.h"
 #include "core/core_modules.h"
 #include "core/base/library_init.h"
+#include "model/audit/audit_commands.h"
 #include "model/bookmarks/bookmark_commands.h"
 #include "model/bookmarks/client_object_status.h"
+#include "model/devices/device_models.h"
+#include "model/devices/io_device_commands.h"
 #include "model/devices/media_driver_messages.h"
 #include "model/events/event_list_commands.h"
+#include "model/events/global_events.h"
 #include "model/lpr/lpr_edge_server_models.h"
+#include "model/playback/playback_commands.h"
 #include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
+#include "model/server/failover_monitors.h"
+#include "model/server/server_health_monitor.h"
 #include "model/server/server_info_commands.h"
 #include "model/server/version_info.h"
 #include "model/users/user_commands.h"
@@ -24,6 +31,10 @@ void InitializeModelModules() {
     InitializeCoreModules();
     // Each module of the data model adds its registrations here.
     RegisterUnitInitProc(LoadMaintenanceMode);
+    RegisterUnitInitProc(CreateIODeviceModels);
+    RegisterUnitFinalizeProc(FreeIODeviceModels);
+    RegisterUnitInitProc(CreateMediaDeviceModels);
+    RegisterUnitFinalizeProc(FreeMediaDeviceModels);
     RegisterUnitInitProc(CreateLPREdgeServerModelsManager);
     RegisterUnitFinalizeProc(FreeLPREdgeServerModelsManager);
     SubscribeDefaultProfileNames();
@@ -34,6 +45,12 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterUsersLibraryCommands);
     AddCommandRegistration(RegisterClientObjectStatusLibraryCommands);
     AddCommandRegistration(RegisterBookmarkLibraryCommands);
+    AddCommandRegistration(RegisterAuditLibraryCommands);
+    AddCommandRegistration(RegisterPlaybackLibraryCommands);
+    AddCommandRegistration(RegisterIODevicesLibraryCommands);
+    AddCommandRegistration(RegisterServerHealthMonitorLibraryCommands);
+    AddCommandRegistration(RegisterFailoverLibraryCommands);
+    AddCommandRegistration(RegisterGlobalEventsLibraryCommands);
   });
 }
 

@@ -17,6 +17,8 @@ packages=(
   opencv-data opencv-doc
   # network namespaces for the multicast tests
   iproute2
+  # a second HTTP server for the HTTP client's tests
+  python3
 )
 
 # The Media SDK 1.x exists for amd64 only; elsewhere the hardware decoder library is not built.

@@ -6,6 +6,7 @@
 #include "model/model_modules.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/sessions/analytics_sessions_manager.h"
+#include "server/service/server_uptime.h"
 #include "video/video_modules.h"
 
 namespace ostravix {
@@ -15,6 +16,7 @@ void InitializeServerModules() {
   std::call_once(once, [] {
     InitializeVideoModules();
     InitializeModelModules();
+    MarkServerStartTick();
     // Each module of the server adds its registrations here.
     AddCommandRegistration(RegisterAnalyticsNetworkCommands);
     // Keep last: the session scheduler is created after everything else and freed first.

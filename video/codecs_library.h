@@ -1,11 +1,13 @@
-// The product line's decoding library over FFmpeg, "QRV32Codecs.dll" (version 4.0 or a
-// later minor), and the lock around its codec creation and release, which FFmpeg needs
-// serialized across the sessions' threads.
+// The product line's decoding library over FFmpeg, "QRV32Codecs.dll" (ours:
+// outside/codecs.h; version 4.0 or a later minor), and the lock around its codec creation
+// and release, which FFmpeg needs serialized across the sessions' threads. The audio entry
+// points and GetDataPointerCount are bound but never called.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 
+#include "outside/codecs.h"
 #include "video/library_binding.h"
 
 namespace ostravix {
@@ -20,6 +22,13 @@ enum class TVideoCodecType : int32_t {
   vcH264Cuda = 4,
   vcH265Cuda = 5,
 };
+// The library's own numbering (outside/codecs.h).
+static_assert(int32_t(TVideoCodecType::vcH264) == QRV_CODEC_H264);
+static_assert(int32_t(TVideoCodecType::vcMPEG4) == QRV_CODEC_MPEG4);
+static_assert(int32_t(TVideoCodecType::vcH263) == QRV_CODEC_H263);
+static_assert(int32_t(TVideoCodecType::vcH265) == QRV_CODEC_H265);
+static_assert(int32_t(TVideoCodecType::vcH264Cuda) == QRV_CODEC_H264_CUDA);
+static_assert(int32_t(TVideoCodecType::vcH265Cuda) == QRV_CODEC_H265_CUDA);
 
 // The GPU codec types.
 bool IsCudaCodecType(TVideoCodecType codec);
@@ -27,21 +36,9 @@ bool IsCudaCodecType(TVideoCodecType codec);
 // for the GPU types, 0 (Y, U and V planes) for the others.
 int32_t GetCodecFrameFormat(TVideoCodecType codec);
 
-// Passed by value, three 32-bit words.
-struct TVideoDecoderOptions {
-  int32_t Threads = 1;
-  int32_t HardwareFlag = 0;
-  int32_t GPUIndex = 0;
-};
-constexpr TVideoDecoderOptions DefaultVideoDecoderOptions{};
-
-using TCodecsCreateVideoDecoder = void* (*)(int32_t codecType, TVideoDecoderOptions options);
-// Answers the decoded frame or null; status -11 means more data is needed. Booleans are
-// int32_t.
-using TCodecsDecodeVideoPacket = void* (*)(void* codec, const void* data, int32_t length, int32_t* width,
-                                           int32_t* height, int32_t* gotFrame, int32_t* status);
-using TCodecsGetAVFrameData = void (*)(void* frame, int32_t plane, uint8_t** data, int32_t* rowLength);
-using TCodecsFree = void (*)(void* object);
+// Passed by value, three 32-bit words; the C record of the library's header.
+using TVideoDecoderOptions = ::TVideoDecoderOptions;
+constexpr TVideoDecoderOptions DefaultVideoDecoderOptions{.Threads = 1, .HardwareFlag = 0, .GPUIndex = 0};
 
 #define QRV_CODECS_ENTRIES(X)                            \
   X(TOutsideProc, GetDataPointerCount)                   \

@@ -1,5 +1,8 @@
 // The decoder classes by type.
 #include "video/video_decoder.h"
+#include "video/video_decoder_cuda.h"
+#include "video/video_decoder_ffmpeg.h"
+#include "video/video_decoder_ipp.h"
 #include "video/video_decoder_jpeg.h"
 #include "video/video_decoder_mxpeg.h"
 #include "video/video_decoder_quicksync.h"
@@ -15,6 +18,15 @@ constexpr TVideoDecoderClass kH264QuickSync =
 constexpr TVideoDecoderClass kH265QuickSync =
     VideoDecoderClassOf<TVideoDecoderH265QuickSync>("TVideoDecoderH265QuickSync");
 constexpr TVideoDecoderClass kMxPEG = VideoDecoderClassOf<TVideoDecoderMxPEG>("TVideoDecoderMxPEG");
+constexpr TVideoDecoderClass kH263IPP = VideoDecoderClassOf<TVideoDecoderH263IPP>("TVideoDecoderH263IPP");
+constexpr TVideoDecoderClass kH263FFMPEG = VideoDecoderClassOf<TVideoDecoderH263FFMPEG>("TVideoDecoderH263FFMPEG");
+constexpr TVideoDecoderClass kH264IPP = VideoDecoderClassOf<TVideoDecoderH264IPP>("TVideoDecoderH264IPP");
+constexpr TVideoDecoderClass kH264FFMPEG = VideoDecoderClassOf<TVideoDecoderH264FFMPEG>("TVideoDecoderH264FFMPEG");
+constexpr TVideoDecoderClass kH264Cuda = VideoDecoderClassOf<TVideoDecoderH264Cuda>("TVideoDecoderH264Cuda");
+constexpr TVideoDecoderClass kH265FFMPEG = VideoDecoderClassOf<TVideoDecoderH265FFMPEG>("TVideoDecoderH265FFMPEG");
+constexpr TVideoDecoderClass kH265Cuda = VideoDecoderClassOf<TVideoDecoderH265Cuda>("TVideoDecoderH265Cuda");
+constexpr TVideoDecoderClass kMPEG4IPP = VideoDecoderClassOf<TVideoDecoderMPEG4IPP>("TVideoDecoderMPEG4IPP");
+constexpr TVideoDecoderClass kMPEG4FFMPEG = VideoDecoderClassOf<TVideoDecoderMPEG4FFMPEG>("TVideoDecoderMPEG4FFMPEG");
 
 constexpr size_t kSlots = EnumCount<TVideoDecoderType>();
 
@@ -25,18 +37,18 @@ std::array<std::atomic<const TVideoDecoderClass*>, kSlots> classes = {
     &kJPEGIJL15,   // vdJPEGIJL15
     &kJPEGIPP,     // vdJPEGIPP
     &kJPEGNative,  // vdJPEGNative
-    nullptr,       // vdH263IPP
-    nullptr,       // vdH263FFMPEG
-    nullptr,       // vdH264IPP
-    nullptr,       // vdH264FFMPEG
+    &kH263IPP,        // vdH263IPP
+    &kH263FFMPEG,     // vdH263FFMPEG
+    &kH264IPP,        // vdH264IPP
+    &kH264FFMPEG,     // vdH264FFMPEG
     &kH264QuickSync,  // vdH264QuickSync
-    nullptr,       // vdH264Cuda
-    nullptr,       // vdH265FFMPEG
+    &kH264Cuda,       // vdH264Cuda
+    &kH265FFMPEG,     // vdH265FFMPEG
     &kH265QuickSync,  // vdH265QuickSync
-    nullptr,       // vdH265Cuda
-    nullptr,       // vdMPEG4IPP
-    nullptr,       // vdMPEG4FFMPEG
-    &kMxPEG,       // vdMxPEG
+    &kH265Cuda,       // vdH265Cuda
+    &kMPEG4IPP,       // vdMPEG4IPP
+    &kMPEG4FFMPEG,    // vdMPEG4FFMPEG
+    &kMxPEG,          // vdMxPEG
 };
 
 bool HasSlot(TVideoDecoderType DecoderType) {

@@ -9,6 +9,7 @@
 #include "video/codec_libraries.h"
 #include "video/codec_selection.h"
 #include "video/codecs_library.h"
+#include "video/cuda_manager.h"
 #include "video/dewarp_libraries.h"
 #include "video/ijl15_library.h"
 #include "video/image_utils_library.h"
@@ -60,6 +61,8 @@ void InitializeVideoModules() {
     RegisterUnitInitProc([] { SelectMPEG4CodecLibraries(); });
     RegisterUnitInitProc([] { LoadSRTPLibrary(); });
     RegisterUnitFinalizeProc([] { UnloadSRTPLibrary(); });
+    RegisterUnitInitProc(CreateCudaManagerLock);
+    RegisterUnitFinalizeProc(FreeCudaManagerAndLock);
   });
 }
 

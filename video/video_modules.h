@@ -6,8 +6,8 @@
 namespace ostravix {
 
 // Idempotent. Initializes the core modules first, then loads the outside libraries in
-// their fixed order and registers the codec choice and the SRTP library with the deferred
-// initialization. The libraries stay loaded until the process ends: unloading them at
+// their fixed order and registers the codec choice, the SRTP library and the GPU manager's
+// lock with the deferred initialization. The libraries stay loaded until the process ends: unloading them at
 // exit gains nothing and would pull code from under late users (and libjpeg's thread-local
 // state from under the leak checker).
 void InitializeVideoModules();

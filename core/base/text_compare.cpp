@@ -4,6 +4,8 @@ namespace ostravix {
 
 bool TextEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Names are nearly always written in the case they were declared in.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }

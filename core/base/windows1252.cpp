@@ -40,6 +40,10 @@ void AppendUtf8(String& out, uint32_t cp) {
 }  // namespace
 
 String Windows1252ToUtf8(std::string_view text) {
+  // ASCII is the same in both; command names and most texts are nothing else.
+  bool ascii = true;
+  for (char c : text) ascii &= static_cast<uint8_t>(c) < 0x80;
+  if (ascii) return String(text);
   String out;
   out.reserve(text.size());
   for (char c : text) AppendUtf8(out, CharOfByte(static_cast<uint8_t>(c)));

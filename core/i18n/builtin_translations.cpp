@@ -43,6 +43,7 @@ std::span<const TBuiltInText> BuiltInTexts() {
       {41013, "Veículo"},
       {42000, "Erro de conexão: %d (%s)"},
       {42001, "Erro no parsing do HTTP"},
+      {42003, "Erro: Buffer cheio"},
       {201000, "Gravação de borda"},
       {201001, "Troca de perfil de gravação"},
   };

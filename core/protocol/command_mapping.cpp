@@ -1,5 +1,7 @@
 #include "core/protocol/command_mapping.h"
 
+#include <cstring>
+
 #include "core/base/text_compare.h"
 
 namespace ostravix {
@@ -17,6 +19,23 @@ std::vector<TCommandRegistrationProc>& Registrations() {
 
 }  // namespace
 
+// Eight bytes at a time with bit 5 set in each, which folds A-Z onto a-z: names equal
+// without case hash alike (other bytes may collide, which only costs a comparison).
+size_t TCommCommandMapping::NameHash::operator()(std::string_view name) const {
+  uint64_t hash = name.size();
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    hash = (hash ^ (word | 0x2020202020202020ull)) * 0x100000001b3ull;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
+  hash = (hash ^ (tail | 0x2020202020202020ull)) * 0x100000001b3ull;
+  return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
 void TCommCommandMapping::Add(const TCommCommandClass& commandClass) {
   const std::string_view name = commandClass.CommandName();
   int lo = -1;
@@ -33,21 +52,13 @@ void TCommCommandMapping::Add(const TCommCommandClass& commandClass) {
     }
   }
   classes_.insert(classes_.begin() + hi, commandClass);
+  byName_.clear();
+  for (const TCommCommandClass& c : classes_) byName_.emplace(c.CommandName(), &c);
 }
 
 const TCommCommandClass* TCommCommandMapping::LocateCommandClass(std::string_view command) const {
-  int lo = -1;
-  int hi = Count() - 1;
-  while (lo < hi - 1) {
-    const int mid = (lo + hi) / 2;
-    if (CompareText(classes_[mid].CommandName(), command) < 0) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  if (hi >= 0 && SameText(classes_[hi].CommandName(), command)) return &classes_[hi];
-  return nullptr;
+  const auto it = byName_.find(command);
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 TCommCommandMapping* CommandMapping() { return MappingSlot().get(); }

@@ -20,10 +20,12 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/protocol/comm_command.h"
 #include "core/base/exceptions.h"
+#include "core/base/text_compare.h"
 
 namespace ostravix {
 
@@ -47,6 +49,12 @@ public:
 
 private:
   std::vector<TCommCommandClass> classes_;
+  // Every received frame looks its class up by name; the names are views of the classes'
+  // own static names.
+  struct NameHash {
+    size_t operator()(std::string_view name) const;
+  };
+  std::unordered_map<std::string_view, const TCommCommandClass*, NameHash, TextNoCaseEqual> byName_;
 };
 
 // The process's registry, or nullptr outside the span in which it exists.

@@ -193,10 +193,16 @@ void TCommParams::CreateBytesParam(std::string_view name, std::span<const uint8_
 
 void TCommParams::RebuildIndex() {
   index_.clear();
-  for (const auto& p : params_) {
-    if (!index_.emplace(std::string_view(p->Name), p.get()).second) {
-      // Stays stale: every later lookup in this block fails the same way.
-      throw EDuplicateParam();
+  if (params_.size() < kIndexFrom) {
+    for (size_t i = 0; i < params_.size(); ++i) {
+      for (size_t j = i + 1; j < params_.size(); ++j) {
+        // Stays unchecked: every later lookup in this block fails the same way.
+        if (TextEquals(params_[i]->Name, params_[j]->Name)) throw EDuplicateParam();
+      }
+    }
+  } else {
+    for (const auto& p : params_) {
+      if (!index_.emplace(std::string_view(p->Name), p.get()).second) throw EDuplicateParam();
     }
   }
   indexValid_ = true;
@@ -204,7 +210,14 @@ void TCommParams::RebuildIndex() {
 
 TCommParam* TCommParams::LocateParam(std::string_view name) {
   if (!indexValid_) RebuildIndex();
-  auto it = index_.find(CutName(name));
+  name = CutName(name);
+  if (params_.size() < kIndexFrom) {
+    for (const auto& p : params_) {
+      if (TextEquals(p->Name, name)) return p.get();
+    }
+    return nullptr;
+  }
+  auto it = index_.find(name);
   return it == index_.end() ? nullptr : it->second;
 }
 

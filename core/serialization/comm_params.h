@@ -236,6 +236,9 @@ private:
   P* LocateTyped(std::string_view name, bool useDefaultOnException);
   void Changed();
   void RebuildIndex();
+  // Blocks this small are searched in order: building a hash index costs more than the
+  // few comparisons a command's load makes.
+  static constexpr size_t kIndexFrom = 16;
   bool DeserializeImpl(const uint8_t* data, size_t len, bool borrow);
 
   std::vector<std::unique_ptr<TCommParam>> params_;

@@ -1,6 +1,8 @@
 #include "core/threading/simple_thread.h"
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 
 #include "core/base/exceptions.h"
 
@@ -44,10 +46,13 @@ void TSimpleThread::Run() {
     baseNice_ = CurrentThreadNice();
   }
   ApplyPriority();
+  // A thread's failure must not end the process; it is told, with the thread's name.
   try {
     Execute();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Thread \"%s\" ended by an exception: %s\n", debugName_.c_str(), e.what());
   } catch (...) {
-    // A thread's failure must not end the process.
+    std::fprintf(stderr, "Thread \"%s\" ended by an unknown exception\n", debugName_.c_str());
   }
   {
     // Once cleared, nobody adjusts this thread's priority: its id may soon be reused.

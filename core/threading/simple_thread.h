@@ -9,7 +9,8 @@
 // derived parts are gone. A class whose Execute touches its own members therefore calls
 // TerminateAndWait first in its own destructor.
 //
-// Every exception that leaves Execute is caught at the thread's entry and discarded.
+// Every exception that leaves Execute is caught at the thread's entry and reported on stderr
+// with the thread's debug name; the process goes on.
 #pragma once
 
 #include <pthread.h>

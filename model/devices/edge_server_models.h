@@ -1,7 +1,8 @@
-// Catalogues of edge server models: the kinds of edge device or edge server on which a
-// recognition or analytics job can run, each with the software versions known for it.
-// One template serves every such catalogue; each family names its own instance through a
-// tag type (lpr/lpr_edge_server_models.h), so catalogues of different families never mix.
+// Catalogues of device models, each model with the software (firmware) versions known for
+// it: the kinds of edge device or edge server on which a recognition or analytics job can
+// run, and the I/O and media devices (devices/device_models.h). One template serves every
+// such catalogue; each family names its own instance through a tag type
+// (lpr/lpr_edge_server_models.h), so catalogues of different families never mix.
 //
 // The process-wide manager of a family exists between the deferred library initialization
 // and finalization (CreateGlobal / FreeGlobal, registered as a pair); outside them Global()
@@ -49,8 +50,24 @@ public:
   }
 };
 
+// The process-wide instance of a catalogue manager class (a base of Manager).
+template <class Manager>
+class TGlobalCatalogue {
+public:
+  // The family's process-wide manager; nullptr outside library initialization.
+  static Manager* Global() { return global_.get(); }
+  // The deferred pair. A second creation keeps the first; freeing none does nothing.
+  static void CreateGlobal() {
+    if (!global_) global_ = std::make_unique<Manager>();
+  }
+  static void FreeGlobal() { global_.reset(); }
+
+private:
+  static inline std::unique_ptr<Manager> global_;
+};
+
 template <class Tag>
-class TEdgeServerModelsManager {
+class TEdgeServerModelsManager : public TGlobalCatalogue<TEdgeServerModelsManager<Tag>> {
 public:
   TEdgeServerModelsManager() = default;
   TEdgeServerModelsManager(const TEdgeServerModelsManager&) = delete;
@@ -59,17 +76,8 @@ public:
   TEdgeServerModelList<Tag>& Models() { return models_; }
   const TEdgeServerModelList<Tag>& Models() const { return models_; }
 
-  // The family's process-wide manager; nullptr outside library initialization.
-  static TEdgeServerModelsManager* Global() { return global_.get(); }
-  // The deferred pair. A second creation keeps the first; freeing none does nothing.
-  static void CreateGlobal() {
-    if (!global_) global_ = std::make_unique<TEdgeServerModelsManager>();
-  }
-  static void FreeGlobal() { global_.reset(); }
-
 private:
   TEdgeServerModelList<Tag> models_;
-  static inline std::unique_ptr<TEdgeServerModelsManager> global_;
 };
 
 }  // namespace ostravix

@@ -13,6 +13,8 @@ struct TVirtualIOData {
   int32_t DigitalPortCount = 0;
   int8_t DigitalPortState = 0;
 
+  bool operator==(const TVirtualIOData&) const = default;
+
   // Prefix + "DigitalPortCount" and Prefix + "DigitalPortState", both Integers (the state
   // sign-extended).
   void SaveParams(TCommParams& Params, std::string Prefix) const;

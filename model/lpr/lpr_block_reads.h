@@ -1,14 +1,14 @@
-// Reads shared by the plate-recognition codecs that write their own keys: loads that never
-// raise, and nested blocks whose absence does not mean empty bytes but stands for a
-// fallback block, or for "keep the current values".
+// Reads shared by the plate-recognition codecs that write their own keys: nested blocks
+// whose absence does not mean empty bytes but stands for a fallback block, or for "keep
+// the current values". Loads that never raise are in model/events/block_bytes.h.
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <string_view>
 
 #include "core/serialization/comm_params.h"
+#include "model/events/block_bytes.h"
 
 namespace ostravix {
 
@@ -25,22 +25,6 @@ inline std::span<const uint8_t> BytesViewOr(TCommParams& params, std::string_vie
                                             std::span<const uint8_t> fallback) {
   const TCommParamBytes* param = FindBytesParam(params, name);
   return param ? param->Data() : fallback;
-}
-
-// Whether bytes that are no parameter block fail a load or read as an empty block.
-enum class TBlockForm { MustParse, EmptyIfMalformed };
-
-// Parses data and answers read(block); False when data is no block and form asks for one,
-// or when parsing or reading raised.
-template <class Read>
-bool ReadBlock(std::span<const uint8_t> data, TBlockForm form, Read&& read) {
-  try {
-    TCommParams block;
-    if (!block.DeserializeBorrowed(data.data(), data.size()) && form == TBlockForm::MustParse) return false;
-    return read(block);
-  } catch (const std::exception&) {
-    return false;
-  }
 }
 
 }  // namespace ostravix

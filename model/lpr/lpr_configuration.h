@@ -17,7 +17,7 @@
 #include "core/serialization/quid.h"
 #include "core/serialization/record_serialization.h"
 #include "core/serialization/serializable_lists.h"
-#include "model/events/event_actions.h"
+#include "model/events/communication_events.h"
 #include "model/lpr/lpr_types.h"
 
 namespace ostravix {
@@ -65,38 +65,9 @@ struct TLPRMiddlewareAction {
   bool operator==(const TLPRMiddlewareAction&) const = default;
 };
 
-struct TLPRConfigurationDataEventsCommunicationFailure {
-  QRV_RECORD(TLPRConfigurationDataEventsCommunicationFailure,
-             QRV_F(Activate),
-             QRV_F(FailureTime),
-             QRV_F(Retrigger),
-             QRV_F(EventActions));
-  bool Activate = false;
-  int32_t FailureTime = 0;
-  bool Retrigger = false;
-  TEventActions EventActions;
-  bool operator==(const TLPRConfigurationDataEventsCommunicationFailure&) const = default;
-};
-
-struct TLPRConfigurationDataEventsCommunicationRestored {
-  QRV_RECORD(TLPRConfigurationDataEventsCommunicationRestored,
-             QRV_F(Activate),
-             QRV_F(TriggerOnFailureOnly),
-             QRV_F(EventActions));
-  bool Activate = false;
-  bool TriggerOnFailureOnly = false;
-  TEventActions EventActions;
-  bool operator==(const TLPRConfigurationDataEventsCommunicationRestored&) const = default;
-};
-
-struct TLPRConfigurationDataEventsCommunication {
-  QRV_RECORD(TLPRConfigurationDataEventsCommunication,
-             QRV_F(Failure),
-             QRV_F(Restored));
-  TLPRConfigurationDataEventsCommunicationFailure Failure;
-  TLPRConfigurationDataEventsCommunicationRestored Restored;
-  bool operator==(const TLPRConfigurationDataEventsCommunication&) const = default;
-};
+using TLPRConfigurationDataEventsCommunicationFailure = TCommunicationFailureEvent;
+using TLPRConfigurationDataEventsCommunicationRestored = TCommunicationRestoredEvent;
+using TLPRConfigurationDataEventsCommunication = TCommunicationEvents;
 
 struct TLPRConfigurationDataEvents {
   QRV_RECORD(TLPRConfigurationDataEvents,

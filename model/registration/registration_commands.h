@@ -28,19 +28,29 @@ class TCommCommandRegistrationResult : public TCommCommand {
   // field unchanged, when it is absent or of another type.
   bool LoadRegistrationResult(TCommParams& params);
 
-  // For answers that carry one record beside the code: "Data" Bytes (the record by field
-  // list), then "RegistrationError" Integer. Loading reads the code first and "Data"
-  // (absent: empty) only when that succeeded, answering the record's load.
+  // For answers that carry one record beside the code: "Data" Bytes (the record by its own
+  // codec when it has one, Serialize / Deserialize, else by field list), then
+  // "RegistrationError" Integer. Loading reads the code first and "Data" (absent: empty)
+  // only when that succeeded, answering the record's load. A save lets an exception pass.
   template <class R>
   bool SaveDataAndResult(TCommParams& params, const R& data) const {
-    params.CreateBytesParam("Data", SerializeRecord(data));
+    if constexpr (requires { data.Serialize(); }) {
+      params.CreateBytesParam("Data", data.Serialize());
+    } else {
+      params.CreateBytesParam("Data", SerializeRecord(data));
+    }
     return SaveRegistrationResult(params);
   }
   template <class R>
   bool LoadResultAndData(TCommParams& params, R& data) {
     if (!LoadRegistrationResult(params)) return false;
     try {
-      return DeserializeRecord(data, params.ReadBytesView("Data", true));
+      const auto bytes = params.ReadBytesView("Data", true);
+      if constexpr (requires { data.Deserialize(bytes); }) {
+        return data.Deserialize(bytes);
+      } else {
+        return DeserializeRecord(data, bytes);
+      }
     } catch (const std::exception&) {
       return false;
     }

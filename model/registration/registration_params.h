@@ -60,4 +60,33 @@ bool ReadListParam(TCommParams& params, std::string_view name, List& list, bool 
   }
 }
 
+// Appends "Data" as Bytes holding the record by its own codec (Serialize). An exception
+// passes to the caller.
+template <class R>
+void WriteDataParam(TCommParams& params, const R& data) {
+  params.CreateBytesParam("Data", data.Serialize());
+}
+
+// As WriteDataParam, answering false instead of raising.
+template <class R>
+bool SaveDataParam(TCommParams& params, const R& data) {
+  try {
+    WriteDataParam(params, data);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Loads the record by its own codec (Deserialize) from the Bytes "Data" (absent or
+// mistyped: empty bytes). The record's answer, or false on an exception.
+template <class R>
+bool ReadDataParam(TCommParams& params, R& data) {
+  try {
+    return data.Deserialize(params.ReadBytesView("Data", true));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace ostravix

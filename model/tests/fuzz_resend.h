@@ -32,4 +32,10 @@ void LoadAndCheckResend(TCommParams& params) {
   if (command.LoadParams(params)) AbortUnlessResendIsStable(command);
 }
 
+// LoadAndCheckResend for each class, in order.
+template <class... Commands>
+void LoadEachAndCheckResend(TCommParams& params) {
+  (LoadAndCheckResend<Commands>(params), ...);
+}
+
 }  // namespace ostravix

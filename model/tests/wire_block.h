@@ -24,6 +24,7 @@ public:
     return Entry(name, 8, reinterpret_cast<const uint8_t*>(v.data()), v.size());
   }
   WireBlock& Bytes(std::string_view name, const TBytes& v) { return Entry(name, 9, v.data(), v.size()); }
+  WireBlock& Single(std::string_view name, float v) { return Fixed(name, 10, v); }
 
   TBytes Build() const {
     TBytes out{1};

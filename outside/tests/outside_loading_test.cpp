@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "outside/codec_jpeg.h"
+#include "outside/codecs.h"
 #include "outside/image_utils.h"
 
 namespace {
@@ -30,6 +31,10 @@ const Library kLibraries[] = {
      {"ResizeRGB24Nearest", "ResizeRGB24Linear", "ConvertYUV420ToBGR", "ConvertYUV420ToRGB", "ConvertYCbCr420ToBGR",
       "ConvertYCbCr420ToRGB", "GetMajorVersion", "GetMinorVersion", "GetBugfixVersion"},
      1, 2},
+    {QRV_CODECS_LIBRARY,
+     {"CreateVideoDecoder", "DecodeVideoPacket", "GetAVFrameData", "FreeAVFrame", "FreeAVCodec", "GetMajorVersion",
+      "GetMinorVersion", "GetBugfixVersion"},
+     4, 0},
 };
 
 // The string a dynamic-section tag names, or empty when the tag is absent.
@@ -63,10 +68,11 @@ TEST_P(OutsideLibrary, LoadsFromTheProgramFolderWithEveryEntryPointAndAPassingVe
   EXPECT_GE(minor(), lib.minMinor);
   EXPECT_EQ(DynamicString(handle, DT_RUNPATH), "$ORIGIN");
   EXPECT_EQ(DynamicString(handle, DT_RPATH), "");
-  dlclose(handle);
+  // Left loaded, as the program leaves them: libavcodec's dependencies keep blocks from
+  // their start-up that an unload would turn into leaks.
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, OutsideLibrary, ::testing::ValuesIn(kLibraries),
+INSTANTIATE_TEST_SUITE_P(All, OutsideLibrary, ::testing::ValuesIn(kLibraries),
                          [](const auto& info) {
                            const std::string file = info.param.file;  // lib<name>.so
                            return file.substr(3, file.size() - 6);

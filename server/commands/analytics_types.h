@@ -23,6 +23,11 @@ QRV_ENUM(TAnalyticsSessionError, uint8_t, seOK, seNotInitialized, seAlreadyIniti
 
 QRV_ENUM(TOstravixAuthenticationLevel, uint8_t, aalNone, aalAdmin, aalControl);
 
+// The server's configuration defaults.
+inline constexpr char kDefaultOstravixNetwork[] = "Quorvane Analytics";
+inline constexpr int32_t kDefaultOstravixTCPPort = 8610;
+inline constexpr int32_t kDefaultOstravixSSLPort = 8410;
+
 // The CPU-health sampler's readings.
 struct TOstravixHealth {
   QRV_RECORD(TOstravixHealth,
@@ -46,6 +51,12 @@ struct TOstravixConfigGeneral {
   // In a configuration a client sends: whether its AdminPassword replaces the stored one.
   bool SaveAdminPassword = false;
 
+  void SetDefaults() {
+    Network = kDefaultOstravixNetwork;
+    AdminPassword.clear();
+    SaveAdminPassword = false;
+  }
+
   bool operator==(const TOstravixConfigGeneral&) const = default;
 };
 
@@ -64,6 +75,17 @@ struct TOstravixConfigTCPSsl {
   TSSLVersionMethod MinVersion = sslVerMax;
   TSSLVersionMethod MaxVersion = sslVerMax;
 
+  void SetDefaults() {
+    UseSSL = false;
+    Port = kDefaultOstravixSSLPort;
+    CipherList.clear();
+    CryptoGroups.clear();
+    MinVersion = sslVerSSL3;
+    MaxVersion = sslVerMax;
+  }
+  // The effective TLS port: Port with UseSSL, else 0.
+  int32_t GetPort() const { return UseSSL ? Port : 0; }
+
   bool operator==(const TOstravixConfigTCPSsl&) const = default;
 };
 
@@ -74,6 +96,11 @@ struct TOstravixConfigTCP {
   int32_t Port = 0;
   TOstravixConfigTCPSsl SSL;
 
+  void SetDefaults() {
+    Port = kDefaultOstravixTCPPort;
+    SSL.SetDefaults();
+  }
+
   bool operator==(const TOstravixConfigTCP&) const = default;
 };
 
@@ -83,6 +110,11 @@ struct TOstravixConfig {
              QRV_F(TCP));
   TOstravixConfigGeneral General;
   TOstravixConfigTCP TCP;
+
+  void SetDefaults() {
+    General.SetDefaults();
+    TCP.SetDefaults();
+  }
 
   bool operator==(const TOstravixConfig&) const = default;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "video/tests/scoped_binding.h"
+
 using namespace ostravix;
 
 namespace {
@@ -53,7 +55,29 @@ TEST(CodecsLibrary, CreationAndReleasePassThroughWhenBound) {
   EXPECT_EQ(lastFreed, codec);
 }
 
+TEST(CodecsLibrary, OurLibraryServesTheFourCodecsAndNoGPU) {
+  ASSERT_TRUE(CodecsLoaded());
+  const TCodecsEntries& procs = CodecsLibrary().Procs();
+  for (bool bound : {procs.CreateVideoDecoder != nullptr, procs.DecodeVideoPacket != nullptr,
+                     procs.GetAVFrameData != nullptr, procs.FreeAVFrame != nullptr, procs.FreeAVCodec != nullptr}) {
+    EXPECT_TRUE(bound);
+  }
+  // Never called, so never exported.
+  EXPECT_EQ(procs.GetDataPointerCount, nullptr);
+  EXPECT_EQ(procs.CreateAudioDecoder, nullptr);
+  for (TVideoCodecType codec : {TVideoCodecType::vcH264, TVideoCodecType::vcMPEG4, TVideoCodecType::vcH263,
+                                TVideoCodecType::vcH265}) {
+    void* handle = CreateCodecsVideoDecoder(codec, DefaultVideoDecoderOptions);
+    EXPECT_NE(handle, nullptr) << int(codec);
+    FreeCodecsAVCodec(handle);
+  }
+  for (TVideoCodecType codec : {TVideoCodecType::vcH264Cuda, TVideoCodecType::vcH265Cuda}) {
+    EXPECT_EQ(CreateCodecsVideoDecoder(codec, DefaultVideoDecoderOptions), nullptr) << int(codec);
+  }
+}
+
 TEST(CodecsLibrary, WithoutTheLibraryNoCodecIsCreated) {
+  test::ScopedBinding<TCodecsEntries> absent(CodecsLibrary());
   ASSERT_FALSE(CodecsLoaded());
   EXPECT_EQ(CreateCodecsVideoDecoder(TVideoCodecType::vcH264, DefaultVideoDecoderOptions), nullptr);
   FreeCodecsAVCodec(&lastCodec);

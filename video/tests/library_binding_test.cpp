@@ -245,7 +245,8 @@ TEST(ProcessLibraries, OurOwnLibrariesLoadAtStartAndTheOthersStayAbsent) {
   EXPECT_TRUE(AllEntriesBound(CodecJPEGLibrary().Procs()));
   EXPECT_TRUE(DewarpImmervisionLibrary().Loaded());
   EXPECT_TRUE(AllEntriesBound(DewarpImmervisionLibrary().Procs()));
-  for (bool loaded : {CodecH263Loaded(), CodecH264Loaded(), CodecMPEG4Loaded(), DecodersLoaded(), CodecsLoaded(),
+  EXPECT_TRUE(CodecsLoaded());
+  for (bool loaded : {CodecH263Loaded(), CodecH264Loaded(), CodecMPEG4Loaded(), DecodersLoaded(),
                       SRTPLoaded(), NVMLLoaded(), CodecMxPEGLoaded(),
                       SpeechCodecsLibrary().Loaded(), CodecAACLibrary().Loaded(), DewarpGrandEyeLibrary().Loaded()}) {
     EXPECT_FALSE(loaded);

@@ -9,6 +9,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/tests/jpeg_bytes.h"
+#include "video/codecs_library.h"
 #include "video/dynamic_video_decoder.h"
 #include "video/ijl15_library.h"
 #include "video/tests/frame_bytes.h"
@@ -356,7 +357,8 @@ TEST_F(DynamicJpegDecodingTest, IntelLibraryTakesTypes1And10Only) {
   EXPECT_TRUE(Holds<TVideoDecoderJPEGIPP>());
 }
 
-TEST_F(DynamicJpegDecodingTest, OtherCodecsFailAsShipped) {
+TEST_F(DynamicJpegDecodingTest, OtherCodecsFailWithoutTheirLibraries) {
+  test::ScopedBinding<TCodecsEntries> codecs(CodecsLibrary());
   for (uint16_t type : {100, 200, 300, 400, 500}) {
     EXPECT_EQ(Decode(jpeg_, type), drFailed) << type;
     EXPECT_EQ(decoder_.Decoder(), nullptr);

@@ -1,8 +1,9 @@
-// The far end of a connection for tests of client sockets: a loopback listener (port 0)
-// whose connections are served by plain blocking sockets, each on a thread of its own, so
-// that the peer depends on nothing under test.
+// The far end of a connection for tests of client sockets: a loopback listener (port 0,
+// IPv4 or IPv6) whose connections are served by plain blocking sockets, each on a thread of
+// its own, so that the peer depends on nothing under test.
 #pragma once
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,14 +22,38 @@
 
 namespace ostravix::testing_support {
 
+// A listening TCP socket on port 0 of a loopback address ("127.0.0.1" or "::1").
+struct LoopbackListener {
+  explicit LoopbackListener(const char* address) {
+    const bool v6 = std::string_view(address).find(':') != std::string_view::npos;
+    sockaddr_storage storage{};
+    auto* a4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* a6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    socklen_t size = v6 ? sizeof *a6 : sizeof *a4;
+    storage.ss_family = v6 ? AF_INET6 : AF_INET;
+    inet_pton(storage.ss_family, address, v6 ? static_cast<void*>(&a6->sin6_addr) : &a4->sin_addr);
+    fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bind(fd, reinterpret_cast<sockaddr*>(&storage), size);
+    listen(fd, 16);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &size);
+    port = ntohs(v6 ? a6->sin6_port : a4->sin_port);
+  }
+  ~LoopbackListener() { close(fd); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  int fd = -1;
+  int port = 0;
+};
+
 class LoopbackPeer {
 public:
   // Runs for each accepted connection on a thread of its own; the descriptor is closed
   // when it returns (a session that closes early shuts its side down instead).
   using Session = std::function<void(int fd)>;
 
-  explicit LoopbackPeer(Session session) : session_(std::move(session)) {
-    listen(listener_.fd, 16);
+  explicit LoopbackPeer(Session session, const char* address = "127.0.0.1")
+      : session_(std::move(session)), listener_(address) {
     acceptor_ = std::thread([this] { AcceptLoop(); });
   }
 
@@ -88,7 +114,7 @@ private:
   }
 
   Session session_;
-  BoundPort listener_;
+  LoopbackListener listener_;
   std::atomic<bool> stop_{false};
   std::atomic<int> accepted_{0};
   std::thread acceptor_;

@@ -1,10 +1,11 @@
 // Test helpers: the items of an action list block read back with the parameter block alone,
-// and the wire blocks the converter's results are compared with.
+// and the wire blocks the converter's results and the sets' two forms are compared with.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/serialization/comm_params.h"
@@ -57,6 +58,29 @@ inline TBytes ItemList(const std::vector<TBytes>& items) {
 
 inline TBytes ActionItemBlock(const char* keyword, const TBytes& data, const TBytes& schedule) {
   return WireBlock().String("ActionType", keyword).Bytes("ActionData", data).Bytes("Schedule", schedule).Build();
+}
+
+// An old alarm-action text the converter refuses: an output entry whose type is not a number.
+inline String RefusedOldActionText() {
+  return Pack({"SA:" + Pack({"AT:1", "DSA:" + Pack({"CO:1", "REG0:" + Pack({"NO:relay", "TP:x", "ID:1"})})})});
+}
+
+// A set of event actions by its own codec, written from the wire layout.
+inline TBytes OwnActionsBlock(const TBytes& actions, std::string_view groups, std::string_view users) {
+  return WireBlock()
+      .Bytes("Actions", actions)
+      .String("ReceiversUserGroups", groups)
+      .String("ReceiversUsers", users)
+      .Build();
+}
+
+// A set of event actions by field list: "Actions", then "Receivers" nesting "UserGroups"
+// and "Users".
+inline TBytes FieldListActionsBlock(const TBytes& actions, std::string_view groups, std::string_view users) {
+  return WireBlock()
+      .Bytes("Actions", actions)
+      .Bytes("Receivers", WireBlock().String("UserGroups", groups).String("Users", users).Build())
+      .Build();
 }
 
 }  // namespace ostravix

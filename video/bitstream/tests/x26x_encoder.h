@@ -1,5 +1,6 @@
-// Test pictures encoded by libx264 and libx265 through libavcodec, so the parser tests
-// read what real encoders write. This header stays free of libavcodec's own headers.
+// Test pictures encoded by libavcodec's encoders (libx264, libx265, mpeg4, h263), so the
+// parser and decoder tests read what real encoders write. This header stays free of
+// libavcodec's own headers.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +8,35 @@
 
 namespace ostravix::test {
 
+// What the pictures show: a gradient that moves from picture to picture, four still
+// quadrants of kQuadrantColours, or a camera-like scene (a sky gradient over a striped
+// road, sensor noise, a block driving across).
+enum class TTestPattern { Gradient, Quadrants, Scene };
+
+// Top left, top right, bottom left, bottom right, as B, G, R (clear of the studio range's
+// ends, so every colour survives a round trip through YUV).
+inline constexpr uint8_t kQuadrantColours[4][3] = {
+    {40, 40, 200}, {40, 200, 40}, {200, 40, 40}, {190, 190, 190}};
+
 struct TTestEncoding {
-  const char* Codec = "libx265";  // or "libx264"
+  const char* Codec = "libx265";  // or "libx264", "mpeg4", "h263"
   int Width = 0;
   int Height = 0;
   int Frames = 1;
   const char* PixelFormat = "yuv420p";  // libavutil's name: "gray", "yuv444p", "yuv420p10le" ...
+  TTestPattern Pattern = TTestPattern::Gradient;
+  int KeyInterval = 0;  // pictures from one key frame to the next; 0: the encoder's default
+  int BitRate = 0;      // bits per second; 0: the encoder's default
+  const char* Preset = "ultrafast";  // libx264's and libx265's
 };
+
+struct TTestPacket {
+  std::vector<uint8_t> Data;
+  bool Key = false;
+};
+
+// Each picture's packet, in decoding order, with its key-frame flag; without B-frames.
+std::vector<TTestPacket> EncodeTestPackets(const TTestEncoding& Encoding);
 
 // The Annex B bytes of each picture, in decoding order (a key frame carries its parameter
 // sets); empty when the encoder is missing or refuses the settings.

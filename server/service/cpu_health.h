@@ -1,0 +1,58 @@
+// TCPUHealth: samples the system's CPU usage and used physical memory every second on the
+// thread that creates it (a shared timer), and keeps the mean CPU usage of the last ten
+// samples for the health answer.
+//
+// Threads: created, sampled, read and freed on one thread (the service thread).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "core/threading/shared_timer.h"
+
+namespace ostravix {
+
+// Where the readings come from; tests give their own.
+struct TCPUHealthSources {
+  std::function<int()> CPUUsage;        // percent since the previous reading
+  std::function<int64_t()> UsedMemory;  // bytes: total minus available physical memory
+
+  static TCPUHealthSources System();
+};
+
+class TCPUHealth {
+public:
+  static constexpr int kInterval = 1000;
+  static constexpr int kMaxSamples = 10;
+
+  // The timer runs from now; the ring holds ten zero samples.
+  explicit TCPUHealth(TCPUHealthSources Sources = TCPUHealthSources::System());
+  ~TCPUHealth();
+  TCPUHealth(const TCPUHealth&) = delete;
+  TCPUHealth& operator=(const TCPUHealth&) = delete;
+
+  int CPUUsage() const { return cpuUsage_; }
+  int64_t UsedMemory() const { return usedMemory_; }
+  // The mean of the whole ring: until it is full, the samples not taken yet count as 0.
+  double AverageCPUUsage() const { return averageCPUUsage_; }
+
+  // The ring's length, 1 to 10 (other requests are clamped); a change empties the ring.
+  int SampleCount() const { return sampleCount_; }
+  void SetSampleCount(int Count);
+
+  // The timer's work: one reading of each source, into the ring.
+  void Sample();
+
+private:
+  TCPUHealthSources sources_;
+  TSharedTimer* timer_ = nullptr;
+  int cpuUsage_ = 0;
+  int64_t usedMemory_ = 0;
+  double averageCPUUsage_ = 0;
+  std::array<double, kMaxSamples> samples_{};
+  int sampleCount_ = kMaxSamples;
+  int position_ = 0;
+};
+
+}  // namespace ostravix

@@ -1,0 +1,194 @@
+#include "server/service/ostravix.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "core/base/library_init.h"
+#include "core/config/config.h"
+#include "core/config/tcpip_config.h"
+#include "core/i18n/localization.h"
+#include "core/net/local_addresses.h"
+#include "core/net/ssl_settings.h"
+#include "server/service/engine_libraries.h"
+#include "server/service/network_interface_factory.h"
+#include "server/service/ostravix_config_store.h"
+
+namespace ostravix {
+
+namespace {
+
+std::atomic<TOstravix*> gServerInstance{nullptr};
+
+// The process-wide TLS settings that a start of the interface overwrites.
+struct TSSLSettingsSnapshot {
+  String CipherList = TSSLSettings::CipherList;
+  String CryptoGroups = TSSLSettings::CryptoGroups;
+  TSSLVersionMethod MinVersion = TSSLSettings::MinVersion;
+  TSSLVersionMethod MaxVersion = TSSLSettings::MaxVersion;
+
+  void Restore() const {
+    TSSLSettings::CipherList = CipherList;
+    TSSLSettings::CryptoGroups = CryptoGroups;
+    TSSLSettings::MinVersion = MinVersion;
+    TSSLSettings::MaxVersion = MaxVersion;
+  }
+};
+
+String ListeningPorts(const TOstravixConfig& c) {
+  String ports = "TCP port " + std::to_string(c.TCP.Port);
+  if (c.TCP.SSL.UseSSL) ports += " and TLS port " + std::to_string(c.TCP.SSL.Port);
+  return ports;
+}
+
+}  // namespace
+
+TOstravix* ServerInstance() { return gServerInstance.load(); }
+
+void SetServerInstance(TOstravix* Instance) { gServerInstance.store(Instance); }
+
+TOstravix::TOstravix(TOstravixOptions Options) : options_(std::move(Options)) {
+  try {
+    Create();
+  } catch (...) {
+    Destroy();
+    throw;
+  }
+}
+
+TOstravix::~TOstravix() { Destroy(); }
+
+void TOstravix::Create() {
+  T64BitCompatMoveKeys::Convert32To64Bit(HKEY_LOCAL_MACHINE, "Software\\Wow6432Node\\Quorvane Analytics", kOstravixKey);
+  LoadActiveLanguage(HKEY_LOCAL_MACHINE);
+  LoadTCPIPConfig();
+  InitializeLibraries();
+  librariesInitialized_ = true;
+  debugThread_ = std::make_unique<TDebugThread>();
+  BindEngineLibraries();
+  SetServerInstance(this);
+  LoadConfig();
+  cpuHealth_ = std::make_unique<TCPUHealth>(options_.CPUSources);
+  StartNetworkInterface();
+  StartServicesAnnouncement();
+}
+
+void TOstravix::Destroy() noexcept {
+  StopServicesAnnouncement();
+  StopNetworkInterface();
+  cpuHealth_.reset();
+  debugThread_.reset();
+  if (std::exchange(librariesInitialized_, false)) {
+    try {
+      FinalizeLibraries(true);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Finalization failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "Finalization failed\n");
+    }
+  }
+  TOstravix* self = this;
+  gServerInstance.compare_exchange_strong(self, nullptr);
+}
+
+void TOstravix::LoadConfig() {
+  TLoadedOstravixConfig loaded = LoadOstravixConfig();
+  config_ = std::move(loaded.Config);
+  adminPasswordUnreadable_ = loaded.AdminPasswordUnreadable;
+}
+
+void TOstravix::SaveConfig() { SaveOstravixConfig(config_, !adminPasswordUnreadable_); }
+
+TSetConfigResult TOstravix::SetConfig(const TOstravixConfig& NewConfig) {
+  if (const String reason = CheckOstravixConfig(NewConfig); !reason.empty()) {
+    std::fprintf(stderr, "Configuration refused: %s\n", reason.c_str());
+    return TSetConfigResult::Refused;
+  }
+  TOstravixConfig next = NewConfig;
+  if (!next.General.SaveAdminPassword) next.General.AdminPassword = config_.General.AdminPassword;
+  const bool restartListening =
+      next.TCP.Port != config_.TCP.Port || next.TCP.SSL.GetPort() != config_.TCP.SSL.GetPort();
+
+  const TOstravixConfig previous = std::exchange(config_, std::move(next));
+  const bool previousUnreadable = adminPasswordUnreadable_;
+  if (config_.General.SaveAdminPassword) adminPasswordUnreadable_ = false;
+  if (restartListening) {
+    const TSSLSettingsSnapshot previousSSL;
+    if (!StartNetworkInterface()) {
+      config_ = previous;
+      adminPasswordUnreadable_ = previousUnreadable;
+      previousSSL.Restore();
+      StartNetworkInterface();
+      StartServicesAnnouncement();
+      std::fprintf(stderr, "Configuration change rolled back: the new ports cannot listen; back to %s, nothing stored\n",
+                   ListeningPorts(config_).c_str());
+      return TSetConfigResult::RolledBack;
+    }
+  }
+  StartServicesAnnouncement();
+  SaveConfig();
+  return TSetConfigResult::Applied;
+}
+
+void TOstravix::LoadTCPIPConfig() {
+  TTCPIPConfig& tcpip = TCPIPConfig();
+  tcpip.DefaultTCPConnectionTimeout = 4000;
+  tcpip.DefaultThreadedSocketsCount = 10;
+  tcpip.DefaultThreadedSocketsPoolSize = 10;
+  tcpip.DefaultUseNagleAlgorithm = false;
+  tcpip.RootKey = HKEY_LOCAL_MACHINE;
+  tcpip.KeyPath = kOstravixKey;
+  tcpip.Load();
+}
+
+bool TOstravix::StartNetworkInterface() {
+  StopNetworkInterface();
+  networkInterface_ = CreateOstravixNetworkInterface();
+  networkInterface_->Port = config_.TCP.Port;
+  const TOstravixConfigTCPSsl& ssl = config_.TCP.SSL;
+  if (ssl.UseSSL) {
+    TSSLSettings::CipherList = ssl.CipherList;
+    TSSLSettings::CryptoGroups = ssl.CryptoGroups;
+    TSSLSettings::MinVersion = ssl.MinVersion;
+    TSSLSettings::MaxVersion = ssl.MaxVersion;
+    networkInterface_->SSLPort = ssl.GetPort();
+  }
+  String failure;
+  try {
+    networkInterface_->SetActive(true);
+    return true;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unknown error";
+  }
+  std::fprintf(stderr, "Cannot listen on %s: %s; no client can connect until the ports are changed\n",
+               ListeningPorts(config_).c_str(), failure.c_str());
+  return false;
+}
+
+void TOstravix::StopNetworkInterface() { networkInterface_.reset(); }
+
+void TOstravix::StartServicesAnnouncement() {
+  StopServicesAnnouncement();
+  const std::vector<String> addresses =
+      options_.AnnouncementAddresses.empty() ? LocalIPv4Addresses() : options_.AnnouncementAddresses;
+  const String& network = config_.General.Network;
+  announcementServer_ = std::make_unique<TServicesAnnouncementServer>(addresses);
+  announcementServer_->AddService(network, kAnalyticsServiceName, {}, 0, uint16_t(config_.TCP.Port));
+  if (config_.TCP.SSL.UseSSL) {
+    announcementServer_->AddService(network, AppendSecureServiceTag(kAnalyticsServiceName), {}, 0,
+                                    uint16_t(config_.TCP.SSL.Port));
+  }
+  announcementServer_->StartAnnouncement();
+  announcementClient_ = std::make_unique<TServicesAnnouncementClient>(addresses);
+  announcementClient_->StartListening();
+}
+
+void TOstravix::StopServicesAnnouncement() {
+  announcementClient_.reset();
+  announcementServer_.reset();
+}
+
+}  // namespace ostravix

@@ -1,0 +1,347 @@
+#include "server/service/ostravix.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/base/library_init.h"
+#include "core/config/crypt.h"
+#include "core/i18n/localization.h"
+#include "core/protocol/command_mapping.h"
+#include "platform/tests/loop_thread.h"
+#include "platform/tests/socket_test_support.h"
+#include "platform/tick_clock.h"
+#include "server/commands/analytics_network_commands.h"
+#include "server/service/engine_libraries.h"
+#include "server/service/ostravix_config_store.h"
+#include "server/service/server_uptime.h"
+#include "server/tests/service_test_support.h"
+
+namespace ostravix {
+namespace {
+
+using namespace testing_support;
+
+// What the announcement sender holds, as "network|service|port" lines.
+std::vector<std::string> Announced(const TOstravix& server) {
+  std::vector<std::string> lines;
+  const TAnnouncedServicesList& services = server.ServicesAnnouncementServer()->Services();
+  for (int i = 0; i < services.Count(); ++i) {
+    const TAnnouncedService* s = services.Items(i);
+    lines.push_back(s->Network + "|" + s->Service + "|" + std::to_string(s->Port));
+  }
+  return lines;
+}
+
+std::vector<std::string> AnnouncedFor(const TOstravixConfig& c) {
+  std::vector<std::string> lines{c.General.Network + "|" + kAnalyticsServiceName + "|" + std::to_string(c.TCP.Port)};
+  if (c.TCP.SSL.UseSSL) {
+    lines.push_back(c.General.Network + "|" + kAnalyticsServiceName + " @SECURE|" + std::to_string(c.TCP.SSL.Port));
+  }
+  return lines;
+}
+
+// True when the peer closed the connection (end of stream within patience).
+bool ClosedByPeer(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 20000) != 1) return false;
+  char byte;
+  return recv(fd, &byte, 1, 0) == 0;
+}
+
+class ServerObjectTest : public ::testing::Test {
+protected:
+  // TCP on the first port; the second is the TLS port, with TLS off.
+  ServerObjectTest() : ports_(FreePorts(3)) { StorePorts(ports_[0], ports_[1]); }
+  ~ServerObjectTest() override {
+    for (int fd : clients_) close(fd);
+    DrainLoop();
+  }
+
+  static TOstravixOptions Options() {
+    TOstravixOptions options;
+    options.AnnouncementAddresses = {"127.0.0.1"};
+    options.CPUSources = {[] { return 0; }, [] { return int64_t(0); }};
+    return options;
+  }
+
+  // A client the interface has accepted.
+  int Connect(TOstravix& server, int32_t port) {
+    const int fd = ConnectTo(port);
+    if (fd >= 0) clients_.push_back(fd);
+    const int count = server.NetworkInterface()->GetConnectionCount() + 1;
+    EXPECT_TRUE(PumpUntil([&] { return server.NetworkInterface()->GetConnectionCount() == count; }));
+    return fd;
+  }
+
+  static TOstravixConfig Stored() { return LoadOstravixConfig().Config; }
+
+  ServerObjectScope scope_;
+  std::vector<int32_t> ports_;
+  std::vector<int> clients_;
+};
+
+TEST_F(ServerObjectTest, CreationListensAndAnnouncesAndDestructionUndoesEverything) {
+  SetActiveLanguageIndex(0);
+  {
+    TConfig old;
+    old.Open("Software\\Wow6432Node\\Quorvane Analytics\\Config", true);
+    old.OpenSection("General", true);
+    old.WriteString("Network", "Moved from the 32-bit node");
+  }
+  auto server = std::make_unique<TOstravix>(Options());
+  EXPECT_EQ(ServerInstance(), server.get());
+  EXPECT_EQ(server->Config().General.Network, "Moved from the 32-bit node");
+  EXPECT_FALSE(Registry(HKEY_LOCAL_MACHINE).KeyExists("Software\\Wow6432Node\\Quorvane Analytics"));
+  EXPECT_GE(GetActiveLanguageIndex(), 1);
+  EXPECT_EQ(TCPIPConfig().KeyPath, "Software\\Quorvane Analytics");
+  EXPECT_EQ(TCPIPConfig().DefaultThreadedSocketsCount, 10);
+  EXPECT_EQ(Libraries().UserCount(), 1);
+  EXPECT_NE(CommandMapping(), nullptr);
+
+  ASSERT_NE(server->NetworkInterface(), nullptr);
+  EXPECT_TRUE(server->NetworkInterface()->Active());
+  EXPECT_EQ(server->NetworkInterface()->SSLPort, 0);
+  EXPECT_TRUE(Accepts(ports_[0]));
+  EXPECT_EQ(Announced(*server), AnnouncedFor(server->Config()));
+  EXPECT_TRUE(server->ServicesAnnouncementClient()->Listening());
+  EXPECT_NE(server->CPUHealth(), nullptr);
+
+  server.reset();
+  EXPECT_EQ(ServerInstance(), nullptr);
+  EXPECT_FALSE(Accepts(ports_[0]));
+  EXPECT_EQ(Libraries().UserCount(), 0);
+  EXPECT_EQ(CommandMapping(), nullptr);
+}
+
+TEST_F(ServerObjectTest, ADuplicateCommandClassFailsTheCreationAndLeavesNothingBehind) {
+  // The registry already holds the class when the deferred initialization registers it.
+  RegisterCommCommand<TCommCommandAnalyticsPing>();
+  EXPECT_THROW(TOstravix server(Options()), ECommandAlreadyRegistered);
+  EXPECT_EQ(ServerInstance(), nullptr);
+  EXPECT_FALSE(Accepts(ports_[0]));
+  EXPECT_EQ(Libraries().UserCount(), 0);
+  EXPECT_EQ(CommandMapping(), nullptr);
+}
+
+TEST_F(ServerObjectTest, APortThatCannotListenIsReportedAndTheServerRunsOn) {
+  const TestSocket holder(uint16_t(ports_[0]), true);
+  ::testing::internal::CaptureStderr();
+  TOstravix server(Options());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(server.NetworkInterface()->Active());
+  EXPECT_NE(errors.find("Cannot listen on TCP port " + std::to_string(ports_[0])), std::string::npos) << errors;
+  EXPECT_EQ(ServerInstance(), &server);
+}
+
+struct SetConfigCase {
+  const char* name;
+  std::function<void(TOstravixConfig&, const std::vector<int32_t>& ports)> change;
+  bool restarts;
+};
+
+class SetConfigTest : public ServerObjectTest, public ::testing::WithParamInterface<SetConfigCase> {};
+
+TEST_P(SetConfigTest, AChangeIsAppliedAnnouncedAndStored) {
+  TOstravix server(Options());
+  const int client = Connect(server, ports_[0]);
+  TOstravixConfig wanted = server.Config();
+  GetParam().change(wanted, ports_);
+
+  EXPECT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_EQ(server.Config(), wanted);
+  EXPECT_EQ(Stored(), wanted);
+  EXPECT_EQ(Announced(server), AnnouncedFor(wanted));
+  EXPECT_TRUE(server.NetworkInterface()->Active());
+  EXPECT_EQ(server.NetworkInterface()->Port, wanted.TCP.Port);
+  EXPECT_EQ(server.NetworkInterface()->SSLPort, wanted.TCP.SSL.GetPort());
+  // A restart is a new interface: the old one's connections are gone.
+  EXPECT_EQ(server.NetworkInterface()->GetConnectionCount(), GetParam().restarts ? 0 : 1);
+  if (GetParam().restarts) {
+    EXPECT_TRUE(ClosedByPeer(client));
+  }
+  EXPECT_TRUE(Accepts(wanted.TCP.Port));
+  if (wanted.TCP.SSL.UseSSL) {
+    EXPECT_TRUE(Accepts(wanted.TCP.SSL.Port));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetConfigTest,
+    ::testing::Values(
+        SetConfigCase{"NetworkName", [](TOstravixConfig& c, auto&) { c.General.Network = "Site B"; }, false},
+        SetConfigCase{"TLSOnWithTheSamePorts", [](TOstravixConfig& c, auto&) { c.TCP.SSL.UseSSL = true; }, true},
+        SetConfigCase{"CipherListOnly", [](TOstravixConfig& c, auto&) { c.TCP.SSL.CipherList = "HIGH:!aNULL"; },
+                      false},
+        SetConfigCase{"TLSPortWithTLSOff", [](TOstravixConfig& c, auto& p) { c.TCP.SSL.Port = p[2]; }, false},
+        SetConfigCase{"TCPPort", [](TOstravixConfig& c, auto& p) { c.TCP.Port = p[2]; }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerObjectTest, TLSSettingsReachTheSocketLayerOnlyWhenTheInterfaceRestarts) {
+  TOstravix server(Options());
+  TOstravixConfig wanted = server.Config();
+  wanted.TCP.SSL.CipherList = "HIGH:!aNULL";
+  wanted.TCP.SSL.MinVersion = sslVerTLS1_3;
+  ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_EQ(TSSLSettings::CipherList, "");
+  EXPECT_EQ(TSSLSettings::MinVersion, sslVerSSL3);
+
+  wanted.TCP.SSL.UseSSL = true;
+  ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_EQ(TSSLSettings::CipherList, "HIGH:!aNULL");
+  EXPECT_EQ(TSSLSettings::MinVersion, sslVerTLS1_3);
+  EXPECT_TRUE(Accepts(ports_[1]));
+}
+
+TEST_F(ServerObjectTest, ThePasswordChangesOnlyWhenTheConfigurationSaysSo) {
+  TOstravix server(Options());
+  TOstravixConfig wanted = server.Config();
+  wanted.General.AdminPassword = "secret";
+  wanted.General.SaveAdminPassword = true;
+  ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_EQ(server.Config().General.AdminPassword, "secret");
+  EXPECT_EQ(Stored().General.AdminPassword, "secret");
+
+  wanted.General.AdminPassword = "";
+  wanted.General.SaveAdminPassword = false;
+  ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_EQ(server.Config().General.AdminPassword, "secret");
+  EXPECT_EQ(Stored().General.AdminPassword, "secret");
+
+  wanted.General.SaveAdminPassword = true;
+  ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_EQ(server.Config().General.AdminPassword, "");
+  EXPECT_EQ(Stored().General.AdminPassword, "");
+}
+
+TEST_F(ServerObjectTest, AConfigurationWithUnusablePortsIsRefusedAndChangesNothing) {
+  TOstravix server(Options());
+  Connect(server, ports_[0]);
+  const TOstravixConfig before = server.Config();
+  const std::string hive = TempRegistry::FileText(HKEY_LOCAL_MACHINE);
+  const std::vector<std::function<void(TOstravixConfig&)>> changes = {
+      [](TOstravixConfig& c) { c.TCP.Port = 0; },
+      [](TOstravixConfig& c) { c.TCP.Port = 70000; },
+      [](TOstravixConfig& c) { c.TCP.SSL.UseSSL = true, c.TCP.SSL.Port = c.TCP.Port; },
+      [](TOstravixConfig& c) { c.TCP.SSL.UseSSL = true, c.TCP.SSL.Port = 0; },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    TOstravixConfig wanted = before;
+    wanted.General.Network = "Never stored";
+    changes[i](wanted);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(server.SetConfig(wanted), TSetConfigResult::Refused) << i;
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Configuration refused"), std::string::npos) << i;
+    EXPECT_EQ(server.Config(), before) << i;
+    EXPECT_EQ(Announced(server), AnnouncedFor(before)) << i;
+    EXPECT_EQ(server.NetworkInterface()->GetConnectionCount(), 1) << i;
+    EXPECT_EQ(TempRegistry::FileText(HKEY_LOCAL_MACHINE), hive) << i;
+  }
+}
+
+TEST_F(ServerObjectTest, NewPortsThatCannotListenAreRolledBack) {
+  TOstravix server(Options());
+  Connect(server, ports_[0]);
+  const TOstravixConfig before = server.Config();
+  const std::string hive = TempRegistry::FileText(HKEY_LOCAL_MACHINE);
+  const TestSocket holder(uint16_t(ports_[2]), true);
+  TOstravixConfig wanted = before;
+  wanted.TCP.Port = ports_[2];
+  wanted.TCP.SSL.UseSSL = true;
+  wanted.TCP.SSL.Port = ports_[1];
+  wanted.TCP.SSL.CipherList = "HIGH:!aNULL";
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(server.SetConfig(wanted), TSetConfigResult::RolledBack);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("rolled back"), std::string::npos) << errors;
+  EXPECT_EQ(server.Config(), before);
+  EXPECT_TRUE(server.NetworkInterface()->Active());
+  EXPECT_TRUE(Accepts(ports_[0]));
+  EXPECT_FALSE(Accepts(ports_[1]));
+  EXPECT_EQ(TSSLSettings::CipherList, "");
+  EXPECT_EQ(Announced(server), AnnouncedFor(before));
+  EXPECT_EQ(TempRegistry::FileText(HKEY_LOCAL_MACHINE), hive);
+}
+
+TEST_F(ServerObjectTest, AnUnreadableStoredPasswordRefusesAdministratorsAndIsNeverOverwritten) {
+  const std::string seedFile = scope_.Registry().Dir() + "/other-seed";
+  FILE* seed = std::fopen(seedFile.c_str(), "w");
+  std::fputs("Other12345\n", seed);
+  std::fclose(seed);
+  setenv("OSTRAVIX_CONFIG_SEED_FILE", seedFile.c_str(), 1);
+  const String foreign = TSimpleConfigCrypt::EncryptValue("a long administrator password");
+  unsetenv("OSTRAVIX_CONFIG_SEED_FILE");
+  {
+    TConfig general;
+    general.Open(kOstravixConfigKey, true);
+    general.OpenSection("General", true);
+    general.WriteString("AdminPassword", foreign);
+  }
+  const auto storedPassword = [] {
+    TConfig general;
+    general.Open(kOstravixConfigKey, false);
+    general.OpenSection("General", false);
+    return general.ReadString("AdminPassword", "");
+  };
+
+  ::testing::internal::CaptureStderr();
+  TOstravix server(Options());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(server.AdminPasswordUnreadable());
+  EXPECT_EQ(server.Config().General.AdminPassword, "");
+  server.SaveConfig();
+  EXPECT_EQ(storedPassword(), foreign);
+  TOstravixConfig wanted = server.Config();
+  wanted.General.Network = "Site C";
+  ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_TRUE(server.AdminPasswordUnreadable());
+  EXPECT_EQ(storedPassword(), foreign);
+
+  wanted.General.AdminPassword = "new";
+  wanted.General.SaveAdminPassword = true;
+  ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_FALSE(server.AdminPasswordUnreadable());
+  EXPECT_EQ(TSimpleConfigCrypt::DecryptValue(storedPassword()), "new");
+}
+
+TEST(EngineLibrariesTest, AFailingBindingIsReportedAndTheOthersStillRun) {
+  // The list is the process's: these stay in it, harmless once the first has failed once.
+  static bool failed = false;
+  static int laterRuns = 0;
+  AddEngineLibraryBinding([] {
+    if (!std::exchange(failed, true)) throw std::runtime_error("libVCA5Lib.so not found");
+  });
+  AddEngineLibraryBinding([] { ++laterRuns; });
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(BindEngineLibraries());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("libVCA5Lib.so not found"), std::string::npos) << errors;
+  EXPECT_EQ(laterRuns, 1);
+}
+
+TEST(ServerUpTimeTest, CountsPastTheWrapOfTheThirtyTwoBitTickCount) {
+  const uint64_t processStart = ServerStartTick();
+  FakeTickClock clock(123456);
+  {
+    ScopedTickClock scoped(clock);
+    MarkServerStartTick();
+    clock.Advance(1999);
+    EXPECT_EQ(ServerUpTimeSeconds(), 1u);
+    clock.Advance(50ull * 24 * 3600 * 1000 - 1999);
+    EXPECT_EQ(ServerUpTimeSeconds(), 4320000u);
+  }
+  SetServerStartTick(processStart);
+}
+
+}  // namespace
+}  // namespace ostravix
