@@ -5,6 +5,7 @@
 #include "core/protocol/command_mapping.h"
 #include "model/model_modules.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/sessions/analytics_sessions_manager.h"
 #include "server/service/server_uptime.h"
 #include "video/video_modules.h"
 
@@ -18,6 +19,8 @@ void InitializeServerModules() {
     MarkServerStartTick();
     // Each module of the server adds its registrations here.
     AddCommandRegistration(RegisterAnalyticsNetworkCommands);
+    // Keep last: the session scheduler is created after everything else and freed first.
+    RegisterSessionScheduler();
   });
 }
 
