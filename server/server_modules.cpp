@@ -6,6 +6,7 @@
 #include "model/model_modules.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/service/server_uptime.h"
+#include "server/vca/vca_module.h"
 #include "video/video_modules.h"
 
 namespace ostravix {
@@ -18,6 +19,7 @@ void InitializeServerModules() {
     MarkServerStartTick();
     // Each module of the server adds its registrations here.
     AddCommandRegistration(RegisterAnalyticsNetworkCommands);
+    InitializeVCAEngineModule();
   });
 }
 
