@@ -32,6 +32,9 @@ int32_t RoundHalfEven(double Value) {
 
 int32_t ToPixels(int32_t Units, int32_t Size) { return int32_t(std::trunc(Units / 65535.0 * (Size - 1))); }
 
+// <pt><x>1</x><y>2</y></pt>
+constexpr int kTokensPerPoint = 8;
+
 }  // namespace
 
 void TVCAMetadataReader::Read(std::span<const uint8_t> Buffer, int64_t Length) {
@@ -42,6 +45,8 @@ void TVCAMetadataReader::Read(std::span<const uint8_t> Buffer, int64_t Length) {
 }
 
 void TVCAMetadataReader::ParseVCAMetadata() {
+  width_ = target_.VCAConfiguration().Width;
+  height_ = target_.VCAConfiguration().Height;
   const int last = tokens_.Last();
   int from = 0;
   // Finds a section from where the previous search left off.
@@ -78,16 +83,16 @@ void TVCAMetadataReader::ParseVCAMetadata() {
   // The counting-line details ("cntlninfo") change nothing that is reported.
 }
 
-int32_t TVCAMetadataReader::ToX(int32_t Units) const { return ToPixels(Units, target_.VCAConfiguration().Width); }
+int32_t TVCAMetadataReader::ToX(int32_t Units) const { return ToPixels(Units, width_); }
 
-int32_t TVCAMetadataReader::ToY(int32_t Units) const { return ToPixels(Units, target_.VCAConfiguration().Height); }
+int32_t TVCAMetadataReader::ToY(int32_t Units) const { return ToPixels(Units, height_); }
 
 void TVCAMetadataReader::ReadObjects(int Lo, int Hi) {
   recent_.UpdateAge();
   recent_.ClearOld();
   objects_.Clear();
-  objects_.Width = target_.VCAConfiguration().Width;
-  objects_.Height = target_.VCAConfiguration().Height;
+  objects_.Width = width_;
+  objects_.Height = height_;
   int start = 0, end = Lo;
   while (tokens_.FindVCAElement("object", end, Hi, start, end)) {
     if (std::unique_ptr<TAnalyticsObject> object = ReadObject(start, end)) objects_.Add(std::move(object));
@@ -123,6 +128,7 @@ std::unique_ptr<TAnalyticsObject> TVCAMetadataReader::ReadObject(int Lo, int Hi)
     int trailEnd = 0;
     if (tokens_.FindVCAElement("trail", Lo, Hi, start, trailEnd)) {
       int ptStart = 0, ptEnd = start;
+      object->Trail.reserve(size_t(trailEnd - start) / kTokensPerPoint);
       while (tokens_.FindVCAElement("pt", ptEnd, trailEnd, ptStart, ptEnd)) {
         if (!tokens_.ReadVCAElementInteger("x", ptStart, ptEnd, x) ||
             !tokens_.ReadVCAElementInteger("y", ptStart, ptEnd, y)) {

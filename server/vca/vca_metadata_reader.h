@@ -85,6 +85,8 @@ private:
   int32_t ToY(int32_t Units) const;
 
   TVCAMetadataTarget& target_;
+  int32_t width_ = 0;  // the analysis size, for the block being read
+  int32_t height_ = 0;
   TVCATokenList tokens_;
   TVCAEngineObjectsList recent_;
   TVCAEngineEventDataList open_;

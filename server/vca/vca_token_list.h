@@ -24,6 +24,10 @@ public:
   void Add(std::string_view Text);
   // Adds "/" + Name.
   void AddEnd(std::string_view Name);
+  // An element's start (Name) and end ("/" + Name); an end that closes the innermost open
+  // element shares that element's stored name (Name is zero-ended).
+  void AddStart(std::string_view Name);
+  void AddEnd(const char* Name);
 
   int Count() const { return int(spans_.size()); }
   std::string_view Token(int Index) const {
@@ -42,7 +46,7 @@ public:
   bool ReadVCAElementInteger(std::string_view Name, int Lo, int Hi, int32_t& Value) const;
   bool ReadVCAElementInt64(std::string_view Name, int Lo, int Hi, int64_t& Value) const;
 
-  // The whole range of tokens.
+  // The last index; -1 for none.
   int Last() const { return Count() - 1; }
 
 private:
@@ -54,9 +58,13 @@ private:
   int Clamp(int Lo) const { return Lo < 0 ? 0 : Lo; }
   int ClampHi(int Hi) const { return Hi > Last() ? Last() : Hi; }
   int FindName(std::string_view Name, int Lo, int Hi) const;
+  int FindEnd(std::string_view Name, int From, int Hi) const;
+  // The token after the name found at At, as ReadVCAElementText reads it.
+  bool TextAt(int At, std::string_view Name, int Hi, std::string_view& Text) const;
 
   std::string text_;  // every token back to back
   std::vector<TSpan> spans_;
+  std::vector<TSpan> open_;  // the "/name" of each element open so far, innermost last
 };
 
 // Parses Data (UTF-8 XML) with libxml2's SAX2 interface into Tokens, which the start of the

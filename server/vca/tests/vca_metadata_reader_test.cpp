@@ -360,7 +360,8 @@ TEST(VCATokenListTest, SearchesLookAtTheirRangeOnly) {
 TEST(VCATokenListTest, IntegersAreDecimalWithAnOptionalSign) {
   const std::pair<const char*, bool> cases[] = {{"12", true},  {"-12", true}, {"+12", true}, {"", false},
                                                 {" 1", false}, {"1 ", false}, {"0x10", false}, {"+-1", false},
-                                                {"2147483648", false}};
+                                                {"2147483648", false}, {"-2147483648", true},
+                                                {"2147483647", true}, {"-", false}, {"1a", false}};
   for (const auto& [text, ok] : cases) {
     TVCATokenList tokens;
     tokens.Add("v");
