@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/base/library_init.h"
+#include "server/service/engine_libraries.h"
 #include "server/vca/tests/vca_test_support.h"
 
 namespace ostravix {
@@ -498,6 +500,16 @@ TEST(VCALibraryTest, StandInAcceptsOnlyItsVersion) {
   EXPECT_EQ(init(66560), 1);
   EXPECT_EQ(init(66561), 0);
   EXPECT_EQ(init(0), 0);
+}
+
+TEST(VCAModuleTest, TheDeferredFrameKeepsThePoolAndTheServerObjectBindsTheSDK) {
+  ASSERT_EQ(AnalyticsEngineVCAIDs(), nullptr);
+  InitializeLibraries();
+  EXPECT_NE(AnalyticsEngineVCAIDs(), nullptr);
+  FinalizeLibraries(false);
+  EXPECT_EQ(AnalyticsEngineVCAIDs(), nullptr);
+  BindEngineLibraries();
+  EXPECT_TRUE(VCALibraryLoaded());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <atomic>
 #include <cstdint>
@@ -106,6 +107,7 @@ inline std::unique_ptr<TAnalyticsEngineConfigurationDataVCA> Wrap(const TAnalyti
 class VCAEngineTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    xmlInitParser();  // as the deferred initialization does; another test may have cleaned it up
     LoadVCALibrary();
     ASSERT_TRUE(VCALibraryLoaded()) << "libVCA5Lib.so is built into the program folder";
     sdk = VCAStandIn::Bind();
