@@ -7,6 +7,7 @@
 #include "server/commands/analytics_network_commands.h"
 #include "server/sessions/analytics_sessions_manager.h"
 #include "server/service/server_uptime.h"
+#include "server/vca/vca_module.h"
 #include "video/video_modules.h"
 
 namespace ostravix {
@@ -19,6 +20,7 @@ void InitializeServerModules() {
     MarkServerStartTick();
     // Each module of the server adds its registrations here.
     AddCommandRegistration(RegisterAnalyticsNetworkCommands);
+    InitializeVCAEngineModule();
     // Keep last: the session scheduler is created after everything else and freed first.
     RegisterSessionScheduler();
   });
