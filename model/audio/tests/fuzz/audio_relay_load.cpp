@@ -14,9 +14,12 @@ void CheckSamplesAreOwn(TCommParams& params) {
   TCommCommandRelaySendAudio command;
   const bool loaded = command.LoadParams(params);
   if (command.AudioData.Len < 0) std::abort();
-  const auto sent = params.ReadBytesView("Data", true);
-  if (loaded && static_cast<size_t>(command.AudioData.Len) != sent.size()) std::abort();
-  if (command.AudioData.Len > 0 && command.AudioData.Data == sent.data()) std::abort();
+  // Only a block that loaded is looked up again: another may hold names that raise.
+  if (loaded) {
+    const auto sent = params.ReadBytesView("Data", true);
+    if (static_cast<size_t>(command.AudioData.Len) != sent.size()) std::abort();
+    if (!sent.empty() && command.AudioData.Data == sent.data()) std::abort();
+  }
   // Every sample is readable where the command says it is (the sanitizers watch this).
   volatile uint8_t sum = 0;
   for (int32_t i = 0; i < command.AudioData.Len; ++i) sum = sum + command.AudioData.Data[i];
