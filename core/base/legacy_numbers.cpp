@@ -9,7 +9,10 @@ namespace {
 // A peer's text may be long: an error message quotes only its start.
 String Quoted(std::string_view text) {
   constexpr size_t kMaxQuoted = 64;
-  return "'" + String(text.substr(0, kMaxQuoted)) + (text.size() > kMaxQuoted ? "...'" : "'");
+  String quoted = "'";
+  quoted.append(text.substr(0, kMaxQuoted));
+  quoted.append(text.size() > kMaxQuoted ? "...'" : "'");
+  return quoted;
 }
 
 }  // namespace
