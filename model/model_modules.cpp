@@ -19,6 +19,7 @@
 #include "model/events/event_list_commands.h"
 #include "model/events/global_events.h"
 #include "model/lpr/lpr_edge_server_models.h"
+#include "model/lpr/lpr_library_commands.h"
 #include "model/mobile/mobile_camera_server_commands.h"
 #include "model/playback/playback_commands.h"
 #include "model/registration/system_object_commands.h"
@@ -63,6 +64,7 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterAudioLibraryCommands);
     AddCommandRegistration(RegisterRelayLibraryCommands);
     AddCommandRegistration(RegisterMobileCameraServerLibraryCommands);
+    AddCommandRegistration(RegisterLPRLibraryCommands);
   });
 }
 

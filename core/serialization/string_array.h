@@ -15,6 +15,7 @@ struct TSerializableStringArray {
 
   void Clear() { Strings.clear(); }
   int Count() const { return static_cast<int>(Strings.size()); }
+  bool operator==(const TSerializableStringArray&) const = default;
 
   TBytes Serialize() const;
   // False, and the array unchanged, when the bytes do not parse or "Count" is out of the
