@@ -15,6 +15,7 @@
 #include "model/events/event_list_commands.h"
 #include "model/events/global_events.h"
 #include "model/lpr/lpr_edge_server_models.h"
+#include "model/lpr/lpr_network_commands.h"
 #include "model/playback/playback_commands.h"
 #include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
@@ -53,6 +54,7 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterServerHealthMonitorLibraryCommands);
     AddCommandRegistration(RegisterFailoverLibraryCommands);
     AddCommandRegistration(RegisterGlobalEventsLibraryCommands);
+    AddCommandRegistration(RegisterLPRNetworkCommands);
   });
 }
 
