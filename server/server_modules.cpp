@@ -2,9 +2,12 @@
 
 #include <mutex>
 
+#include "core/base/library_init.h"
 #include "core/protocol/command_mapping.h"
 #include "model/model_modules.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/configuration/analytics_configuration_commands.h"
+#include "server/configuration/analytics_edge_server_models.h"
 #include "server/service/server_uptime.h"
 #include "video/video_modules.h"
 
@@ -18,6 +21,10 @@ void InitializeServerModules() {
     MarkServerStartTick();
     // Each module of the server adds its registrations here.
     AddCommandRegistration(RegisterAnalyticsNetworkCommands);
+    AddCommandRegistration(RegisterAnalyticsConfigurationCommands);
+    // Before the session scheduler's pair, which stays last.
+    RegisterUnitInitProc(CreateAnalyticsEdgeServerModelsManager);
+    RegisterUnitFinalizeProc(FreeAnalyticsEdgeServerModelsManager);
   });
 }
 
