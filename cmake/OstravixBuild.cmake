@@ -40,6 +40,13 @@ endif()
 set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
 set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
 
+# Test sources are most of the build and run in seconds: in the test build they compile
+# without optimisation, which halves their share of a sanitized build. The libraries they
+# test keep -O1.
+function(ostravix_quick_test_compile target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # ostravix_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SHARDS <n>])
 # One GoogleTest executable, run by ctest as <n> processes (default 2), each running its
 # share of the cases through GoogleTest's sharding: a process per case would cost more than
@@ -58,6 +65,7 @@ function(ostravix_add_tests name)
     set(T_SHARDS 2)
   endif()
   add_executable(${name} ${T_SOURCES})
+  ostravix_quick_test_compile(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   math(EXPR last "${T_SHARDS} - 1")
   foreach(i RANGE ${last})
@@ -107,6 +115,7 @@ function(ostravix_add_fuzz name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(OSTRAVIX_TESTS AND NOT OSTRAVIX_THREAD_TESTS_ONLY)
     add_executable(${name}_replay ${F_SOURCE} ${PROJECT_SOURCE_DIR}/core/tests/replay_main.cpp)
+    ostravix_quick_test_compile(${name}_replay)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
     add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})

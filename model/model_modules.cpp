@@ -5,10 +5,14 @@
 #include "core/protocol/command_mapping.h"
 #include "core/core_modules.h"
 #include "core/base/library_init.h"
+#include "model/audio/audio_commands.h"
+#include "model/audio/audio_data.h"
+#include "model/audio/relay_commands.h"
 #include "model/audit/audit_commands.h"
 #include "model/bookmarks/bookmark_commands.h"
 #include "model/bookmarks/client_object_status.h"
 #include "model/cameras/camera_bookmark_texts.h"
+#include "model/cameras/camera_commands.h"
 #include "model/devices/device_models.h"
 #include "model/devices/io_device_commands.h"
 #include "model/devices/media_driver_messages.h"
@@ -16,6 +20,7 @@
 #include "model/events/global_events.h"
 #include "model/lpr/lpr_edge_server_models.h"
 #include "model/lpr/lpr_network_commands.h"
+#include "model/mobile/mobile_camera_server_commands.h"
 #include "model/playback/playback_commands.h"
 #include "model/registration/system_object_commands.h"
 #include "model/server/default_profile_names.h"
@@ -54,6 +59,11 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterServerHealthMonitorLibraryCommands);
     AddCommandRegistration(RegisterFailoverLibraryCommands);
     AddCommandRegistration(RegisterGlobalEventsLibraryCommands);
+    AddCommandRegistration(RegisterCamerasLibraryCommands);
+    RegisterUnitInitProc(LoadG726ReinterpretMIMEAsBigEndian);
+    AddCommandRegistration(RegisterAudioLibraryCommands);
+    AddCommandRegistration(RegisterRelayLibraryCommands);
+    AddCommandRegistration(RegisterMobileCameraServerLibraryCommands);
     AddCommandRegistration(RegisterLPRNetworkCommands);
   });
 }

@@ -8,7 +8,9 @@
 #include "server/commands/analytics_network_commands.h"
 #include "server/configuration/analytics_configuration_commands.h"
 #include "server/configuration/analytics_edge_server_models.h"
+#include "server/sessions/analytics_sessions_manager.h"
 #include "server/service/server_uptime.h"
+#include "server/vca/vca_module.h"
 #include "video/video_modules.h"
 
 namespace ostravix {
@@ -22,9 +24,11 @@ void InitializeServerModules() {
     // Each module of the server adds its registrations here.
     AddCommandRegistration(RegisterAnalyticsNetworkCommands);
     AddCommandRegistration(RegisterAnalyticsConfigurationCommands);
-    // Before the session scheduler's pair, which stays last.
     RegisterUnitInitProc(CreateAnalyticsEdgeServerModelsManager);
     RegisterUnitFinalizeProc(FreeAnalyticsEdgeServerModelsManager);
+    InitializeVCAEngineModule();
+    // Keep last: the session scheduler is created after everything else and freed first.
+    RegisterSessionScheduler();
   });
 }
 

@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -109,9 +110,12 @@ String LocaleDecimalSeparator(const char* LocaleName) {
 }
 
 String FormatFloatFixed(double Value, int Digits) {
+  // to_chars gives what "%.*f" gives in the C locale, several times faster: the engines
+  // format each tracked object's properties on every frame.
   char buf[384];  // the widest double with up to 20 decimals fits
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(Digits, 0, 20), Value);
-  String out(buf);
+  const auto result =
+      std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, std::clamp(Digits, 0, 20));
+  String out(buf, result.ptr);
   const size_t point = out.find('.');
   if (point != String::npos) out.replace(point, 1, GetDecimalSeparator());
   return out;

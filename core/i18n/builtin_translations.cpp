@@ -44,6 +44,8 @@ std::span<const TBuiltInText> BuiltInTexts() {
       {42000, "Erro de conexão: %d (%s)"},
       {42001, "Erro no parsing do HTTP"},
       {42003, "Erro: Buffer cheio"},
+      {45000, "Não classificado"},
+      {45007, "Desconhecido"},
       {201000, "Gravação de borda"},
       {201001, "Troca de perfil de gravação"},
   };

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # `cmake --install` of the build into a temporary prefix lays out the program folder and
 # nothing of the tests, and writes the unit with that prefix's program.
-# Usage: install_layout_test.sh <build folder> <cmake>
+# Usage: install_layout_test.sh <build folder> <cmake> [<OSTRAVIX_INSTALL_VCA_STANDIN>]
 set -euo pipefail
 build="$1"
 cmake="$2"
+vca_standin="${3:-OFF}"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 
@@ -32,6 +33,14 @@ unit="$prefix/lib/systemd/system/ostravix.service"
 if ! grep -qx "ExecStart=$prefix/bin/ostravix" "$unit"; then
   echo "the unit does not start $prefix/bin/ostravix:"
   grep -n "ExecStart" "$unit" || true
+  failed=1
+fi
+
+# The stand-in VCA SDK only when asked for.
+if [ "$vca_standin" = ON ]; then
+  expect bin/libVCA5Lib.so
+elif [ -e "$prefix/bin/libVCA5Lib.so" ]; then
+  echo "installed without being asked: bin/libVCA5Lib.so"
   failed=1
 fi
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "server/tests/scoped_engine_factory.h"
+
 namespace ostravix {
 namespace {
 
@@ -23,20 +25,6 @@ public:
 };
 
 std::unique_ptr<TAnalyticsEngine> MakeFakeEngine() { return std::make_unique<TFakeEngine>(); }
-
-// The fake stands as the engine of a type for the scope.
-class ScopedEngineFactory {
-public:
-  ScopedEngineFactory(TAnalyticsEngineType type, TAnalyticsEngineFactory factory)
-      : type_(type), previous_(RegisterAnalyticsEngine(type, factory)) {}
-  ~ScopedEngineFactory() { RegisterAnalyticsEngine(type_, previous_); }
-  ScopedEngineFactory(const ScopedEngineFactory&) = delete;
-  ScopedEngineFactory& operator=(const ScopedEngineFactory&) = delete;
-
-private:
-  TAnalyticsEngineType type_;
-  TAnalyticsEngineFactory previous_;
-};
 
 TEST(AnalyticsEngine, ReadyIsNoticedOnTheFirstChangeToProcessingOnly) {
   struct Case {

@@ -1,0 +1,134 @@
+#include "server/sessions/analytics_session.h"
+
+#include <cstring>
+#include <utility>
+
+#include "video/image_helpers.h"
+
+namespace ostravix {
+namespace {
+
+constexpr int kBilinear = 1;  // ResampleBitmap's mode
+
+}  // namespace
+
+TAnalyticsSession::TAnalyticsSession(TAnalyticsEngineType Engine, String Name, TWorkerThreadsScheduler* Scheduler)
+    : TWorkerThread(Scheduler),
+      engineType_(Engine),
+      name_(std::move(Name)),
+      frameBuffer_(std::make_unique<TBuffer>()),
+      workBuffer_(std::make_unique<TBuffer>()),
+      engine_(CreateAnalyticsEngine(Engine)) {
+  HookEngine();
+}
+
+TAnalyticsSession::~TAnalyticsSession() {
+  // Execute uses the members below: no turn may run while they go.
+  Terminate();
+}
+
+void TAnalyticsSession::HookEngine() {
+  if (!engine_) return;
+  engine_->OnReady = [this](TAnalyticsEngine*) {
+    if (OnReady) OnReady(this);
+  };
+  engine_->OnObjects = [this](TAnalyticsEngine*, const TAnalyticsObjectsList& List) {
+    if (OnObjects) OnObjects(this, List);
+  };
+  engine_->OnCounters = [this](TAnalyticsEngine*, const TAnalyticsCounterList& List) {
+    if (OnCounters) OnCounters(this, List);
+  };
+  engine_->OnZones = [this](TAnalyticsEngine*, const TAnalyticsZoneList& List) {
+    if (OnZones) OnZones(this, List);
+  };
+  engine_->OnEvent = [this](TAnalyticsEngine*, const TAnalyticsEvent& Event) {
+    if (OnEvent) OnEvent(this, Event);
+  };
+}
+
+TAnalyticsSessionError TAnalyticsSession::Initialize(const TAnalyticsEngineConfigurationData* Data) {
+  if (!engine_) return seLibraryError;
+  if (engine_->Initialized()) return seAlreadyInitialized;
+  return engine_->Initialize(Data) == aeOK ? seOK : seLibraryError;
+}
+
+void TAnalyticsSession::InputVideoFrame(const TVideoFrame& VideoFrame) {
+  if (!Initialized()) return;
+  const std::span<const uint8_t> bytes = VideoFrame.Bytes();
+  {
+    std::lock_guard lock(sessionLock_);
+    // The frame road's one copy. SetSize keeps the storage, so the buffer only grows.
+    frameBuffer_->SetSize(static_cast<int>(bytes.size()));
+    if (!bytes.empty()) std::memcpy(frameBuffer_->Data(), bytes.data(), bytes.size());
+    pendingTimestamp_ = VideoFrame.Timestamp;
+    pendingFrameType_ = VideoFrame.FrameType;
+    framePending_ = true;
+  }
+  Work(0);
+}
+
+void TAnalyticsSession::SetCounter(int32_t ID, uint32_t Value) {
+  if (Initialized()) engine_->SetCounter(ID, Value);
+}
+
+bool TAnalyticsSession::TakePendingFrame(TVideoFrame& Frame) {
+  std::lock_guard lock(sessionLock_);
+  if (!framePending_) return false;
+  std::swap(frameBuffer_, workBuffer_);
+  framePending_ = false;
+  Frame.Data = workBuffer_->Data();
+  Frame.Len = workBuffer_->GetSize();
+  Frame.Timestamp = pendingTimestamp_;
+  Frame.FrameType = pendingFrameType_;
+  return true;
+}
+
+void TAnalyticsSession::Execute() {
+  TVideoFrame frame;
+  if (TakePendingFrame(frame)) ProcessFrame(frame);
+}
+
+void TAnalyticsSession::ProcessFrame(const TVideoFrame& Frame) {
+  TDecodeResult result;
+  try {
+    result = decoder_.DecodeVideoFrame(Frame, &decodedBitmap_);
+  } catch (...) {
+    result = drFailed;
+  }
+  if (result == drNotEnoughData) return Report(seOK);
+  // A decoder that answers drOK without a picture has failed all the same: resizing
+  // nothing would hand the engine a stale or empty picture.
+  if (result != drOK || decodedBitmap_.IsEmpty()) return Report(seErrorDecoding);
+
+  SizeInputBitmap();
+  ResampleBitmap(decodedBitmap_, inputBitmap_, kBilinear);
+  TAnalyticsInputData input;
+  input.Bitmap = &inputBitmap_;
+  // An exception from the engine leaves the frame unanswered; the scheduler thread drops it.
+  switch (engine_->InputData(input)) {
+    case aeOK: return Report(seOK);
+    case aeLibraryError: return Report(seLibraryError);
+    default: return;  // the engine's other answers go unanswered
+  }
+}
+
+void TAnalyticsSession::SizeInputBitmap() {
+  const TAnalyticsEngineConfigurationData* configuration = engine_->Configuration();
+  const int width = configuration ? configuration->Width : 0;
+  const int height = configuration ? configuration->Height : 0;
+  const int decodedHeight = decodedBitmap_.Height();
+  // Only a change of row order re-sizes; a new picture size is resampled into the same
+  // bitmap. A size the bitmap refuses leaves it as it was (empty at first), and the resize
+  // then draws nothing.
+  if (decodedHeight < 0 && inputBitmap_.Height() >= 0) {
+    (void)inputBitmap_.SetSize(width, -height, decodedBitmap_.BitCount());
+  } else if (decodedHeight > 0 && inputBitmap_.Height() <= 0) {
+    (void)inputBitmap_.SetSize(width, height, decodedBitmap_.BitCount());
+  }
+}
+
+void TAnalyticsSession::Report(TAnalyticsSessionError Error) {
+  if (OnInputDataResult) OnInputDataResult(this, Error);
+}
+
+}  // namespace ostravix

@@ -1,0 +1,120 @@
+// TAnalyticsSession: one named stream of frames, analysed by one engine on the session
+// scheduler. The service thread puts frames in; a scheduler thread decodes the newest one,
+// scales it to the engine's analysis size, hands it to the engine and reports one
+// input-data result per processed frame. The engine's notifications are relayed through the
+// session's handlers during the engine call, so they precede the report of their frame.
+//
+// Hand-over of a frame: the session lock guards only the pending frame. InputVideoFrame
+// copies the bytes into the pending buffer under it; a turn swaps the pending buffer with
+// its own work buffer under it and then decodes without it. So a busy session never holds
+// up the service thread, and what peers see is unchanged: a session keeps at most one
+// waiting frame, the newest; a replaced frame is never answered; a frame that arrives
+// during a turn runs in the next one.
+//
+// Threads: the service thread creates the session, sets the handlers, calls Initialize,
+// InputVideoFrame and SetCounter and frees it; Execute runs on a scheduler thread, never on
+// two at once. The handlers run on that scheduler thread. Freeing the session waits for a
+// turn in progress and runs no handler afterwards.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "core/base/types.h"
+#include "core/serialization/video_frame.h"
+#include "core/threading/buffer.h"
+#include "core/threading/worker_threads.h"
+#include "platform/fast_dib.h"
+#include "server/commands/analytics_types.h"
+#include "server/engines/analytics_engine.h"
+#include "video/dynamic_video_decoder.h"
+
+namespace ostravix {
+
+class TAnalyticsSession : public TWorkerThread {
+public:
+  using TNotifyEvent = std::function<void(TAnalyticsSession* Sender)>;
+  using TInputDataResultEvent = std::function<void(TAnalyticsSession* Sender, TAnalyticsSessionError Error)>;
+  using TObjectsEvent = std::function<void(TAnalyticsSession* Sender, const TAnalyticsObjectsList& List)>;
+  using TCountersEvent = std::function<void(TAnalyticsSession* Sender, const TAnalyticsCounterList& List)>;
+  using TZonesEvent = std::function<void(TAnalyticsSession* Sender, const TAnalyticsZoneList& List)>;
+  using TEventEvent = std::function<void(TAnalyticsSession* Sender, const TAnalyticsEvent& Event)>;
+
+  // The engine comes from the engine factory; a type it has no engine for leaves the
+  // session without one, which then acts as an engine whose library is absent. Raises
+  // ESchedulerNotSupplied for a null scheduler.
+  TAnalyticsSession(TAnalyticsEngineType Engine, String Name, TWorkerThreadsScheduler* Scheduler);
+  ~TAnalyticsSession() override;
+
+  // seAlreadyInitialized when the engine already is; seOK when the engine's Initialize
+  // answers aeOK, seLibraryError for any other answer or without an engine. What the
+  // engine raises (a configuration of the wrong class) reaches the caller.
+  TAnalyticsSessionError Initialize(const TAnalyticsEngineConfigurationData* Data);
+
+  // Copies the frame's bytes (the caller's may go as soon as this returns) and asks for a
+  // turn; a frame still waiting is replaced, unanswered. Before the engine is initialized
+  // the frame is dropped, unanswered.
+  void InputVideoFrame(const TVideoFrame& VideoFrame);
+
+  // The engine's SetCounter once it is initialized; nothing before. Takes no session lock.
+  void SetCounter(int32_t ID, uint32_t Value);
+
+  const String& Name() const { return name_; }
+  TAnalyticsEngineType EngineType() const { return engineType_; }
+  // Null when the factory had no engine for the type.
+  TAnalyticsEngine* Engine() const { return engine_.get(); }
+  bool Initialized() const { return engine_ && engine_->Initialized(); }
+
+  // The picture handed to the engine, sized by the engine's configuration; empty until the
+  // first decoded frame. For the scheduler thread (or once no turn runs).
+  const TFastDIB& InputBitmap() const { return inputBitmap_; }
+
+  // Each may be empty; set them before Initialize. Sender is this session; lists and
+  // events belong to the engine and live for the call only.
+  TNotifyEvent OnReady;
+  TInputDataResultEvent OnInputDataResult;
+  TObjectsEvent OnObjects;
+  TCountersEvent OnCounters;
+  TZonesEvent OnZones;
+  TEventEvent OnEvent;
+
+protected:
+  // One turn: takes the pending frame, decodes, resizes, runs the engine and reports.
+  void Execute() override;
+
+  // The hand-over: under the lock, swaps the pending buffer with the work buffer and
+  // clears the pending flag. False when no frame was waiting; otherwise Frame views the
+  // work buffer until the next call.
+  bool TakePendingFrame(TVideoFrame& Frame);
+  // Decodes, resizes, runs the engine and reports, on the frame taken; no lock held.
+  void ProcessFrame(const TVideoFrame& Frame);
+
+private:
+  void HookEngine();
+  // Sizes the input picture by the row order of the decoded one.
+  void SizeInputBitmap();
+  void Report(TAnalyticsSessionError Error);
+
+  const TAnalyticsEngineType engineType_;
+  const String name_;
+
+  // Guards the pending buffer, the pending frame's fields and the pending flag.
+  std::mutex sessionLock_;
+  std::unique_ptr<TBuffer> frameBuffer_;  // the pending frame's bytes
+  double pendingTimestamp_ = -1;
+  uint16_t pendingFrameType_ = 0;
+  bool framePending_ = false;
+
+  // The scheduler thread's own: never touched outside a turn.
+  std::unique_ptr<TBuffer> workBuffer_;
+  TDynamicVideoDecoder decoder_;
+  TFastDIB decodedBitmap_;
+  TFastDIB inputBitmap_;
+
+  // Declared last, so it is freed first: its notifications call back into the session.
+  std::unique_ptr<TAnalyticsEngine> engine_;
+};
+
+}  // namespace ostravix

@@ -1,0 +1,80 @@
+// The hand-over of frames between the service thread and the session scheduler's threads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/sessions/analytics_session.h"
+#include "server/sessions/tests/session_fakes.h"
+
+namespace ostravix::test {
+namespace {
+
+using AnalyticsSessionThreads = SessionFixture;
+
+TEST_F(AnalyticsSessionThreads, FramesPutInDuringATurnNeverWaitAndOnlyTheNewestRuns) {
+  TAnalyticsSession& session = *LiveSession("cam");
+  script.QueueEngine({aeOK, false, true});
+  Put(session, "A");
+  ASSERT_TRUE(script.WaitUntilHeld());
+
+  // The service thread's calls on a thread of their own, so that a call blocked by the
+  // running turn fails the test instead of hanging it. B is longer than C: C decoded with
+  // any of B's bytes would show.
+  std::future<void> calls = std::async(std::launch::async, [&] {
+    Put(session, "B, a frame replaced before its turn");
+    Put(session, "C");
+  });
+  const bool returned = calls.wait_for(kPatience) == std::future_status::ready;
+  script.Release();
+  calls.get();
+  EXPECT_TRUE(returned) << "a frame for a busy session waited for its turn";
+  ASSERT_TRUE(script.WaitForReports(2));
+
+  manager.reset();
+  scheduler.reset();  // nothing more can run
+  EXPECT_EQ(script.Decoded(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(script.Reports(), (std::vector<std::string>{"report seOK", "report seOK"}));
+}
+
+TEST_F(AnalyticsSessionThreads, DeletingASessionWaitsForItsTurnAndEndsItsWork) {
+  TAnalyticsSession& session = *LiveSession("cam");
+  script.QueueEngine({aeOK, false, true});
+  Put(session, "A");
+  ASSERT_TRUE(script.WaitUntilHeld());
+  Put(session, "B");  // waiting, and never to run
+
+  std::future<void> deleted = std::async(std::launch::async, [&] {
+    manager->DeleteSession("cam");
+    script.Log("deleted");
+  });
+  // Release only once the deletion is under way (the session is then terminated).
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!session.Terminated() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  script.Log("released");
+  script.Release();
+  deleted.get();
+
+  scheduler.reset();  // nothing more can run
+  EXPECT_EQ(script.Logged(), (std::vector<std::string>{"decode A", "released", "report seOK", "deleted"}));
+  EXPECT_EQ(manager->Count(), 0);
+}
+
+TEST_F(AnalyticsSessionThreads, ABusySessionDoesNotHoldUpAnother) {
+  TAnalyticsSession& busy = *LiveSession("busy");
+  TAnalyticsSession& other = *LiveSession("other");
+  script.QueueEngine({aeOK, false, true});
+  Put(busy, "held");
+  ASSERT_TRUE(script.WaitUntilHeld());
+  Put(other, "free");
+  const bool otherAnswered = script.WaitForReports(1);
+  script.Release();
+  EXPECT_TRUE(otherAnswered);
+  ASSERT_TRUE(script.WaitForReports(2));
+}
+
+}  // namespace
+}  // namespace ostravix::test
