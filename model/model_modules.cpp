@@ -20,6 +20,7 @@
 #include "model/events/global_events.h"
 #include "model/lpr/lpr_edge_server_models.h"
 #include "model/lpr/lpr_library_commands.h"
+#include "model/lpr/lpr_network_commands.h"
 #include "model/mobile/mobile_camera_server_commands.h"
 #include "model/playback/playback_commands.h"
 #include "model/registration/system_object_commands.h"
@@ -65,6 +66,7 @@ void InitializeModelModules() {
     AddCommandRegistration(RegisterRelayLibraryCommands);
     AddCommandRegistration(RegisterMobileCameraServerLibraryCommands);
     AddCommandRegistration(RegisterLPRLibraryCommands);
+    AddCommandRegistration(RegisterLPRNetworkCommands);
   });
 }
 

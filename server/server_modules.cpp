@@ -2,9 +2,12 @@
 
 #include <mutex>
 
+#include "core/base/library_init.h"
 #include "core/protocol/command_mapping.h"
 #include "model/model_modules.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/configuration/analytics_configuration_commands.h"
+#include "server/configuration/analytics_edge_server_models.h"
 #include "server/sessions/analytics_sessions_manager.h"
 #include "server/service/server_uptime.h"
 #include "server/vca/vca_module.h"
@@ -20,6 +23,9 @@ void InitializeServerModules() {
     MarkServerStartTick();
     // Each module of the server adds its registrations here.
     AddCommandRegistration(RegisterAnalyticsNetworkCommands);
+    AddCommandRegistration(RegisterAnalyticsConfigurationCommands);
+    RegisterUnitInitProc(CreateAnalyticsEdgeServerModelsManager);
+    RegisterUnitFinalizeProc(FreeAnalyticsEdgeServerModelsManager);
     InitializeVCAEngineModule();
     // Keep last: the session scheduler is created after everything else and freed first.
     RegisterSessionScheduler();

@@ -5,9 +5,8 @@
 // "lpEdgeServer"), identifiers as their 36-character text. The event actions inside travel
 // in their field-list form ("Actions", "Receivers").
 //
-// The edge server's address, port and password, and the save location, are data only:
-// nothing here opens or connects to them. The password travels as peers send it and is
-// never logged.
+// The save location is data only: nothing here opens it. The edge server's record is shared
+// with the analytics configurations (devices/edge_server_data.h).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "core/serialization/quid.h"
 #include "core/serialization/record_serialization.h"
 #include "core/serialization/serializable_lists.h"
+#include "model/devices/edge_server_data.h"
 #include "model/events/communication_events.h"
 #include "model/lpr/lpr_types.h"
 
@@ -35,26 +35,7 @@ struct TLPRConfigurationServerData {
   bool operator==(const TLPRConfigurationServerData&) const = default;
 };
 
-struct TLPRConfigurationEdgeServerData {
-  QRV_RECORD(TLPRConfigurationEdgeServerData,
-             QRV_F(ServerType),
-             QRV_F(Version),
-             QRV_F(Address),
-             QRV_F(Port),
-             QRV_F(UseSSL),
-             QRV_F(User),
-             QRV_F(Password),
-             QRV_F(CameraID));
-  String ServerType;
-  String Version;
-  String Address;
-  int32_t Port = 0;
-  bool UseSSL = false;
-  String User;
-  String Password;
-  String CameraID;
-  bool operator==(const TLPRConfigurationEdgeServerData&) const = default;
-};
+using TLPRConfigurationEdgeServerData = TEdgeServerData;
 
 struct TLPRMiddlewareAction {
   QRV_RECORD(TLPRMiddlewareAction,
@@ -153,20 +134,7 @@ struct TLPRConfigurationOptions {
   bool operator==(const TLPRConfigurationOptions&) const = default;
 };
 
-struct TLPRServerStatus {
-  QRV_RECORD(TLPRServerStatus,
-             QRV_F(Address),
-             QRV_F(LostFrames),
-             QRV_F(IgnoredFrames),
-             QRV_F(ProcessedFrames),
-             QRV_F(ErrorFrames));
-  String Address;
-  int32_t LostFrames = 0;
-  int32_t IgnoredFrames = 0;
-  int32_t ProcessedFrames = 0;
-  int32_t ErrorFrames = 0;
-  bool operator==(const TLPRServerStatus&) const = default;
-};
+using TLPRServerStatus = TProcessingServerStatus;
 
 // The running state of one configuration.
 struct TLPRConfigurationStatus {

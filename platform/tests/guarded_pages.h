@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/fast_dib.h"
+
 namespace ostravix::test {
 
 inline size_t GuardedSpan(size_t size) {
@@ -36,6 +38,14 @@ inline void FreeBeforeGuardPage(uint8_t* block, size_t size) {
   if (block == nullptr) return;
   const size_t span = GuardedSpan(size);
   munmap(block + size - span, span + size_t(sysconf(_SC_PAGESIZE)));
+}
+
+// Every bitmap made from here on takes its pixels from guarded blocks and refuses pictures
+// wider or taller than maxDimension, which keeps a fuzzer's memory bounded. Call it once.
+inline void GuardBitmapPixels(int maxDimension) {
+  static constexpr TPixelAllocator kGuardedPixels{AllocateBeforeGuardPage, FreeBeforeGuardPage};
+  TFastDIB::SetPixelAllocator(&kGuardedPixels);
+  TFastDIB::SetMaxDimension(maxDimension);
 }
 
 }  // namespace ostravix::test

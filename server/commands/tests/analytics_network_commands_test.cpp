@@ -12,6 +12,7 @@
 #include "core/protocol/command_frame.h"
 #include "core/protocol/command_mapping.h"
 #include "core/tests/scoped_command_registry.h"
+#include "model/tests/server_info_sample.h"
 #include "model/tests/wire_block.h"
 #include "model/tests/wire_bytes.h"
 #include "server/tests/analytics_samples.h"
@@ -69,20 +70,6 @@ TOstravixConfig DefaultConfigWithPassword(const String& password) {
   config.TCP.SSL.MinVersion = sslVerSSL3;
   config.TCP.SSL.MaxVersion = sslVerMax;
   return config;
-}
-
-TServerInfo SampleServerInfo() {
-  TServerInfo info;
-  info.Version = {"7.3.0.2", "31/07/2020", "Final", "Linux"};
-  info.UpTime = 3600;
-  info.LocalDateTime = TDateTime(44043.5);
-  info.UTCDateTime = TDateTime(44043.625);
-  info.ServerType = msMaster;
-  info.MasterStatus = "ok";
-  info.Usage = {12, 200, 3000, 8000, 2, 1, 1000, 2000};
-  info.Archiving = {true, "cam"};
-  info.DatabaseStatus = "none";
-  return info;
 }
 
 struct ClassCase {

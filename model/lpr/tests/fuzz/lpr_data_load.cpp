@@ -11,12 +11,8 @@
 namespace ostravix {
 namespace {
 
-constexpr TPixelAllocator kGuardedPixels{test::AllocateBeforeGuardPage, test::FreeBeforeGuardPage};
-
 bool Setup() {
-  TFastDIB::SetPixelAllocator(&kGuardedPixels);
-  // Keep the fuzzer's memory bounded: larger headers are refused as over the cap.
-  TFastDIB::SetMaxDimension(2048);
+  test::GuardBitmapPixels(2048);
   return true;
 }
 
