@@ -22,6 +22,7 @@ expect bin/ostravix
 expect bin/libQRVAnalytics.so
 expect bin/libQRV32CodecJPEG.so
 expect bin/libQRV32ImageUtils.so
+expect bin/libQRV32Codecs.so
 expect bin/FaceDetection.xml
 expect bin/Fisheye/32bit/libQRV32DewarpImmervision1.so
 expect bin/Fisheye/32bit/libIMV1.so
