@@ -176,33 +176,26 @@ void Fields(TJsonFields& f, TAnalyticsVCACalibration& r) {
   f("Height", r.Height)("Tilt", r.Tilt)("Pan", r.Pan)("Roll", r.Roll)("FOV", r.FOV)("HeightUnits", r.HeightUnits)(
       "SpeedUnits", r.SpeedUnits);
 }
-void RuleFields(TJsonFields& f, TAnalyticsVCARule& r) { f("Active", r.Active)("RearmTime", r.RearmTime); }
+// What each rule adds to the Active and RearmTime that all rules share.
 template <TAnalyticsVCARuleType Kind>
-void Fields(TJsonFields& f, TAnalyticsVCAPlainRule<Kind>& r) {
-  RuleFields(f, r);
-}
-void Fields(TJsonFields& f, TAnalyticsVCARuleStopped& r) { RuleFields(f, r);
-  f("StoppedTime", r.StoppedTime); }
-void Fields(TJsonFields& f, TAnalyticsVCARuleDirectionFilter& r) {
-  RuleFields(f, r);
+void OwnFields(TJsonFields&, TAnalyticsVCAPlainRule<Kind>&) {}
+void OwnFields(TJsonFields& f, TAnalyticsVCARuleStopped& r) { f("StoppedTime", r.StoppedTime); }
+void OwnFields(TJsonFields& f, TAnalyticsVCARuleDirectionFilter& r) {
   f("Direction", r.Direction)("AcceptanceAngle", r.AcceptanceAngle);
 }
-void Fields(TJsonFields& f, TAnalyticsVCARuleSpeedFilter& r) {
-  RuleFields(f, r);
+void OwnFields(TJsonFields& f, TAnalyticsVCARuleSpeedFilter& r) {
   f("LowerBound", r.LowerBound)("UpperBound", r.UpperBound);
 }
-void Fields(TJsonFields& f, TAnalyticsVCARuleLoitering& r) { RuleFields(f, r);
-  f("LoiteringTime", r.LoiteringTime); }
-void Fields(TJsonFields& f, TAnalyticsVCARuleTailgating& r) {
-  RuleFields(f, r);
-  f("Trigger", r.Trigger)("Threshold", r.Threshold);
+void OwnFields(TJsonFields& f, TAnalyticsVCARuleLoitering& r) { f("LoiteringTime", r.LoiteringTime); }
+void OwnFields(TJsonFields& f, TAnalyticsVCARuleTailgating& r) { f("Trigger", r.Trigger)("Threshold", r.Threshold); }
+void OwnFields(TJsonFields& f, TAnalyticsVCARuleAbandonedObjects& r) { f("AbandonedTime", r.AbandonedTime); }
+void OwnFields(TJsonFields& f, TAnalyticsVCARuleRemovedObjects& r) { f("RemovedTime", r.RemovedTime); }
+template <class Rule>
+  requires std::is_base_of_v<TAnalyticsVCARule, Rule>
+void Fields(TJsonFields& f, Rule& r) {
+  f("Active", r.Active)("RearmTime", r.RearmTime);
+  OwnFields(f, r);
 }
-void Fields(TJsonFields& f, TAnalyticsVCARuleAbandonedObjects& r) {
-  RuleFields(f, r);
-  f("AbandonedTime", r.AbandonedTime);
-}
-void Fields(TJsonFields& f, TAnalyticsVCARuleRemovedObjects& r) { RuleFields(f, r);
-  f("RemovedTime", r.RemovedTime); }
 void Fields(TJsonFields& f, TAnalyticsVCARuleCountingLine& r) {
   f("DirectionA", r.DirectionA)("DirectionB", r.DirectionB)("UseCalibration", r.UseCalibration)("Width", r.Width)(
       "ShadowFilter", r.ShadowFilter);

@@ -28,6 +28,7 @@ public:
   struct TSettings {
     String AdminPassword;        // what an administrator login must prove
     bool RefuseSession = false;  // create-session answers crcErrorInitializingSession
+    TBytes EventPicture;         // when set, each frame's answer is followed by an event with it
   };
 
   // What the server saw, read after Join.
@@ -141,6 +142,13 @@ private:
       seen_.FrameTypes.push_back(frame.FrameType);
       TCommCommandAnalyticsSessionInputDataResponse answer(frame.Name, seOK, sidOK);
       Send(answer);
+      if (!settings_.EventPicture.empty()) {
+        TAnalyticsEventAbandonedObject event;
+        event.ID = static_cast<int32_t>(seen_.Frames.size());
+        event.FJPEGData = settings_.EventPicture;
+        TCommCommandAnalyticsEvent command(frame.Name, event);
+        Send(command);
+      }
     } else if (Is<TCommCommandAnalyticsDeleteSession>(name)) {
       TCommCommandAnalyticsDeleteSession request;
       request.LoadParams(params);

@@ -7,22 +7,6 @@
 namespace ostravix::peer {
 namespace {
 
-TPoint Point(int32_t x, int32_t y) {
-  TPoint p;
-  p.X = x;
-  p.Y = y;
-  return p;
-}
-
-TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) {
-  TRect rect;
-  rect.Left = l;
-  rect.Top = t;
-  rect.Right = r;
-  rect.Bottom = b;
-  return rect;
-}
-
 template <class T>
 const T& RecordOf(const std::unique_ptr<TAnalyticsEngineConfigurationData>& c) {
   const auto* typed = dynamic_cast<const T*>(c.get());
@@ -50,12 +34,12 @@ TAnalyticsConfigurationDataQuorvane ExpectedQuorvane() {
   zone.ID = 1;
   zone.Name = "Door";
   zone.Color = caRed;
-  zone.Points = {Point(0, 0), Point(319, 0), Point(319, 239)};
+  zone.Points = {{0, 0}, {319, 0}, {319, 239}};
   zone.XWidthRef = 320;
   zone.YHeightRef = 240;
   zone.Rules.AbandonedObjectsRule.Active = true;
   zone.Rules.AbandonedObjectsRule.AbandonedObjectsTime = 15;
-  zone.Rules.AbandonedObjectsRule.ObjectSize.Max = Rect(1, 2, 30, 40);
+  zone.Rules.AbandonedObjectsRule.ObjectSize.Max = {1, 2, 30, 40};
   zone.Rules.RemovedObjectsRule.AlarmTime = 30;
   r.Zones.Zones.push_back(zone);
   return r;
@@ -98,8 +82,9 @@ TEST(PeerConfigJson, VcaRecordKeepsDefaultsWhereTheFileIsSilent) {
                          "Rules": {"Loitering": {"Active": true, "LoiteringTime": 9},
                                    "CountingLine": {"DirectionA": true, "Width": 2.5}},
                          "ClassObject": {"Logic": "vclExclude", "TrackObjs": [0, 2]}}]},
-    "Counters": {"Counters": [{"ID": 7, "Description": "In", "Position": {"Left": 1, "Top": 1, "Right": 5, "Bottom": 5},
-                               "SubCountersIncrement": {"SubCounters": [{"ZoneID": 4, "RuleType": "vcrCountingLineA"}]}}]}
+    "Counters": {"Counters": [{
+      "ID": 7, "Description": "In", "Position": {"Left": 1, "Top": 1, "Right": 5, "Bottom": 5},
+      "SubCountersIncrement": {"SubCounters": [{"ZoneID": 4, "RuleType": "vcrCountingLineA"}]}}]}
   })";
   std::string error;
   const auto c = EngineConfigurationFromJson(TPeerEngine::VCA, json, 640, 480, error);
@@ -118,7 +103,7 @@ TEST(PeerConfigJson, VcaRecordKeepsDefaultsWhereTheFileIsSilent) {
   zone.Name = "Gate";
   zone.ZoneType = vztNonDetection;
   zone.ZoneStyle = azsPolygon;
-  zone.Points = {Point(10, 10), Point(20, 10)};
+  zone.Points = {{10, 10}, {20, 10}};
   zone.Rules.Loitering.Active = true;
   zone.Rules.Loitering.LoiteringTime = 9;
   zone.Rules.CountingLine.DirectionA = true;
@@ -130,7 +115,7 @@ TEST(PeerConfigJson, VcaRecordKeepsDefaultsWhereTheFileIsSilent) {
   counter.SetDefaults();
   counter.ID = 7;
   counter.Description = "In";
-  counter.Position = Rect(1, 1, 5, 5);
+  counter.Position = {1, 1, 5, 5};
   TAnalyticsVCASubCounter sub;
   sub.SetDefaults();
   sub.ZoneID = 4;

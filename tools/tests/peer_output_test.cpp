@@ -29,7 +29,8 @@ TEST(PeerOutput, PlainCommandsShowEveryFieldByWireName) {
   EXPECT_EQ(LineOf(0.0004, login),
             R"({"t":0.0,"command":"TCommCommandAnalyticsLoginResponse","Level":"aalControl","OK":"True"})");
   TCommParams none;
-  EXPECT_EQ(FormatCommandLine(2, "TCommCommandAnalyticsPing", none), R"({"t":2.0,"command":"TCommCommandAnalyticsPing"})");
+  EXPECT_EQ(FormatCommandLine(2, "TCommCommandAnalyticsPing", none),
+            R"({"t":2.0,"command":"TCommCommandAnalyticsPing"})");
 }
 
 TEST(PeerOutput, NestedRecordsDecodeAndOddValuesStayValidJson) {

@@ -53,7 +53,8 @@ TEST(PeerStream, FolderInLockstepGivesOneSidOkLinePerFrameAndAMatchingSummary) {
     test::WriteFile(folder / name, files.back());
   }
   TFakeAnalyticsServer server({});
-  const TRun r = RunPeerAgainst(server, {"stream", "--folder", folder.Path().string(), "--lockstep", "--session", "Cam1"});
+  const TRun r =
+      RunPeerAgainst(server, {"stream", "--folder", folder.Path().string(), "--lockstep", "--session", "Cam1"});
   ASSERT_EQ(r.Exit, 0) << r.Err;
 
   const auto answers = r.Named("TCommCommandAnalyticsSessionInputDataResponse");
@@ -107,25 +108,65 @@ TEST(PeerStream, VideoInLockstepSendsEveryDecodedFrameAsJpeg) {
   EXPECT_EQ(seen.EngineType, atVCA);
 }
 
+TEST(PeerStream, WithoutLockstepEveryFrameIsStillAnsweredBeforeTheSessionIsDeleted) {
+  test::TTempFolder folder("ostravix_peer_stream_free");
+  for (int i = 0; i < 20; ++i) {
+    test::WriteFile(folder / ("f" + std::to_string(100 + i) + ".jpg"), test::MakeJpeg(16, 16, i));
+  }
+  TFakeAnalyticsServer server({});
+  const TRun r = RunPeerAgainst(server, {"stream", "--folder", folder.Path().string()});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Summary()["frames_sent"], 20);
+  EXPECT_EQ(r.Summary()["frames_answered"], 20);
+  EXPECT_EQ(server.Seen().Frames.size(), 20u);
+}
+
+TEST(PeerStream, SavesThePicturesOfReceivedEvents) {
+  test::TTempFolder folder("ostravix_peer_stream_pictures");
+  std::filesystem::create_directory(folder.Path() / "in");
+  for (int i = 0; i < 3; ++i) test::WriteFile(folder / ("in/" + std::to_string(i) + ".jpg"), test::MakeJpeg(16, 16, i));
+  const TBytes picture = test::MakeJpeg(8, 8, 9);
+  TFakeAnalyticsServer::TSettings settings;
+  settings.EventPicture = picture;
+  TFakeAnalyticsServer server(settings);
+  const TRun r = RunPeerAgainst(server, {"stream", "--folder", folder / "in", "--lockstep", "--session", "Cam1",
+                                         "--save-pictures", folder / "out"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const auto events = r.Named("TCommCommandAnalyticsEvent");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0]["Data"]["Metadata"]["JPEGData"], json({{"jpeg_bytes", picture.size()}}));
+  EXPECT_EQ(r.Summary()["pictures_saved"], 3);
+  for (int i = 1; i <= 3; ++i) {
+    std::ifstream in(folder / ("out/Cam1-" + std::to_string(i) + ".jpg"), std::ios::binary);
+    const TBytes saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, picture) << i;
+  }
+}
+
 TEST(PeerStream, VerbsExitByWhatTheServerAnswered) {
   struct TCase {
     const char* Label;
     std::vector<std::string> Args;
-    TFakeAnalyticsServer::TSettings Settings;
+    const char* AdminPassword;  // the stand-in's
+    bool RefuseSession;
     const char* EnvPassword;
     int Exit;
     const char* Line;  // a command the output must hold
   } cases[] = {
-      {"control login", {"login"}, {}, nullptr, 0, "TCommCommandAnalyticsLoginResponse"},
-      {"administrator login", {"login", "--admin"}, {"secret"}, "secret", 0, "TCommCommandAnalyticsLoginResponse"},
-      {"wrong administrator password", {"login", "--admin"}, {"secret"}, "guess", 1,
+      {"control login", {"login"}, "", false, nullptr, 0, "TCommCommandAnalyticsLoginResponse"},
+      {"administrator login", {"login", "--admin"}, "secret", false, "secret", 0,
        "TCommCommandAnalyticsLoginResponse"},
-      {"health", {"health"}, {}, nullptr, 0, "TCommCommandOstravixHealth"},
-      {"create-session", {"create-session"}, {}, nullptr, 0, "TCommCommandAnalyticsSessionReady"},
-      {"refused session", {"create-session"}, {"", true}, nullptr, 1, "TCommCommandAnalyticsCreateSessionResponse"},
+      {"wrong administrator password", {"login", "--admin"}, "secret", false, "guess", 1,
+       "TCommCommandAnalyticsLoginResponse"},
+      {"health", {"health"}, "", false, nullptr, 0, "TCommCommandOstravixHealth"},
+      {"create-session", {"create-session"}, "", false, nullptr, 0, "TCommCommandAnalyticsSessionReady"},
+      {"refused session", {"create-session"}, "", true, nullptr, 1, "TCommCommandAnalyticsCreateSessionResponse"},
   };
   for (const auto& c : cases) {
-    TFakeAnalyticsServer server(c.Settings);
+    TFakeAnalyticsServer::TSettings settings;
+    settings.AdminPassword = c.AdminPassword;
+    settings.RefuseSession = c.RefuseSession;
+    TFakeAnalyticsServer server(settings);
     const TRun r = RunPeerAgainst(server, c.Args, c.EnvPassword);
     EXPECT_EQ(r.Exit, c.Exit) << c.Label << ": " << r.Err;
     EXPECT_FALSE(r.Named(c.Line).empty()) << c.Label;
