@@ -13,6 +13,8 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev libopencv-video-dev
   libopencv-imgcodecs-dev libopencv-videoio-dev
   libavcodec-dev libavutil-dev libswscale-dev libva-dev
+  # the command-line peer: its JSON configuration files and video input
+  nlohmann-json3-dev libavformat-dev
   # data: the face cascade and a sample photograph for the face tests
   opencv-data opencv-doc
   # network namespaces for the multicast tests

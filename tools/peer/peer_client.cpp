@@ -1,0 +1,149 @@
+#include "tools/peer/peer_client.h"
+
+#include "core/base/date_text.h"
+#include "core/base/text_compare.h"
+#include "core/config/crypt.h"
+#include "server/commands/analytics_network_commands.h"
+#include "tools/peer/peer_frames.h"
+#include "tools/peer/peer_login.h"
+
+namespace ostravix::peer {
+
+TPeerClient::TPeerClient(std::ostream& Out, TPeerClock::time_point Start, TPeerClock::duration AnswerTimeout)
+    : out_(Out), start_(Start), answerTimeout_(AnswerTimeout) {}
+
+bool TPeerClient::Connect(const std::string& Host, uint16_t Port, std::string& Error) {
+  return connection_.Connect(Host, Port, Error);
+}
+
+double TPeerClient::Seconds(TPeerClock::time_point At) const {
+  return std::chrono::duration<double>(At - start_).count();
+}
+
+std::optional<TPeerReceived> TPeerClient::Next(TPeerClock::time_point Deadline) {
+  std::optional<TPeerReceived> r = connection_.Receive(Deadline);
+  if (!r) return r;
+  out_ << FormatCommandLine(Seconds(r->At), r->Command, r->Params) << '\n';
+  out_.flush();
+  ++tally_.Received[r->Command];
+  if (SameText(r->Command, CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>()) &&
+      SameText(r->Params.ReadStringParam("Name", true), tally_.Session)) {
+    ++tally_.FramesAnswered;
+    ++tally_.Responses[r->Params.ReadStringParam("ResponseCode", true)];
+  }
+  if (OnReceived) OnReceived(*r);
+  return r;
+}
+
+std::optional<TPeerReceived> TPeerClient::WaitFor(std::string_view Command,
+                                                  const std::function<bool(TPeerReceived&)>& Match) {
+  const auto deadline = TPeerClock::now() + answerTimeout_;
+  while (auto r = Next(deadline)) {
+    if (SameText(r->Command, Command) && (!Match || Match(*r))) return r;
+  }
+  return std::nullopt;
+}
+
+void TPeerClient::Linger(TPeerClock::duration Quiet) {
+  auto deadline = TPeerClock::now() + Quiet;
+  while (auto r = Next(deadline)) {
+    // The keep-alive never ends; only results keep the wait going.
+    if (!SameText(r->Command, CommandNameOf<TCommCommandAnalyticsPing>())) deadline = TPeerClock::now() + Quiet;
+  }
+}
+
+bool TPeerClient::Login(bool Admin, const String& Password, bool& Refused, std::string& Error) {
+  Refused = false;
+  auto challenge = WaitFor(CommandNameOf<TCommCommandAnalyticsLoginRequired>());
+  if (!challenge) {
+    Error = "no login challenge from the server";
+    return false;
+  }
+  TCommCommandAnalyticsLogin login;
+  login.Admin = Admin;
+  login.Username = Admin ? "admin" : "";
+  login.CNOnce = GenerateRandomToken();
+  login.Version = challenge->Params.ReadStringParam("Version", true);
+  login.Auth = LoginAuth(challenge->Params.ReadStringParam("NOnce", true), login.CNOnce, Admin, Password);
+  if (!connection_.Send(login)) {
+    Error = "the connection closed";
+    return false;
+  }
+  // A refusal comes only after the server's delay of a few seconds.
+  auto answer = WaitFor(CommandNameOf<TCommCommandAnalyticsLoginResponse>());
+  if (!answer) {
+    Error = "no login answer (a version the server refused closes the connection)";
+    return false;
+  }
+  if (answer->Params.ReadStringParam("OK", true) != "True") {
+    Refused = true;
+    Error = "login refused";
+    return false;
+  }
+  return true;
+}
+
+bool TPeerClient::CreateSession(const String& Name, const TAnalyticsEngineConfigurationData& Configuration,
+                                std::string& Error) {
+  tally_.Session = Name;
+  TCommCommandAnalyticsCreateSession request(Name, Configuration);
+  if (!connection_.Send(request)) {
+    Error = "the connection closed";
+    return false;
+  }
+  auto answer = WaitFor(CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>(), [&](TPeerReceived& r) {
+    return SameText(r.Params.ReadStringParam("Name", true), Name);
+  });
+  if (!answer) {
+    Error = "no answer to create-session";
+    return false;
+  }
+  const String code = answer->Params.ReadStringParam("ResponseCode", true);
+  if (code != "crcOK") {
+    Error = "session refused: " + code + " " + answer->Params.ReadStringParam("SessionErrorCode", true);
+    return false;
+  }
+  return true;
+}
+
+bool TPeerClient::SendFrame(const String& Session, const TBytes& Jpeg) {
+  TCommCommandAnalyticsSessionInputData frame;
+  frame.Name = Session;
+  frame.Timestamp = Now();
+  frame.FrameType = kJpegFrameType;
+  frame.FrameData = TPayloadBytes::View(Jpeg);
+  if (!connection_.Send(frame)) return false;
+  ++tally_.FramesSent;
+  return true;
+}
+
+bool TPeerClient::WaitFrameAnswer(const String& Session) {
+  const bool answered =
+      WaitFor(CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>(), [&](TPeerReceived& r) {
+        return SameText(r.Params.ReadStringParam("Name", true), Session);
+      }).has_value();
+  if (!answered) ++tally_.FramesUnanswered;
+  return answered;
+}
+
+bool TPeerClient::DeleteSession(const String& Name) {
+  TCommCommandAnalyticsDeleteSession request;
+  request.Name = Name;
+  if (!connection_.Send(request)) return false;
+  return WaitFor(CommandNameOf<TCommCommandAnalyticsDeleteSessionResponse>(), [&](TPeerReceived& r) {
+           return SameText(r.Params.ReadStringParam("Name", true), Name);
+         }).has_value();
+}
+
+bool TPeerClient::RequestHealth() {
+  return connection_.Send<TCommCommandAnalyticsGetServerHealth>() &&
+         WaitFor(CommandNameOf<TCommCommandOstravixHealth>()).has_value();
+}
+
+void TPeerClient::PrintSummary() {
+  tally_.PongsSent = connection_.PongsSent();
+  out_ << FormatSummaryLine(Seconds(TPeerClock::now()), tally_) << '\n';
+  out_.flush();
+}
+
+}  // namespace ostravix::peer

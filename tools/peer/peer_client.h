@@ -1,0 +1,66 @@
+// A logged-in conversation with the analytics server over one TPeerConnection: login,
+// sessions and frames, with every received command printed as a JSON line and counted.
+// The verbs are short sequences of these steps; a load run would hold many clients, each
+// with its own connection and output.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "server/engines/analytics_engine_configuration.h"
+#include "tools/peer/peer_connection.h"
+#include "tools/peer/peer_output.h"
+
+namespace ostravix::peer {
+
+class TPeerClient {
+public:
+  // Out receives the JSON lines; Start is the run's time zero ("t"). Answers the server
+  // owes are awaited for at most AnswerTimeout.
+  TPeerClient(std::ostream& Out, TPeerClock::time_point Start, TPeerClock::duration AnswerTimeout);
+
+  bool Connect(const std::string& Host, uint16_t Port, std::string& Error);
+
+  // Waits for the challenge and answers it. True when a level was granted; false with
+  // Error otherwise (Refused tells a refusal from a lost connection).
+  bool Login(bool Admin, const String& Password, bool& Refused, std::string& Error);
+
+  // The next received command until Deadline, printed and counted; nullopt at the deadline
+  // or when the connection has ended with nothing left.
+  std::optional<TPeerReceived> Next(TPeerClock::time_point Deadline);
+  // Reads until a command named Command (and matching Match, when given) arrives, within
+  // the answer timeout.
+  std::optional<TPeerReceived> WaitFor(std::string_view Command,
+                                       const std::function<bool(TPeerReceived&)>& Match = nullptr);
+  // Reads until nothing but pings has arrived for Quiet, or the connection has ended.
+  void Linger(TPeerClock::duration Quiet);
+
+  // Requests and awaits the answer; true for crcOK.
+  bool CreateSession(const String& Name, const TAnalyticsEngineConfigurationData& Configuration, std::string& Error);
+  bool SendFrame(const String& Session, const TBytes& Jpeg);
+  // Awaits the input-data response for Session; false when none came in time.
+  bool WaitFrameAnswer(const String& Session);
+  bool DeleteSession(const String& Name);
+  bool RequestHealth();
+
+  // Called for every received command after it was printed (pictures are saved from here).
+  std::function<void(TPeerReceived&)> OnReceived;
+
+  TPeerConnection& Connection() { return connection_; }
+  TPeerTally& Tally() { return tally_; }
+  double Seconds(TPeerClock::time_point At) const;
+  // The summary line, with the pongs sent so far.
+  void PrintSummary();
+
+private:
+  std::ostream& out_;
+  TPeerClock::time_point start_;
+  TPeerClock::duration answerTimeout_;
+  TPeerConnection connection_;
+  TPeerTally tally_;
+};
+
+}  // namespace ostravix::peer

@@ -1,0 +1,141 @@
+#include "tools/peer/peer_connection.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/base/text_compare.h"
+#include "core/protocol/command_frame.h"
+#include "server/commands/analytics_network_commands.h"
+
+namespace ostravix::peer {
+
+TPeerConnection::~TPeerConnection() { Close(); }
+
+bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, std::string& Error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int rc = getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &found);
+  if (rc != 0) {
+    Error = "cannot resolve " + Host + ": " + gai_strerror(rc);
+    return false;
+  }
+  int lastErrno = 0;
+  for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
+    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+      fd_ = fd;
+    } else {
+      lastErrno = errno;
+      close(fd);
+    }
+  }
+  freeaddrinfo(found);
+  if (fd_ < 0) {
+    Error = "cannot connect to " + Host + ":" + std::to_string(Port) + ": " + std::strerror(lastErrno);
+    return false;
+  }
+  const int one = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  reader_ = std::thread([this] { ReaderLoop(); });
+  return true;
+}
+
+bool TPeerConnection::SendBytes(const TBytes& Frame) {
+  std::lock_guard lock(sendLock_);
+  if (fd_ < 0 || ended_) return false;
+  size_t done = 0;
+  while (done < Frame.size()) {
+    const ssize_t n = send(fd_, Frame.data() + done, Frame.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool TPeerConnection::Send(TCommCommand& Command) {
+  try {
+    return SendBytes(EncodeCommandFrame(Command));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TPeerConnection::Send(const TCommCommandClass& Command) {
+  return SendBytes(EncodeCommandFrame(Command.CommandName(), nullptr));
+}
+
+std::optional<TPeerReceived> TPeerConnection::Receive(TPeerClock::time_point Deadline) {
+  std::unique_lock lock(queueLock_);
+  queued_.wait_until(lock, Deadline, [this] { return !queue_.empty() || ended_; });
+  if (queue_.empty()) return std::nullopt;
+  TPeerReceived r = std::move(queue_.front());
+  queue_.pop_front();
+  return r;
+}
+
+void TPeerConnection::End() {
+  {
+    std::lock_guard lock(queueLock_);
+    ended_ = true;
+  }
+  queued_.notify_all();
+}
+
+void TPeerConnection::ReaderLoop() {
+  uint8_t block[65536];
+  while (true) {
+    const ssize_t n = recv(fd_, block, sizeof(block), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    buffer_.insert(buffer_.end(), block, block + n);
+    if (!CutFrames()) break;
+  }
+  End();
+}
+
+bool TPeerConnection::CutFrames() {
+  size_t offset = 0;
+  bool ok = true;
+  while (offset < buffer_.size()) {
+    TPeerReceived r;
+    const int64_t used = DecodeCommandFrame(buffer_.data() + offset, buffer_.size() - offset, r.Command, r.Params);
+    if (used < 0) {
+      ok = false;
+      break;
+    }
+    if (used == 0) break;
+    offset += static_cast<size_t>(used);
+    r.At = TPeerClock::now();
+    if (SameText(r.Command, CommandNameOf<TCommCommandAnalyticsPing>()) && Send<TCommCommandAnalyticsPong>()) {
+      ++pongs_;
+    }
+    {
+      std::lock_guard lock(queueLock_);
+      queue_.push_back(std::move(r));
+    }
+    queued_.notify_all();
+  }
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(offset));
+  return ok;
+}
+
+void TPeerConnection::Close() {
+  if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+  if (reader_.joinable()) reader_.join();
+  std::lock_guard lock(sendLock_);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  ended_ = true;
+}
+
+}  // namespace ostravix::peer

@@ -1,0 +1,82 @@
+// One client connection of the peer: a blocking TCP socket, a reader thread that cuts
+// command frames and queues them, and one send lock so frames from several threads never
+// interleave. The reader answers every ping with a pong at once, whatever the consumer is
+// doing, so a slow consumer is never dropped by the server's keep-alive; the ping is queued
+// like any other command.
+//
+// Any number of connections may live side by side (a load run opens many); each owns its
+// socket and its thread, and the destructor closes the socket and joins the thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/protocol/comm_command.h"
+#include "core/serialization/comm_params.h"
+
+namespace ostravix::peer {
+
+using TPeerClock = std::chrono::steady_clock;
+
+// A command as received: its class name and its own copy of the block.
+struct TPeerReceived {
+  String Command;
+  TCommParams Params;
+  TPeerClock::time_point At;
+};
+
+class TPeerConnection {
+public:
+  TPeerConnection() = default;
+  ~TPeerConnection();
+  TPeerConnection(const TPeerConnection&) = delete;
+  TPeerConnection& operator=(const TPeerConnection&) = delete;
+
+  // Connects (IPv4 or IPv6, by name or address) and starts the reader. False with Error.
+  bool Connect(const std::string& Host, uint16_t Port, std::string& Error);
+
+  // One frame each, whole, under the send lock; false once the connection is gone.
+  bool Send(TCommCommand& Command);
+  bool Send(const TCommCommandClass& Command);
+  template <class T>
+  bool Send() {
+    return Send(TCommCommandClass::Of<T>());
+  }
+
+  // The next received command, waiting until Deadline; nullopt at the deadline, or at once
+  // when the connection has ended and nothing is left in the queue.
+  std::optional<TPeerReceived> Receive(TPeerClock::time_point Deadline);
+
+  // The server closed, the socket failed, or a frame did not decode.
+  bool Ended() const { return ended_.load(); }
+  uint64_t PongsSent() const { return pongs_.load(); }
+
+  // Stops the reader and closes the socket; the destructor does it too.
+  void Close();
+
+private:
+  bool SendBytes(const TBytes& Frame);
+  void ReaderLoop();
+  // Cuts and queues the complete frames at the front of buffer_; false for a malformed one.
+  bool CutFrames();
+  void End();
+
+  int fd_ = -1;
+  std::thread reader_;
+  std::mutex sendLock_;
+  std::mutex queueLock_;
+  std::condition_variable queued_;
+  std::deque<TPeerReceived> queue_;
+  std::atomic<bool> ended_{false};
+  std::atomic<uint64_t> pongs_{0};
+  TBytes buffer_;  // reader thread only
+};
+
+}  // namespace ostravix::peer

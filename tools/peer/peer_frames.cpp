@@ -1,0 +1,199 @@
+#include "tools/peer/peer_frames.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace ostravix::peer {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HasJpegExtension(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".jpg" || ext == ".jpeg";
+}
+
+class TFolderFrames final : public TFrameSource {
+public:
+  explicit TFolderFrames(std::vector<std::string> files) : files_(std::move(files)) {}
+
+  bool Next(TBytes& Jpeg, std::string& Error) override {
+    if (next_ >= files_.size()) return false;
+    const std::string& file = files_[next_++];
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      Error = "cannot read " + file;
+      return false;
+    }
+    Jpeg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  }
+
+private:
+  std::vector<std::string> files_;
+  size_t next_ = 0;
+};
+
+// A decoded picture larger than this is refused rather than converted: the header of a
+// broken file could otherwise ask for gigabytes.
+constexpr int kMaxVideoSide = 8192;
+constexpr int kJpegQuality = 85;
+
+class TVideoFrames final : public TFrameSource {
+public:
+  ~TVideoFrames() override {
+    sws_freeContext(scaler_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&codec_);
+    avformat_close_input(&format_);
+    if (jpeg_ != nullptr) tjDestroy(jpeg_);
+  }
+
+  bool Open(const std::string& File, std::string& Error) {
+    if (avformat_open_input(&format_, File.c_str(), nullptr, nullptr) < 0) {
+      Error = "cannot open " + File;
+      return false;
+    }
+    if (avformat_find_stream_info(format_, nullptr) < 0) {
+      Error = "cannot read the streams of " + File;
+      return false;
+    }
+    const AVCodec* decoder = nullptr;
+    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (stream_ < 0 || decoder == nullptr) {
+      Error = File + " has no decodable video stream";
+      return false;
+    }
+    codec_ = avcodec_alloc_context3(decoder);
+    packet_ = av_packet_alloc();
+    frame_ = av_frame_alloc();
+    jpeg_ = tjInitCompress();
+    if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr || jpeg_ == nullptr ||
+        avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0 ||
+        avcodec_open2(codec_, decoder, nullptr) < 0) {
+      Error = "cannot open the video decoder for " + File;
+      return false;
+    }
+    return true;
+  }
+
+  bool Next(TBytes& Jpeg, std::string& Error) override {
+    while (true) {
+      const int rc = avcodec_receive_frame(codec_, frame_);
+      if (rc == 0) return Encode(Jpeg, Error);
+      if (rc == AVERROR_EOF) return false;
+      if (rc != AVERROR(EAGAIN)) {
+        Error = "the video does not decode";
+        return false;
+      }
+      if (!Feed()) return false;
+    }
+  }
+
+private:
+  // Sends the next packet of the video stream to the decoder, or the end of stream.
+  bool Feed() {
+    while (!drained_) {
+      if (av_read_frame(format_, packet_) < 0) {
+        drained_ = true;
+        avcodec_send_packet(codec_, nullptr);
+        return true;
+      }
+      const bool ours = packet_->stream_index == stream_;
+      const int rc = ours ? avcodec_send_packet(codec_, packet_) : 0;
+      av_packet_unref(packet_);
+      if (ours) return rc == 0 || rc == AVERROR(EAGAIN) || rc == AVERROR_INVALIDDATA;
+    }
+    return false;
+  }
+
+  bool Encode(TBytes& Jpeg, std::string& Error) {
+    const int w = frame_->width, h = frame_->height;
+    if (w <= 0 || h <= 0 || w > kMaxVideoSide || h > kMaxVideoSide) {
+      Error = "the video's picture size is out of range";
+      return false;
+    }
+    scaler_ = sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(frame_->format), w, h,
+                                   AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (scaler_ == nullptr) {
+      Error = "the video's pixel format cannot be converted";
+      return false;
+    }
+    rgb_.resize(static_cast<size_t>(w) * h * 3);
+    uint8_t* planes[4] = {rgb_.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {w * 3, 0, 0, 0};
+    sws_scale(scaler_, frame_->data, frame_->linesize, 0, h, planes, strides);
+    av_frame_unref(frame_);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(jpeg_, rgb_.data(), w, w * 3, h, TJPF_RGB, &out, &size, TJSAMP_420, kJpegQuality, 0) != 0) {
+      tjFree(out);
+      Error = "the frame does not encode as JPEG";
+      return false;
+    }
+    Jpeg.assign(out, out + size);
+    tjFree(out);
+    return true;
+  }
+
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  tjhandle jpeg_ = nullptr;
+  int stream_ = -1;
+  bool drained_ = false;
+  TBytes rgb_;
+};
+
+}  // namespace
+
+bool ListJpegFiles(const std::string& Folder, std::vector<std::string>& Files, std::string& Error) {
+  std::error_code ec;
+  fs::directory_iterator it(Folder, ec);
+  if (ec) {
+    Error = "cannot list " + Folder + ": " + ec.message();
+    return false;
+  }
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& entry : it) {
+    if (entry.is_regular_file(ec) && HasJpegExtension(entry.path())) found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  Files.clear();
+  for (const fs::path& p : found) Files.push_back(p.string());
+  return true;
+}
+
+std::unique_ptr<TFrameSource> OpenFolderFrames(const std::string& Folder, std::string& Error) {
+  std::vector<std::string> files;
+  if (!ListJpegFiles(Folder, files, Error)) return nullptr;
+  if (files.empty()) {
+    Error = Folder + " holds no JPEG file";
+    return nullptr;
+  }
+  return std::make_unique<TFolderFrames>(std::move(files));
+}
+
+std::unique_ptr<TFrameSource> OpenVideoFrames(const std::string& File, std::string& Error) {
+  auto source = std::make_unique<TVideoFrames>();
+  if (!source->Open(File, Error)) return nullptr;
+  return source;
+}
+
+}  // namespace ostravix::peer

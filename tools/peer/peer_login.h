@@ -1,0 +1,13 @@
+// The answer to the server's login challenge. HA1 is the upper-case MD5 hex of the
+// server's NOnce followed by the client's CNOnce; the answer is the upper-case MD5 hex of
+// "admin:" + password + ":" + HA1 for an administrator, of "::" + HA1 otherwise. The
+// server compares it exactly, so the case matters.
+#pragma once
+
+#include "core/base/types.h"
+
+namespace ostravix::peer {
+
+String LoginAuth(const String& NOnce, const String& CNOnce, bool Admin, const String& Password);
+
+}  // namespace ostravix::peer

@@ -1,0 +1,55 @@
+// The peer's command line: a verb and its options. The administrator password never comes
+// from the command line (it would show in the process list and the shell history): it is
+// read from OSTRAVIX_ADMIN_PASSWORD or from the file named by --password-file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ostravix::peer {
+
+enum class TPeerVerb { Login, Health, CreateSession, Stream };
+
+enum class TPeerEngine { Quorvane, VCA };
+
+struct TPeerOptions {
+  TPeerVerb Verb = TPeerVerb::Login;
+  std::string Host = "127.0.0.1";
+  uint16_t Port = 8610;
+  bool Admin = false;           // log in as the administrator (needs the password)
+  std::string PasswordFile;     // empty: OSTRAVIX_ADMIN_PASSWORD
+  TPeerEngine Engine = TPeerEngine::Quorvane;
+  std::string ConfigFile;       // the engine record as JSON; empty: the record's defaults
+  std::string Session = "peer";  // the analytics session's name
+  int32_t Width = 320;           // the engine's analysis size
+  int32_t Height = 240;
+  std::string Folder;            // stream: JPEG files, sent in name order
+  std::string Video;             // stream: a video file, re-encoded frame by frame as JPEG
+  double Fps = 0;                // frames per second; 0 sends as fast as allowed
+  bool Lockstep = false;         // wait for each frame's answer before the next
+  std::string SavePictures;      // folder for the JPEG pictures of received events
+  double Linger = 2;             // seconds without results that end the wait after the last frame
+  double AnswerTimeout = 10;     // seconds to wait for an answer the server owes
+};
+
+struct TPeerArguments {
+  bool Ok = false;
+  bool Help = false;  // --help: print the usage and exit 0
+  std::string Error;  // when not Ok; never quotes an option's value
+  TPeerOptions Options;
+};
+
+// Parses the arguments after the program name: the verb first, then options as
+// "--name value" or "--name=value". Any form of a password option is refused.
+TPeerArguments ParsePeerArguments(const std::vector<std::string>& Args);
+
+// The usage text.
+std::string PeerUsage();
+
+// The administrator password: the file's content without its trailing line end when a
+// password file is named, else EnvValue (the environment variable's value, or nullptr).
+// False with Error when neither gives one or the file cannot be read.
+bool ReadPeerPassword(const TPeerOptions& Options, const char* EnvValue, std::string& Password, std::string& Error);
+
+}  // namespace ostravix::peer

@@ -1,0 +1,40 @@
+// The peer's output: one JSON line per received command and a summary line at the end.
+//
+//   {"t":0.012,"command":"TCommCommandAnalyticsSessionInputDataResponse","Name":"peer",
+//    "ResponseCode":"sidOK","SessionErrorCode":"seOK"}
+//
+// "t" is seconds since the run started. Every parameter appears under its wire name with
+// its value; a Bytes value holding a parameter block appears decoded (so records and
+// events nest), a JPEG as {"jpeg_bytes": size}, other bytes as {"bytes": size}; the
+// compressed "List" of the three result-list commands appears as the list's "Width",
+// "Height" and "Items".
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "core/base/types.h"
+#include "core/serialization/comm_params.h"
+
+namespace ostravix::peer {
+
+// The JSON line (without the line end) for a received command at T seconds.
+std::string FormatCommandLine(double T, const String& Command, TCommParams& Params);
+
+// What a run saw, for its summary line.
+struct TPeerTally {
+  String Session;
+  uint64_t FramesSent = 0;
+  uint64_t FramesAnswered = 0;    // input-data responses for the session
+  uint64_t FramesUnanswered = 0;  // lockstep waits that timed out
+  uint64_t PongsSent = 0;
+  uint64_t PicturesSaved = 0;
+  std::map<String, uint64_t> Received;   // per command name
+  std::map<String, uint64_t> Responses;  // input-data responses by ResponseCode
+  int ExitCode = 0;
+};
+
+std::string FormatSummaryLine(double T, const TPeerTally& Tally);
+
+}  // namespace ostravix::peer

@@ -1,0 +1,153 @@
+#include "tools/peer/peer_run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/base/text_compare.h"
+#include "server/commands/analytics_network_commands.h"
+#include "tools/peer/peer_client.h"
+#include "tools/peer/peer_config_json.h"
+#include "tools/peer/peer_frames.h"
+
+namespace ostravix::peer {
+namespace {
+
+TPeerClock::duration Seconds(double s) {
+  return std::chrono::duration_cast<TPeerClock::duration>(std::chrono::duration<double>(s));
+}
+
+// Keeps the picture of every received picture event as <session>-<n>.jpg in Folder.
+void SavePicture(TPeerClient& client, const std::string& Folder, TPeerReceived& r) {
+  if (!SameText(r.Command, CommandNameOf<TCommCommandAnalyticsEvent>())) return;
+  TCommCommandAnalyticsEvent event;
+  event.LoadParams(r.Params);
+  const auto* picture = dynamic_cast<const TAnalyticsPictureEvent*>(event.Data.get());
+  if (picture == nullptr || picture->FJPEGData.empty()) return;
+  TPeerTally& tally = client.Tally();
+  const std::string name = tally.Session + "-" + std::to_string(tally.PicturesSaved + 1) + ".jpg";
+  std::ofstream out(std::filesystem::path(Folder) / std::filesystem::path(name).filename(), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(picture->FJPEGData.data()),
+            static_cast<std::streamsize>(picture->FJPEGData.size()));
+  if (out) ++tally.PicturesSaved;
+}
+
+// Sends every frame of Source, paced by --fps and, with --lockstep, each after the
+// previous one's answer; prints whatever arrives meanwhile.
+bool StreamFrames(TPeerClient& client, TFrameSource& source, const TPeerOptions& o, std::ostream& Err) {
+  const auto interval = o.Fps > 0 ? Seconds(1.0 / o.Fps) : TPeerClock::duration::zero();
+  auto due = TPeerClock::now();
+  TBytes jpeg;
+  std::string error;
+  while (source.Next(jpeg, error)) {
+    if (interval > TPeerClock::duration::zero()) {
+      // Print what arrives while waiting for the frame's turn.
+      while (client.Next(due)) {
+      }
+      std::this_thread::sleep_until(due);
+      due += interval;
+    }
+    if (!client.SendFrame(o.Session, jpeg)) {
+      Err << "ostravix-peer: the connection closed while streaming\n";
+      return false;
+    }
+    if (o.Lockstep) {
+      client.WaitFrameAnswer(o.Session);
+    } else {
+      while (client.Next(TPeerClock::now())) {
+      }
+    }
+  }
+  if (!error.empty()) {
+    Err << "ostravix-peer: " << error << '\n';
+    return false;
+  }
+  return true;
+}
+
+int RunSessionVerb(TPeerClient& client, const TPeerOptions& o, std::ostream& Err) {
+  std::string error;
+  std::unique_ptr<TFrameSource> source;
+  if (o.Verb == TPeerVerb::Stream) {
+    source = o.Folder.empty() ? OpenVideoFrames(o.Video, error) : OpenFolderFrames(o.Folder, error);
+    if (!source) {
+      Err << "ostravix-peer: " << error << '\n';
+      return kPeerExitFailed;
+    }
+  }
+  auto configuration = LoadEngineConfiguration(o, error);
+  if (!configuration) {
+    Err << "ostravix-peer: " << error << '\n';
+    return kPeerExitFailed;
+  }
+  if (!client.CreateSession(o.Session, *configuration, error)) {
+    Err << "ostravix-peer: " << error << '\n';
+    return client.Connection().Ended() ? kPeerExitFailed : kPeerExitRefused;
+  }
+  const bool streamed = source == nullptr || StreamFrames(client, *source, o, Err);
+  client.Linger(Seconds(o.Linger));
+  const bool deleted = client.DeleteSession(o.Session);
+  if (!deleted) Err << "ostravix-peer: no answer to delete-session\n";
+  return streamed && deleted ? kPeerExitOk : kPeerExitFailed;
+}
+
+int RunVerb(TPeerClient& client, const TPeerOptions& o, const std::string& Password, std::ostream& Err) {
+  std::string error;
+  if (!client.Connect(o.Host, o.Port, error)) {
+    Err << "ostravix-peer: " << error << '\n';
+    return kPeerExitFailed;
+  }
+  bool refused = false;
+  if (!client.Login(o.Admin, Password, refused, error)) {
+    Err << "ostravix-peer: " << error << '\n';
+    return refused ? kPeerExitRefused : kPeerExitFailed;
+  }
+  switch (o.Verb) {
+    case TPeerVerb::Login:
+      return kPeerExitOk;
+    case TPeerVerb::Health:
+      if (client.RequestHealth()) return kPeerExitOk;
+      Err << "ostravix-peer: no health answer\n";
+      return kPeerExitFailed;
+    case TPeerVerb::CreateSession:
+    case TPeerVerb::Stream:
+      return RunSessionVerb(client, o, Err);
+  }
+  return kPeerExitFailed;
+}
+
+}  // namespace
+
+int RunPeer(const TPeerOptions& Options, const std::string& Password, std::ostream& Out, std::ostream& Err) {
+  TPeerClient client(Out, TPeerClock::now(), Seconds(Options.AnswerTimeout));
+  client.Tally().Session = Options.Session;
+  if (!Options.SavePictures.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(Options.SavePictures, ec);
+    client.OnReceived = [&client, &Options](TPeerReceived& r) { SavePicture(client, Options.SavePictures, r); };
+  }
+  const int code = RunVerb(client, Options, Password, Err);
+  client.Tally().ExitCode = code;
+  client.PrintSummary();
+  return code;
+}
+
+int PeerMain(const std::vector<std::string>& Args, const char* EnvPassword, std::ostream& Out, std::ostream& Err) {
+  const TPeerArguments parsed = ParsePeerArguments(Args);
+  if (!parsed.Ok) {
+    Err << "ostravix-peer: " << parsed.Error << '\n' << PeerUsage();
+    return kPeerExitFailed;
+  }
+  if (parsed.Help) {
+    Out << PeerUsage();
+    return kPeerExitOk;
+  }
+  std::string password, error;
+  if (parsed.Options.Admin && !ReadPeerPassword(parsed.Options, EnvPassword, password, error)) {
+    Err << "ostravix-peer: " << error << '\n';
+    return kPeerExitFailed;
+  }
+  return RunPeer(parsed.Options, password, Out, Err);
+}
+
+}  // namespace ostravix::peer

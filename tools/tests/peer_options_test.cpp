@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/peer/peer_options.h"
+
+namespace ostravix::peer {
+namespace {
+
+struct TRefusedCase {
+  std::vector<std::string> Args;
+  std::string ErrorPart;
+};
+
+TEST(PeerArguments, RefusesEveryFormOfPasswordArgumentWithoutQuotingIt) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"login", "--password", "hunter2"},
+      {"login", "--password=hunter2"},
+      {"login", "--pass=hunter2"},
+      {"login", "-p", "hunter2"},
+      {"--password=hunter2", "login"},
+      {"stream", "--folder", "x", "--admin-password=hunter2"},
+      {"login", "--Passwd", "hunter2"},
+  };
+  for (const auto& args : cases) {
+    const TPeerArguments r = ParsePeerArguments(args);
+    EXPECT_FALSE(r.Ok) << args[0];
+    EXPECT_NE(r.Error.find("OSTRAVIX_ADMIN_PASSWORD"), std::string::npos);
+    EXPECT_EQ(r.Error.find("hunter2"), std::string::npos);
+  }
+}
+
+TEST(PeerArguments, ReadsVerbsAndOptionsInBothForms) {
+  const TPeerArguments r = ParsePeerArguments({"stream", "--host", "::1", "--port=9000", "--admin", "--engine",
+                                               "vca", "--config", "c.json", "--session=Cam1", "--width", "640",
+                                               "--height=480", "--folder", "pics", "--fps", "12.5", "--lockstep",
+                                               "--save-pictures", "out", "--linger=0.5", "--password-file", "pw"});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  const TPeerOptions& o = r.Options;
+  EXPECT_EQ(o.Verb, TPeerVerb::Stream);
+  EXPECT_EQ(o.Host, "::1");
+  EXPECT_EQ(o.Port, 9000);
+  EXPECT_TRUE(o.Admin);
+  EXPECT_EQ(o.Engine, TPeerEngine::VCA);
+  EXPECT_EQ(o.ConfigFile, "c.json");
+  EXPECT_EQ(o.Session, "Cam1");
+  EXPECT_EQ(o.Width, 640);
+  EXPECT_EQ(o.Height, 480);
+  EXPECT_EQ(o.Folder, "pics");
+  EXPECT_DOUBLE_EQ(o.Fps, 12.5);
+  EXPECT_TRUE(o.Lockstep);
+  EXPECT_EQ(o.SavePictures, "out");
+  EXPECT_DOUBLE_EQ(o.Linger, 0.5);
+  EXPECT_EQ(o.PasswordFile, "pw");
+}
+
+TEST(PeerArguments, DefaultsAreQuorvaneOnTheDefaultPortWithTwoSecondsLinger) {
+  const TPeerArguments r = ParsePeerArguments({"create-session"});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Options.Verb, TPeerVerb::CreateSession);
+  EXPECT_EQ(r.Options.Engine, TPeerEngine::Quorvane);
+  EXPECT_EQ(r.Options.Host, "127.0.0.1");
+  EXPECT_EQ(r.Options.Port, 8610);
+  EXPECT_FALSE(r.Options.Admin);
+  EXPECT_DOUBLE_EQ(r.Options.Linger, 2);
+  EXPECT_TRUE(ParsePeerArguments({"health", "--help"}).Help);
+}
+
+TEST(PeerArguments, RefusesMalformedCommandLines) {
+  const std::vector<TRefusedCase> cases = {
+      {{}, "missing verb"},
+      {{"dance"}, "unknown verb"},
+      {{"login", "--port"}, "missing value for --port"},
+      {{"login", "--port", "0"}, "--port"},
+      {{"login", "--port", "70000"}, "--port"},
+      {{"login", "--port", "12x"}, "--port"},
+      {{"login", "--engine", "other"}, "--engine"},
+      {{"login", "--colour", "red"}, "unknown option --colour"},
+      {{"login", "stray"}, "unexpected argument"},
+      {{"hunter2"}, "unknown verb"},
+      {{"login", "--admin=yes"}, "takes no value"},
+      {{"stream"}, "exactly one of --folder"},
+      {{"stream", "--folder", "a", "--video", "b"}, "exactly one of --folder"},
+      {{"login", "--folder", "a"}, "belong to stream"},
+      {{"stream", "--folder", "a", "--linger", "-1"}, "--linger"},
+      {{"stream", "--folder", "a", "--fps", "nan"}, "--fps"},
+  };
+  for (const auto& c : cases) {
+    const TPeerArguments r = ParsePeerArguments(c.Args);
+    EXPECT_FALSE(r.Ok) << c.ErrorPart;
+    EXPECT_NE(r.Error.find(c.ErrorPart), std::string::npos) << r.Error;
+    // Stray words are never echoed: one of them could be a password.
+    EXPECT_EQ(r.Error.find("stray"), std::string::npos);
+    EXPECT_EQ(r.Error.find("hunter2"), std::string::npos);
+  }
+}
+
+TEST(PeerPassword, ComesFromTheFileWithoutItsLineEndOrFromTheEnvironment) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "ostravix_peer_password_test";
+  std::ofstream(file) << "s3cret:with spaces\r\n";
+  TPeerOptions o;
+  std::string password, error;
+  o.PasswordFile = file.string();
+  ASSERT_TRUE(ReadPeerPassword(o, "ignored", password, error)) << error;
+  EXPECT_EQ(password, "s3cret:with spaces");
+  std::filesystem::remove(file);
+  EXPECT_FALSE(ReadPeerPassword(o, "ignored", password, error));
+
+  o.PasswordFile.clear();
+  ASSERT_TRUE(ReadPeerPassword(o, "from-env", password, error));
+  EXPECT_EQ(password, "from-env");
+  EXPECT_FALSE(ReadPeerPassword(o, nullptr, password, error));
+  EXPECT_NE(error.find("OSTRAVIX_ADMIN_PASSWORD"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ostravix::peer

@@ -1,0 +1,190 @@
+// The peer end to end against a stand-in server on a loopback port: every verb's main
+// path, refusals, and streaming JPEG files and a video in lockstep.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tools/peer/peer_run.h"
+#include "tools/tests/fake_analytics_server.h"
+#include "tools/tests/peer_test_media.h"
+
+namespace ostravix::peer {
+namespace {
+
+using nlohmann::json;
+using test::TFakeAnalyticsServer;
+
+struct TRun {
+  int Exit = -1;
+  std::vector<json> Lines;
+  std::string Out, Err;
+
+  std::vector<json> Named(const std::string& command) const {
+    std::vector<json> found;
+    for (const auto& line : Lines) {
+      if (line["command"] == command) found.push_back(line);
+    }
+    return found;
+  }
+  const json& Summary() const { return Lines.back(); }
+};
+
+TRun RunPeerAgainst(TFakeAnalyticsServer& server, std::vector<std::string> args, const char* envPassword = nullptr) {
+  args.insert(args.end(), {"--port", std::to_string(server.Port()), "--linger", "0", "--answer-timeout", "30"});
+  std::ostringstream out, err;
+  TRun r;
+  r.Exit = PeerMain(args, envPassword, out, err);
+  server.Join();
+  r.Out = out.str();
+  r.Err = err.str();
+  std::istringstream lines(r.Out);
+  for (std::string line; std::getline(lines, line);) r.Lines.push_back(json::parse(line));
+  return r;
+}
+
+TEST(PeerStream, FolderInLockstepGivesOneSidOkLinePerFrameAndAMatchingSummary) {
+  test::TTempFolder folder("ostravix_peer_stream");
+  std::vector<TBytes> files;
+  for (int i = 0; i < 20; ++i) {
+    files.push_back(test::MakeJpeg(32, 24, i));
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame_%02d.jpg", 19 - i);  // written out of order
+    test::WriteFile(folder / name, files.back());
+  }
+  TFakeAnalyticsServer server({});
+  const TRun r =
+      RunPeerAgainst(server, {"stream", "--folder", folder.Path().string(), "--lockstep", "--session", "Cam1"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+
+  const auto answers = r.Named("TCommCommandAnalyticsSessionInputDataResponse");
+  ASSERT_EQ(answers.size(), 20u);
+  for (const auto& a : answers) {
+    EXPECT_EQ(a["Name"], "Cam1");
+    EXPECT_EQ(a["ResponseCode"], "sidOK");
+  }
+  const json& summary = r.Summary();
+  EXPECT_EQ(summary["command"], "summary");
+  EXPECT_EQ(summary["frames_sent"], 20);
+  EXPECT_EQ(summary["frames_answered"], 20);
+  EXPECT_EQ(summary["frames_unanswered"], 0);
+  EXPECT_EQ(summary["responses"], json({{"sidOK", 20}}));
+  EXPECT_EQ(summary["pongs_sent"], 1);
+  EXPECT_EQ(summary["exit"], 0);
+  EXPECT_EQ(r.Named("TCommCommandAnalyticsPing").size(), 1u);
+  EXPECT_EQ(r.Named("TCommCommandAnalyticsSessionReady").size(), 1u);
+  EXPECT_EQ(r.Named("TCommCommandAnalyticsDeleteSessionResponse").size(), 1u);
+
+  // Name order: frame_00 first, which is the last picture made.
+  const auto& seen = server.Seen();
+  ASSERT_EQ(seen.Frames.size(), 20u);
+  for (size_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(seen.Frames[i], files[19 - i]) << i;
+    EXPECT_EQ(seen.FrameTypes[i], 1);
+  }
+  EXPECT_EQ(seen.Pongs, 1);
+  EXPECT_EQ(seen.EngineType, atQuorvane);
+  EXPECT_TRUE(seen.ConfigurationLoaded);
+  EXPECT_EQ(seen.Commands.back(), "TCommCommandAnalyticsDeleteSession");
+}
+
+TEST(PeerStream, VideoInLockstepSendsEveryDecodedFrameAsJpeg) {
+  test::TTempFolder folder("ostravix_peer_stream_video");
+  ASSERT_TRUE(test::MakeVideo(folder / "clip.mkv", 64, 48, 10));
+  TFakeAnalyticsServer server({});
+  const TRun r = RunPeerAgainst(server, {"stream", "--video", folder / "clip.mkv", "--lockstep", "--engine", "vca"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Named("TCommCommandAnalyticsSessionInputDataResponse").size(), 10u);
+  EXPECT_EQ(r.Summary()["frames_sent"], 10);
+  EXPECT_EQ(r.Summary()["responses"], json({{"sidOK", 10}}));
+  const auto& seen = server.Seen();
+  ASSERT_EQ(seen.Frames.size(), 10u);
+  for (const TBytes& frame : seen.Frames) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(test::JpegSize(frame, w, h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+  }
+  EXPECT_EQ(seen.EngineType, atVCA);
+}
+
+TEST(PeerStream, WithoutLockstepEveryFrameIsStillAnsweredBeforeTheSessionIsDeleted) {
+  test::TTempFolder folder("ostravix_peer_stream_free");
+  for (int i = 0; i < 20; ++i) {
+    test::WriteFile(folder / ("f" + std::to_string(100 + i) + ".jpg"), test::MakeJpeg(16, 16, i));
+  }
+  TFakeAnalyticsServer server({});
+  const TRun r = RunPeerAgainst(server, {"stream", "--folder", folder.Path().string()});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Summary()["frames_sent"], 20);
+  EXPECT_EQ(r.Summary()["frames_answered"], 20);
+  EXPECT_EQ(server.Seen().Frames.size(), 20u);
+}
+
+TEST(PeerStream, SavesThePicturesOfReceivedEvents) {
+  test::TTempFolder folder("ostravix_peer_stream_pictures");
+  std::filesystem::create_directory(folder.Path() / "in");
+  for (int i = 0; i < 3; ++i) test::WriteFile(folder / ("in/" + std::to_string(i) + ".jpg"), test::MakeJpeg(16, 16, i));
+  const TBytes picture = test::MakeJpeg(8, 8, 9);
+  TFakeAnalyticsServer::TSettings settings;
+  settings.EventPicture = picture;
+  TFakeAnalyticsServer server(settings);
+  const TRun r = RunPeerAgainst(server, {"stream", "--folder", folder / "in", "--lockstep", "--session", "Cam1",
+                                         "--save-pictures", folder / "out"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const auto events = r.Named("TCommCommandAnalyticsEvent");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0]["Data"]["Metadata"]["JPEGData"], json({{"jpeg_bytes", picture.size()}}));
+  EXPECT_EQ(r.Summary()["pictures_saved"], 3);
+  for (int i = 1; i <= 3; ++i) {
+    std::ifstream in(folder / ("out/Cam1-" + std::to_string(i) + ".jpg"), std::ios::binary);
+    const TBytes saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, picture) << i;
+  }
+}
+
+TEST(PeerStream, VerbsExitByWhatTheServerAnswered) {
+  struct TCase {
+    const char* Label;
+    std::vector<std::string> Args;
+    const char* AdminPassword;  // the stand-in's
+    bool RefuseSession;
+    const char* EnvPassword;
+    int Exit;
+    const char* Line;  // a command the output must hold
+  } cases[] = {
+      {"control login", {"login"}, "", false, nullptr, 0, "TCommCommandAnalyticsLoginResponse"},
+      {"administrator login", {"login", "--admin"}, "secret", false, "secret", 0,
+       "TCommCommandAnalyticsLoginResponse"},
+      {"wrong administrator password", {"login", "--admin"}, "secret", false, "guess", 1,
+       "TCommCommandAnalyticsLoginResponse"},
+      {"health", {"health"}, "", false, nullptr, 0, "TCommCommandOstravixHealth"},
+      {"create-session", {"create-session"}, "", false, nullptr, 0, "TCommCommandAnalyticsSessionReady"},
+      {"refused session", {"create-session"}, "", true, nullptr, 1, "TCommCommandAnalyticsCreateSessionResponse"},
+  };
+  for (const auto& c : cases) {
+    TFakeAnalyticsServer::TSettings settings;
+    settings.AdminPassword = c.AdminPassword;
+    settings.RefuseSession = c.RefuseSession;
+    TFakeAnalyticsServer server(settings);
+    const TRun r = RunPeerAgainst(server, c.Args, c.EnvPassword);
+    EXPECT_EQ(r.Exit, c.Exit) << c.Label << ": " << r.Err;
+    EXPECT_FALSE(r.Named(c.Line).empty()) << c.Label;
+    EXPECT_EQ(r.Summary()["exit"], c.Exit) << c.Label;
+    if (c.EnvPassword != nullptr) {
+      EXPECT_EQ(r.Out.find(c.EnvPassword), std::string::npos) << c.Label;
+      EXPECT_EQ(r.Err.find(c.EnvPassword), std::string::npos) << c.Label;
+      EXPECT_TRUE(server.Seen().LoginAdmin) << c.Label;
+    }
+  }
+}
+
+TEST(PeerStream, NoServerIsAFailureNotARefusal) {
+  std::ostringstream out, err;
+  // Port 1 on loopback: nothing listens there in a test environment.
+  EXPECT_EQ(PeerMain({"login", "--port", "1"}, nullptr, out, err), kPeerExitFailed);
+  EXPECT_NE(err.str().find("cannot connect"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ostravix::peer
