@@ -302,3 +302,263 @@ TEST_F(NetworkInterfaceTest, EachLevelIsAnsweredOnlyItsOwnCommands) {
 
 }  // namespace
 }  // namespace ostravix
+
+namespace ostravix {
+namespace {
+
+using namespace testing_support;
+
+// Control clients with the scripted engine standing in for the QRVAnalytics one.
+class NetworkSessionsTest : public NetworkServerFixture {
+protected:
+  NetworkSessionsTest() {
+    test::CurrentScript() = &script_;
+    test::ScriptedEngine::InitializeResult() = aeOK;
+  }
+  ~NetworkSessionsTest() override {
+    server_.reset();
+    test::CurrentScript() = nullptr;
+  }
+
+  static std::string Create(const String& Name, const TAnalyticsEngineConfigurationData& Data) {
+    TCommCommandAnalyticsCreateSession create(Name, Data);
+    return FrameText(create);
+  }
+  static std::string CreateRaw(const String& Name, int32_t EngineType, const TBytes& Data) {
+    TCommParams params;
+    params.CreateStringParam("Name", Name);
+    params.CreateIntegerParam("EngineType", EngineType);
+    params.CreateBytesParam("Data", Data);
+    const TBytes bytes = EncodeCommandFrame(CommandNameOf<TCommCommandAnalyticsCreateSession>(), &params);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // Sends the frame and answers the names and codes of the one answer it brings.
+  std::string Ask(TestPeer& peer, const std::string& frame) {
+    const size_t before = peer.frames.size();
+    peer.Send(frame);
+    EXPECT_TRUE(peer.WaitFrames(before + 1));
+    if (peer.frames.size() <= before) return "";
+    const ReceivedFrame& f = peer.frames[before];
+    return f.Text("Name") + " " + f.Text("ResponseCode") + f.Text("OK") + " " + f.Text("SessionErrorCode");
+  }
+
+  test::SessionScript script_;
+  ScopedEngineFactory quorvane_{atQuorvane, test::MakeScriptedEngine};
+  ScopedEngineFactory vca_{atVCA, test::MakeScriptedEngine};  // a Quorvane engine given a VCA configuration raises
+};
+
+TEST_F(NetworkSessionsTest, CreatingSessionsAnswersEachOutcome) {
+  auto peer = LoggedIn(aalControl);
+  const TAnalyticsEngineConfigurationDataQuorvane quorvane;
+  const TAnalyticsEngineConfigurationDataVCA vca;
+  EXPECT_EQ(Ask(*peer, Create("Cam1", quorvane)), "Cam1 crcOK seOK");
+  EXPECT_EQ(Ask(*peer, Create("CAM1", quorvane)), "CAM1 crcErrorSessionAlreadyExists seOK");
+  test::ScriptedEngine::InitializeResult() = aeLibraryNotInitialized;
+  EXPECT_EQ(Ask(*peer, Create("Cam2", quorvane)), "Cam2 crcErrorInitializingSession seLibraryError");
+  EXPECT_EQ(Ask(*peer, Create("Cam2", quorvane)), "Cam2 crcErrorInitializingSession seLibraryError");
+  test::ScriptedEngine::InitializeResult() = aeOK;
+  EXPECT_EQ(Ask(*peer, Create("Cam3", vca)), "Cam3 crcErrorInitializingSession seError");
+  EXPECT_EQ(Ask(*peer, CreateRaw("Cam4", 0, {})), "Cam4 crcErrorCreatingConfigData seOK");
+  EXPECT_EQ(Connection()->SessionCount(), 1);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Ask(*peer, CreateRaw("Cam\n5", 1, TBytes{1, 2, 3})), "Cam\n5 crcOK seOK");
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "Session \"Cam?5\" created from a configuration that did not fully load\n");
+  EXPECT_EQ(Connection()->SessionCount(), 2);
+
+  EXPECT_EQ(Ask(*peer, InputFrame("Nowhere", 10)), "Nowhere sidErrorSessionNotFound seOK");
+  const auto del = [](const String& Name) {
+    TCommCommandAnalyticsDeleteSession command;
+    command.Name = Name;
+    return FrameText(command);
+  };
+  EXPECT_EQ(Ask(*peer, del("Nowhere")), "Nowhere True ");
+  EXPECT_EQ(Ask(*peer, del("cam1")), "cam1 True ");
+  EXPECT_EQ(Connection()->SessionCount(), 1);
+  TCommCommandAnalyticsClearSessions clear;
+  EXPECT_EQ(Ask(*peer, FrameText(clear)), " True ");
+  EXPECT_EQ(Connection()->SessionCount(), 0);
+}
+
+TEST_F(NetworkSessionsTest, AFrameIsAnsweredFromTheWorkerAndCountersReachTheEngine) {
+  test::ScopedDecoderTable decoders;
+  decoders.Install(vdJPEGNative, &test::kScriptedDecoderClass);
+  auto peer = LoggedIn(aalControl);
+  EXPECT_EQ(Ask(*peer, Create("Cam1", TAnalyticsEngineConfigurationDataQuorvane())), "Cam1 crcOK seOK");
+  script_.QueueEngine({aeOK, false, false, true});
+  peer->Send(InputFrame("cam1", 100));
+  ASSERT_TRUE(peer->WaitFrames(9));
+  EXPECT_EQ(peer->NamesFrom(3),
+            (std::vector<std::string>{"TCommCommandAnalyticsSessionReady", "TCommCommandAnalyticsObjectsList", "TCommCommandAnalyticsCounterList",
+                                      "TCommCommandAnalyticsZoneList", "TCommCommandAnalyticsEvent",
+                                      "TCommCommandAnalyticsSessionInputDataResponse"}));
+  EXPECT_EQ(peer->Last().Text("ResponseCode"), "sidOK");
+  EXPECT_EQ(peer->Last().Text("Name"), "Cam1");
+
+  TCommCommandAnalyticsSessionSetCounter counter;
+  counter.Name = "CAM1";
+  counter.ID = 7;
+  counter.Value = 0xFFFFFFFF;
+  peer->Send(counter);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto log = script_.Logged();
+    return !log.empty() && log.back() == "counter 7=4294967295";
+  }));
+}
+
+TEST_F(NetworkInterfaceTest, TheKeepAlivePingsUpToThirtySecondsAfterTheLastPongAndThenCloses) {
+  auto waiting = Connect();                 // never logs in
+  auto peer = LoggedIn(aalControl);         // answers one pong
+  ASSERT_EQ(Interface().GetConnectionCount(), 2);
+  Advance(5000);
+  ASSERT_TRUE(PumpUntil([&] { return waiting->pings == 1 && peer->pings == 1; }));
+  const std::string ping = std::string("\xD1\x51\xF0\x27\x00\x00\x00\x1F\x01\x19", 10) +
+                           "TCommCommandAnalyticsPing" + std::string(4, '\0');
+  ASSERT_EQ(ping.size(), 39u);
+  EXPECT_EQ(waiting->raw.substr(waiting->raw.size() - 39), ping);
+  peer->Send<TCommCommandAnalyticsPong>();
+  peer->Settle();
+  const uint32_t sinceCreation = Connection(0)->TicksSinceLastPong();
+  ASSERT_EQ(Connection(1)->TicksSinceLastPong(), 0u);
+
+  Step(30000 - sinceCreation);  // the waiting one's 30000 ms
+  Interface().KeepAlive();
+  ASSERT_TRUE(PumpUntil([&] { return waiting->pings >= 2; }));
+  EXPECT_FALSE(waiting->closed);
+  Step(1);
+  Interface().KeepAlive();
+  ASSERT_TRUE(PumpUntil([&] { return waiting->closed; }));
+  ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 1; }));
+  EXPECT_FALSE(peer->closed);
+}
+
+TEST_F(NetworkInterfaceTest, HealthCarriesTheSamplesTheVersionAndTheConnections) {
+  usedMemory_ = int64_t(5) << 30;
+  server_->CPUHealth()->Sample();
+  auto peer = LoggedIn(aalControl);
+  peer->Send<TCommCommandAnalyticsGetServerHealth>();
+  ASSERT_TRUE(peer->WaitFrames(3));
+  std::unique_ptr<TCommCommand> loaded = CreateCommandFromName(peer->Last().Name, peer->Last().Params);
+  auto* health = dynamic_cast<TCommCommandOstravixHealth*>(loaded.get());
+  ASSERT_NE(health, nullptr);
+  EXPECT_EQ(health->ServerHealth.GlobalMemory, 1073741824);
+  EXPECT_EQ(health->ServerHealth.GlobalCPUUsage, 42);
+  EXPECT_EQ(health->ServerInfo.Version, GetServerInfoVersion());
+  EXPECT_EQ(health->ServerInfo.Version.ReleasePlatform, "Linux");
+  EXPECT_EQ(health->ServerInfo.Usage.UsedGlobalMemory, 5120);
+  EXPECT_EQ(health->ServerInfo.Usage.GlobalCPU, 42);
+  EXPECT_EQ(health->ServerInfo.Usage.TotalConnections, 1);
+  EXPECT_GT(health->ServerInfo.Usage.PhysicalMemory, 0);
+}
+
+TEST_F(NetworkInterfaceTest, TheConfigurationAnswerLeavesThePasswordOut) {
+  SetPassword("secret");
+  auto peer = LoggedIn(aalAdmin);
+  peer->Send<TCommCommandAnalyticsGetServerConfig>();
+  ASSERT_TRUE(peer->WaitFrames(3));
+  std::unique_ptr<TCommCommand> loaded = CreateCommandFromName(peer->Last().Name, peer->Last().Params);
+  auto* config = dynamic_cast<TCommCommandOstravixConfig*>(loaded.get());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->ServerConfig.General.AdminPassword, "");
+  EXPECT_EQ(config->ServerConfig.TCP.Port, server_->Config().TCP.Port);
+  EXPECT_EQ(peer->raw.find("secret"), std::string::npos);
+}
+
+std::string SetConfigFrame(const TOstravixConfig& Config) {
+  TCommCommandAnalyticsSetServerConfig set;
+  set.ServerConfig = Config;
+  return FrameText(set);
+}
+
+TEST_F(NetworkInterfaceTest, ANewPortIsAnsweredThenTakenAfterTheHandlerReturns) {
+  auto peer = LoggedIn(aalAdmin);
+  TOstravixConfig wanted = server_->Config();
+  wanted.TCP.Port = ports_[2];
+  peer->Send(SetConfigFrame(wanted));
+  ASSERT_TRUE(peer->WaitFrames(3));
+  EXPECT_EQ(peer->Last().Name, "TCommCommandAnalyticsSetServerConfigResponse");
+  EXPECT_EQ(peer->Last().Text("OK"), "True");
+  ASSERT_TRUE(PumpUntil([&] { return peer->closed; }));
+  EXPECT_EQ(server_->Config().TCP.Port, ports_[2]);
+  EXPECT_TRUE(Accepts(ports_[2]));
+  auto again = LoggedIn(aalAdmin);
+  EXPECT_EQ(Interface().GetConnectionCount(), 1);
+}
+
+TEST_F(NetworkInterfaceTest, ANewPortThatCannotListenIsAnsweredAndRolledBack) {
+  auto peer = LoggedIn(aalAdmin);
+  const TestSocket holder(uint16_t(ports_[2]), true);
+  TOstravixConfig wanted = server_->Config();
+  wanted.TCP.Port = ports_[2];
+  ::testing::internal::CaptureStderr();
+  peer->Send(SetConfigFrame(wanted));
+  ASSERT_TRUE(peer->WaitFrames(3));
+  ASSERT_TRUE(PumpUntil([&] { return peer->closed; }));
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(peer->Last().Text("OK"), "True");
+  EXPECT_NE(errors.find("rolled back"), std::string::npos) << errors;
+  EXPECT_EQ(server_->Config().TCP.Port, ports_[0]);
+  EXPECT_TRUE(Accepts(ports_[0]));
+}
+
+TEST_F(NetworkInterfaceTest, ARefusedConfigurationIsAnsweredFalseAndChangesNothing) {
+  auto peer = LoggedIn(aalAdmin);
+  const TOstravixConfig before = server_->Config();
+  TOstravixConfig wanted = before;
+  wanted.General.Network = "Never";
+  wanted.TCP.SSL.UseSSL = true;
+  wanted.TCP.SSL.Port = wanted.TCP.Port;
+  ::testing::internal::CaptureStderr();
+  peer->Send(SetConfigFrame(wanted));
+  ASSERT_TRUE(peer->WaitFrames(3));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(peer->Last().Text("OK"), "False");
+  peer->Settle();
+  EXPECT_FALSE(peer->closed);
+  EXPECT_EQ(server_->Config(), before);
+}
+
+TEST_F(NetworkInterfaceTest, AfterARemoteResetOnlyLoopbackAdministratorsGetIn) {
+  SetPassword("secret");
+  peerRemote_ = true;
+  auto admin = LoggedIn(aalAdmin);
+  admin->Send<TCommCommandAnalyticsResetAdminPassword>();
+  ASSERT_TRUE(admin->WaitFrames(3));
+  EXPECT_EQ(admin->Last().Name, "TCommCommandAnalyticsResetAdminPasswordResponse");
+  EXPECT_EQ(admin->Last().Text("OK"), "True");
+  EXPECT_EQ(server_->Config().General.AdminPassword, "");
+
+  auto remote = Connect();
+  remote->Send(LoginFrame(true, LoginAuth(kTestNOnce, kTestCNOnce, true, "")));
+  remote->Settle();
+  Advance(3000);
+  ASSERT_TRUE(remote->WaitFrames(2));
+  EXPECT_EQ(remote->Last().Text("OK"), "False");
+
+  peerRemote_ = false;
+  auto local = LoggedIn(aalAdmin);
+  EXPECT_EQ(local->Last().Text("Level"), "aalAdmin");
+}
+
+TEST_F(NetworkInterfaceTest, ARaisingAcceptHookClosesTheSocket) {
+  Interface().OnAcceptConnection = [](auto*, AsyncSocket*, bool&) { throw std::runtime_error("refused"); };
+  TestPeer peer(server_->Config().TCP.Port);
+  ASSERT_TRUE(PumpUntil([&] { return peer.closed; }));
+  EXPECT_TRUE(peer.frames.empty());
+  EXPECT_EQ(Interface().GetConnectionCount(), 0);
+}
+
+TEST(NetworkInterfaceConnection, ASendTheSocketRefusesAnswersFalse) {
+  TOstravixNetworkInterface owner(nullptr);
+  FakeDataSocket socket;
+  TOstravixNetworkInterfaceClientConnection connection(&socket, owner);
+  EXPECT_NE(socket.sent.find("TCommCommandAnalyticsLoginRequired"), std::string::npos);
+  socket.refuseSends = true;
+  EXPECT_FALSE(connection.SendCommCommand<TCommCommandAnalyticsPing>());
+  socket.refuseSends = false;
+  EXPECT_TRUE(connection.SendCommCommand<TCommCommandAnalyticsPing>());
+}
+
+}  // namespace
+}  // namespace ostravix
