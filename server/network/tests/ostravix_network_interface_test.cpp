@@ -16,7 +16,7 @@
 #include "model/server/version_info.h"
 #include "server/network/ostravix_network_connection.h"
 #include "server/network/tests/network_test_support.h"
-#include "server/sessions/tests/session_fakes.h"
+#include "server/network/tests/network_sessions_fixture.h"
 
 namespace ostravix {
 namespace {
@@ -190,15 +190,6 @@ TEST_F(NetworkInterfaceTest, BeforeLoginOnlyLoginAndPongAreTaken) {
   EXPECT_FALSE(peer->closed);
 }
 
-// A frame for a session that does not exist, with FrameData bytes of the given size.
-std::string InputFrame(const String& Name, size_t Size) {
-  TCommCommandAnalyticsSessionInputData frame;
-  frame.Name = Name;
-  frame.FrameType = 1;
-  frame.FrameData = TPayloadBytes(TBytes(Size, 0x5A));
-  return FrameText(frame);
-}
-
 TEST_F(NetworkInterfaceTest, ALargeFrameBeforeLoginClosesButRightBehindAGrantedLoginIsServed) {
   auto early = Connect();
   early->Send(InputFrame("Cam1", 100000));
@@ -308,44 +299,7 @@ namespace {
 
 using namespace testing_support;
 
-// Control clients with the scripted engine standing in for the QRVAnalytics one.
-class NetworkSessionsTest : public NetworkServerFixture {
-protected:
-  NetworkSessionsTest() {
-    test::CurrentScript() = &script_;
-    test::ScriptedEngine::InitializeResult() = aeOK;
-  }
-  ~NetworkSessionsTest() override {
-    server_.reset();
-    test::CurrentScript() = nullptr;
-  }
-
-  static std::string Create(const String& Name, const TAnalyticsEngineConfigurationData& Data) {
-    TCommCommandAnalyticsCreateSession create(Name, Data);
-    return FrameText(create);
-  }
-  static std::string CreateRaw(const String& Name, int32_t EngineType, const TBytes& Data) {
-    TCommParams params;
-    params.CreateStringParam("Name", Name);
-    params.CreateIntegerParam("EngineType", EngineType);
-    params.CreateBytesParam("Data", Data);
-    const TBytes bytes = EncodeCommandFrame(CommandNameOf<TCommCommandAnalyticsCreateSession>(), &params);
-    return std::string(bytes.begin(), bytes.end());
-  }
-  // Sends the frame and answers the names and codes of the one answer it brings.
-  std::string Ask(TestPeer& peer, const std::string& frame) {
-    const size_t before = peer.frames.size();
-    peer.Send(frame);
-    EXPECT_TRUE(peer.WaitFrames(before + 1));
-    if (peer.frames.size() <= before) return "";
-    const ReceivedFrame& f = peer.frames[before];
-    return f.Text("Name") + " " + f.Text("ResponseCode") + f.Text("OK") + " " + f.Text("SessionErrorCode");
-  }
-
-  test::SessionScript script_;
-  ScopedEngineFactory quorvane_{atQuorvane, test::MakeScriptedEngine};
-  ScopedEngineFactory vca_{atVCA, test::MakeScriptedEngine};  // a Quorvane engine given a VCA configuration raises
-};
+using NetworkSessionsTest = NetworkSessionsFixture;
 
 TEST_F(NetworkSessionsTest, CreatingSessionsAnswersEachOutcome) {
   auto peer = LoggedIn(aalControl);
@@ -382,8 +336,6 @@ TEST_F(NetworkSessionsTest, CreatingSessionsAnswersEachOutcome) {
 }
 
 TEST_F(NetworkSessionsTest, AFrameIsAnsweredFromTheWorkerAndCountersReachTheEngine) {
-  test::ScopedDecoderTable decoders;
-  decoders.Install(vdJPEGNative, &test::kScriptedDecoderClass);
   auto peer = LoggedIn(aalControl);
   EXPECT_EQ(Ask(*peer, Create("Cam1", TAnalyticsEngineConfigurationDataQuorvane())), "Cam1 crcOK seOK");
   script_.QueueEngine({aeOK, false, false, true});
