@@ -116,19 +116,7 @@ TEST_F(NetworkInterfaceTest, TheVersionIsComparedWithoutCaseAndAnotherClosesWith
 
 TEST_F(NetworkInterfaceTest, AnUnreadablePasswordRefusesEveryAdministrator) {
   // A stored password encrypted under another seed cannot be read back.
-  const std::string seedFile = scope_.Registry().Dir() + "/other-seed";
-  FILE* seed = std::fopen(seedFile.c_str(), "w");
-  std::fputs("Other12345\n", seed);
-  std::fclose(seed);
-  setenv("OSTRAVIX_CONFIG_SEED_FILE", seedFile.c_str(), 1);
-  const String foreign = TSimpleConfigCrypt::EncryptValue("a long administrator password");
-  unsetenv("OSTRAVIX_CONFIG_SEED_FILE");
-  {
-    TConfig general;
-    general.Open(kOstravixConfigKey, true);
-    general.OpenSection("General", true);
-    general.WriteString("AdminPassword", foreign);
-  }
+  StoreUnreadableAdminPassword(scope_.Registry());
   ::testing::internal::CaptureStderr();
   server_->LoadConfig();
   ::testing::internal::GetCapturedStderr();
