@@ -48,6 +48,8 @@ bool TConnection::SendData(const void* Data, int Len) {
 
 void TConnection::Close() { clientSocket_->CloseDelayed(); }
 
+bool TConnection::CommandAdmitted(std::string_view) const { return true; }
+
 void TConnection::CommandReceived(const String& Command, TCommParams& Params) {
   if (OnCommand) OnCommand(this, Command, Params);
 }
@@ -117,6 +119,7 @@ void TConnection::ReserveAnnouncedFrame() {
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params) {
   try {
+    if (!CommandAdmitted(Command)) return;
     std::unique_ptr<TCommCommand> created = CreateCommandFromName(Command, Params);
     if (created) {
       CommCommandReceived(*created);

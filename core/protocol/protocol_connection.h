@@ -102,6 +102,10 @@ protected:
   // The bytes received and not yet cut into frames, for subclasses that watch receiving.
   const TBuffer& ReceiveBuffer() const { return receiveBuffer_; }
 
+  // Asked for every frame before its command is created: a name it refuses is dropped
+  // before anything of its parameter block is loaded (a server admits only the login
+  // commands until a client has logged in). Admits everything by default.
+  virtual bool CommandAdmitted(std::string_view Command) const;
   // A frame whose class name is not registered.
   virtual void CommandReceived(const String& Command, TCommParams& Params);
   virtual void CommCommandReceived(TCommCommand& Command);

@@ -99,12 +99,17 @@ void TCustomQuorvaneProtocolServer::ClientDisconnected(TConnection* Connection) 
 void TCustomQuorvaneProtocolServer::SocketClientConnect(AsyncSocket* ClientSocket, uint16_t Error) {
   if (Error != 0) return;
   if (!TCPIPConfig().UseNagleAlgorithm) ClientSocket->SetTcpNoDelay(true);
-  if (!AcceptConnection(ClientSocket)) {
-    ClientSocket->Close();
+  // A hook or connection constructor that raises must not leave the socket open without a
+  // connection: nobody would read it, ping it or close it.
+  TConnection* connection = nullptr;
+  try {
+    if (AcceptConnection(ClientSocket)) connection = manager_.CreateConnection(ClientSocket);
+  } catch (...) {
+  }
+  if (!connection) {
+    if (!manager_.LocateConnection(ClientSocket)) ClientSocket->Close();
     return;
   }
-  TConnection* connection = manager_.CreateConnection(ClientSocket);
-  if (!connection) return;
   connection->MaxFrameSize = MaxFrameSize;
   ClientConnected(connection);
 }

@@ -2,8 +2,9 @@
 
 namespace ostravix {
 
-std::unique_ptr<TCustomQuorvaneProtocolServer> CreateOstravixNetworkInterface() {
-  return std::make_unique<TCustomQuorvaneProtocolServer>();
+std::unique_ptr<TOstravixNetworkInterface> CreateOstravixNetworkInterface(TOstravix* Server,
+                                                                          const TOstravixNetworkInterfaceOptions& Options) {
+  return std::make_unique<TOstravixNetworkInterface>(Server, Options);
 }
 
 }  // namespace ostravix

@@ -107,8 +107,7 @@ TSetConfigResult TOstravix::SetConfig(const TOstravixConfig& NewConfig) {
   }
   TOstravixConfig next = NewConfig;
   if (!next.General.SaveAdminPassword) next.General.AdminPassword = config_.General.AdminPassword;
-  const bool restartListening =
-      next.TCP.Port != config_.TCP.Port || next.TCP.SSL.GetPort() != config_.TCP.SSL.GetPort();
+  const bool restartListening = RestartsListening(next);
 
   const TOstravixConfig previous = std::exchange(config_, std::move(next));
   const bool previousUnreadable = adminPasswordUnreadable_;
@@ -131,6 +130,10 @@ TSetConfigResult TOstravix::SetConfig(const TOstravixConfig& NewConfig) {
   return TSetConfigResult::Applied;
 }
 
+bool TOstravix::RestartsListening(const TOstravixConfig& NewConfig) const {
+  return NewConfig.TCP.Port != config_.TCP.Port || NewConfig.TCP.SSL.GetPort() != config_.TCP.SSL.GetPort();
+}
+
 void TOstravix::LoadTCPIPConfig() {
   TTCPIPConfig& tcpip = TCPIPConfig();
   tcpip.DefaultTCPConnectionTimeout = 4000;
@@ -144,7 +147,7 @@ void TOstravix::LoadTCPIPConfig() {
 
 bool TOstravix::StartNetworkInterface() {
   StopNetworkInterface();
-  networkInterface_ = CreateOstravixNetworkInterface();
+  networkInterface_ = CreateOstravixNetworkInterface(this, options_.NetworkInterface);
   networkInterface_->Port = config_.TCP.Port;
   const TOstravixConfigTCPSsl& ssl = config_.TCP.SSL;
   if (ssl.UseSSL) {

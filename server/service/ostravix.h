@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "core/base/types.h"
-#include "core/protocol/protocol_server.h"
 #include "core/protocol/services_announcement_client.h"
 #include "core/protocol/services_announcement_server.h"
 #include "server/commands/analytics_types.h"
+#include "server/network/ostravix_network_interface.h"
 #include "server/service/cpu_health.h"
 #include "server/service/debug_thread.h"
 
@@ -38,6 +38,8 @@ struct TOstravixOptions {
   // interfaces, taken at every start of the announcement.
   std::vector<String> AnnouncementAddresses;
   TCPUHealthSources CPUSources = TCPUHealthSources::System();
+  // Handed to every network interface the server starts.
+  TOstravixNetworkInterfaceOptions NetworkInterface;
 };
 
 enum class TSetConfigResult {
@@ -67,6 +69,9 @@ public:
   // Otherwise the announcement restarts (a new network name is heard at once) and the
   // configuration is stored.
   TSetConfigResult SetConfig(const TOstravixConfig& NewConfig);
+  // Whether SetConfig(NewConfig) would restart the interface: the TCP port or the effective
+  // TLS port changes.
+  bool RestartsListening(const TOstravixConfig& NewConfig) const;
 
   // The process's TCP/IP settings with the server's presets, from its key.
   void LoadTCPIPConfig();
@@ -84,7 +89,7 @@ public:
   bool AdminPasswordUnreadable() const { return adminPasswordUnreadable_; }
 
   // nullptr while stopped.
-  TCustomQuorvaneProtocolServer* NetworkInterface() const { return networkInterface_.get(); }
+  TOstravixNetworkInterface* NetworkInterface() const { return networkInterface_.get(); }
   TServicesAnnouncementServer* ServicesAnnouncementServer() const { return announcementServer_.get(); }
   TServicesAnnouncementClient* ServicesAnnouncementClient() const { return announcementClient_.get(); }
   TCPUHealth* CPUHealth() const { return cpuHealth_.get(); }
@@ -100,7 +105,7 @@ private:
   bool librariesInitialized_ = false;
   std::unique_ptr<TDebugThread> debugThread_;
   std::unique_ptr<TCPUHealth> cpuHealth_;
-  std::unique_ptr<TCustomQuorvaneProtocolServer> networkInterface_;
+  std::unique_ptr<TOstravixNetworkInterface> networkInterface_;
   std::unique_ptr<TServicesAnnouncementServer> announcementServer_;
   std::unique_ptr<TServicesAnnouncementClient> announcementClient_;
 };

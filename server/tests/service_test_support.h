@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/config/config.h"
+#include "core/config/crypt.h"
 #include "core/config/tcpip_config.h"
 #include "core/net/ssl_settings.h"
 #include "core/protocol/services_announcement_server.h"
@@ -90,6 +94,23 @@ inline void StorePorts(int32_t Port, int32_t TlsPort = 0, bool UseSSL = false) {
   if (TlsPort == 0) return;
   config.WriteInteger("SSL_Port", TlsPort);
   config.WriteBoolean("SSL_UseSSL", UseSSL);
+}
+
+// Stores an administrator password encrypted under another seed, which the server cannot
+// read back; answers the stored text.
+inline String StoreUnreadableAdminPassword(const TempRegistry& Registry) {
+  const std::string seedFile = Registry.Dir() + "/other-seed";
+  FILE* seed = std::fopen(seedFile.c_str(), "w");
+  std::fputs("Other12345\n", seed);
+  std::fclose(seed);
+  setenv("OSTRAVIX_CONFIG_SEED_FILE", seedFile.c_str(), 1);
+  const String foreign = TSimpleConfigCrypt::EncryptValue("a long administrator password");
+  unsetenv("OSTRAVIX_CONFIG_SEED_FILE");
+  TConfig general;
+  general.Open(kOstravixConfigKey, true);
+  general.OpenSection("General", true);
+  general.WriteString("AdminPassword", foreign);
+  return foreign;
 }
 
 // The process-wide state a server object changes: a private registry with announcing

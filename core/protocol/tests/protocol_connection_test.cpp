@@ -99,6 +99,55 @@ TEST_F(ProtocolConnectionTest, FramesAreCutAndDispatchedInArrivalOrder) {
   }
 }
 
+// Admits only the names it lists; counts the commands it creates' loads through the
+// registry's class, so a refused name provably never loads.
+class FilteringConnection : public RecordingConnection {
+public:
+  using RecordingConnection::RecordingConnection;
+  std::vector<std::string> admitted;
+  mutable std::vector<std::string> asked;
+
+protected:
+  bool CommandAdmitted(std::string_view Command) const override {
+    asked.emplace_back(Command);
+    for (const std::string& a : admitted) {
+      if (SameText(a, Command)) return true;
+    }
+    return false;
+  }
+};
+
+// Counts its loads, to show that a refused frame's block is never read.
+class TCountedCommand : public TCommCommand {
+  QRV_OBJECT(TCountedCommand, TCommCommand);
+  bool LoadParams(TCommParams& params) override {
+    ++Loads();
+    return TCommCommand::LoadParams(params);
+  }
+  static int& Loads() {
+    static int loads = 0;
+    return loads;
+  }
+};
+
+TEST_F(ProtocolConnectionTest, ANameTheFilterRefusesIsDroppedBeforeItsCommandIsCreated) {
+  RegisterCommCommand<TCountedCommand>();
+  TCountedCommand::Loads() = 0;
+  FakeSocket socket;
+  FilteringConnection connection(&socket);
+  connection.admitted = {"TCommCommandOK"};
+  socket.Deliver({Frame("TCountedCommand") + OkFrame(true) + Raw("TUnknownCommand", "x") + Frame("tcommcommandok")});
+  EXPECT_EQ(connection.seen, (std::vector<std::string>{"TCommCommandOK True", "TCommCommandOK False"}));
+  EXPECT_EQ(connection.asked,
+            (std::vector<std::string>{"TCountedCommand", "TCommCommandOK", "TUnknownCommand", "tcommcommandok"}));
+  EXPECT_EQ(TCountedCommand::Loads(), 0);
+  EXPECT_EQ(socket.closeRequests, 0);
+  // Admitted later, the same frame loads.
+  connection.admitted.push_back("TCountedCommand");
+  socket.Deliver({Frame("TCountedCommand")});
+  EXPECT_EQ(TCountedCommand::Loads(), 1);
+}
+
 TEST_F(ProtocolConnectionTest, AFrameSplitOverThreeReadsIsDispatchedOnceAfterTheThird) {
   const std::string ok = OkFrame(false);
   socket_.Deliver({ok.substr(0, 2)});

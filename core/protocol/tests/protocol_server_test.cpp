@@ -5,7 +5,9 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,27 @@ TEST_F(ProtocolServerTest, TheAcceptHookMayRefuseAClient) {
   EXPECT_TRUE(connected_.empty());
   EXPECT_TRUE(disconnected_.empty());
   EXPECT_EQ(server_.GetConnectionCount(), 0);
+}
+
+TEST_F(ProtocolServerTest, ARaisingAcceptHookOrConnectionConstructorClosesTheSocket) {
+  const std::vector<std::function<void()>> setups = {
+      [&] { server_.OnAcceptConnection = [](auto*, AsyncSocket*, bool&) { throw std::runtime_error("hook"); }; },
+      [&] {
+        server_.OnAcceptConnection = nullptr;
+        server_.SetConnectionClass([](DataSocket*) -> std::unique_ptr<TCustomQuorvaneProtocolServerClientConnection> {
+          throw std::runtime_error("constructor");
+        });
+      },
+  };
+  const uint16_t port = Listen();
+  for (size_t i = 0; i < setups.size(); ++i) {
+    SCOPED_TRACE(i);
+    setups[i]();
+    FrameClient client(port);
+    ASSERT_TRUE(PumpUntil([&] { return client.closed; }));
+    EXPECT_EQ(server_.GetConnectionCount(), 0);
+    EXPECT_TRUE(connected_.empty());
+  }
 }
 
 TEST_F(ProtocolServerTest, AcceptedSocketsGetNoDelayWithoutTheNagleSetting) {

@@ -50,12 +50,16 @@ std::vector<std::string> AnnouncedFor(const TOstravixConfig& c) {
   return lines;
 }
 
-// True when the peer closed the connection (end of stream within patience).
+// True when the peer closed the connection (end of stream within patience), after
+// whatever it sent before (the challenge).
 bool ClosedByPeer(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, 20000) != 1) return false;
-  char byte;
-  return recv(fd, &byte, 1, 0) == 0;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20000) != 1) return false;
+    char block[4096];
+    const ssize_t n = recv(fd, block, sizeof block, 0);
+    if (n <= 0) return n == 0;
+  }
 }
 
 class ServerObjectTest : public ::testing::Test {
@@ -274,19 +278,7 @@ TEST_F(ServerObjectTest, NewPortsThatCannotListenAreRolledBack) {
 }
 
 TEST_F(ServerObjectTest, AnUnreadableStoredPasswordRefusesAdministratorsAndIsNeverOverwritten) {
-  const std::string seedFile = scope_.Registry().Dir() + "/other-seed";
-  FILE* seed = std::fopen(seedFile.c_str(), "w");
-  std::fputs("Other12345\n", seed);
-  std::fclose(seed);
-  setenv("OSTRAVIX_CONFIG_SEED_FILE", seedFile.c_str(), 1);
-  const String foreign = TSimpleConfigCrypt::EncryptValue("a long administrator password");
-  unsetenv("OSTRAVIX_CONFIG_SEED_FILE");
-  {
-    TConfig general;
-    general.Open(kOstravixConfigKey, true);
-    general.OpenSection("General", true);
-    general.WriteString("AdminPassword", foreign);
-  }
+  const String foreign = StoreUnreadableAdminPassword(scope_.Registry());
   const auto storedPassword = [] {
     TConfig general;
     general.Open(kOstravixConfigKey, false);

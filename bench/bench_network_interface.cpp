@@ -1,0 +1,244 @@
+// Frames into one analytics session through the network interface on loopback: a logged-in
+// client pipelines batches of 100 KB TCommCommandAnalyticsSessionInputData frames into one
+// session, whose decoder and engine do nothing, and ends each batch with a frame for an
+// unknown session, which the service thread answers at once: its answer closes the batch.
+// What is measured is the interface's share of the frame road: reading, cutting, loading
+// the command and the session's copy of the frame. Reference, with the same client on the
+// same loopback in the same run: a plain recv loop that reads the same bytes and discards
+// them, answering one byte when a batch's bytes are in.
+// Goal: at least 0.8x the reference's throughput (at most 1.25x its time).
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bench/bench_compare.h"
+#include "bench/private_registry.h"
+#include "core/config/crypt.h"
+#include "core/net/socket_server.h"
+#include "core/protocol/command_frame.h"
+#include "core/protocol/command_mapping.h"
+#include "core/threading/shared_timer.h"
+#include "model/server/version_info.h"
+#include "platform/tests/loop_thread.h"
+#include "server/commands/analytics_network_commands.h"
+#include "server/network/ostravix_network_interface.h"
+#include "server/sessions/analytics_sessions_manager.h"
+#include "video/video_decoder.h"
+
+using namespace ostravix;
+
+namespace {
+
+using testing_support::LoopThread;
+
+constexpr int kFramesPerBatch = 64;
+constexpr size_t kFrameBytes = 100 * 1024;
+constexpr char kNOnce[] = "00112233445566778899AABBCCDDEEFF";
+
+// Needs more data, every time: the session answers OK without a picture or an engine call.
+class NoOpDecoder : public TVideoDecoder {
+public:
+  static bool GetDecoderActivated() { return true; }
+  static TVideoFrameTypes GetSupportedFrames() {
+    static constexpr uint16_t frames[] = {1};
+    return frames;
+  }
+  static TVideoDecoderType GetDecoderType() { return vdJPEGNative; }
+  bool IsReady() override { return true; }
+  TDecodeResult DecodeVideoFrame(const TVideoFrame&, TFastDIB*) override { return drNotEnoughData; }
+};
+constexpr TVideoDecoderClass kNoOpDecoderClass = VideoDecoderClassOf<NoOpDecoder>("NoOpDecoder");
+
+class NoOpEngine : public TAnalyticsEngine {
+public:
+  NoOpEngine() : TAnalyticsEngine(atQuorvane) {}
+  TAnalyticsEngineError Initialize(const TAnalyticsEngineConfigurationData*) override {
+    Configuration()->Width = 320;
+    Configuration()->Height = 240;
+    SetInitialized();
+    return aeOK;
+  }
+  TAnalyticsEngineError InputData(TAnalyticsInputData&) override { return aeOK; }
+};
+
+void SetUpProcess() {
+  static const bool done = [] {
+    bench::UsePrivateRegistry();
+    RegisterAnalyticsNetworkCommands();
+    RegisterAnalyticsEngine(atQuorvane, [] { return std::unique_ptr<TAnalyticsEngine>(new NoOpEngine()); });
+    SetVideoDecoderClass(vdJPEGNative, &kNoOpDecoderClass);
+    CreateSharedTimerEngine(true);
+    CreateSessionScheduler();
+    return true;
+  }();
+  (void)done;
+}
+
+std::string Text(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(TCommCommand& command) { return Text(EncodeCommandFrame(command)); }
+
+std::string InputFrame(const String& name) {
+  TCommCommandAnalyticsSessionInputData frame;
+  frame.Name = name;
+  frame.FrameType = 1;
+  frame.FrameData = TBytes(kFrameBytes, 0x5A);
+  return Text(frame);
+}
+
+// A blocking loopback client.
+class Client {
+public:
+  explicit Client(uint16_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    ok_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~Client() { close(fd_); }
+
+  bool Send(const std::string& bytes) {
+    for (size_t done = 0; ok_ && done < bytes.size();) {
+      const ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) ok_ = false;
+      done += size_t(n > 0 ? n : 0);
+    }
+    return ok_;
+  }
+  // Reads frames until one named `name` carries "Name" = `session`.
+  bool WaitFor(std::string_view name, std::string_view session) {
+    uint8_t block[65536];
+    while (ok_) {
+      String command;
+      TCommParams params;
+      int64_t n;
+      while ((n = DecodeCommandFrame(buffer_.data(), buffer_.size(), command, params)) > 0) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + n);
+        if (command == name && (session.empty() || params.ReadStringParam("Name", true) == session)) return true;
+      }
+      if (n < 0) return false;
+      const ssize_t got = recv(fd_, block, sizeof block, 0);
+      if (got <= 0) return ok_ = false;
+      buffer_.insert(buffer_.end(), block, block + got);
+    }
+    return false;
+  }
+  bool ReadBytes(size_t count) {
+    uint8_t block[64];
+    for (size_t got = 0; ok_ && got < count;) {
+      const ssize_t n = recv(fd_, block, std::min(sizeof block, count - got), 0);
+      if (n <= 0) return ok_ = false;
+      got += size_t(n);
+    }
+    return ok_;
+  }
+
+private:
+  int fd_ = -1;
+  bool ok_ = false;
+  TBytes buffer_;
+};
+
+// The same batch for both: kFramesPerBatch frames, then the closing frame.
+const std::string& Batch() {
+  static const std::string batch = [] {
+    std::string b;
+    const std::string frame = InputFrame("Camera 1");
+    for (int i = 0; i < kFramesPerBatch; ++i) b += frame;
+    return b + InputFrame("Nowhere");
+  }();
+  return batch;
+}
+
+void RunClient(benchmark::State& state, Client& client, const std::function<bool()>& awaitBatch) {
+  const std::string& batch = Batch();
+  for (auto _ : state) {
+    if (!client.Send(batch) || !awaitBatch()) {
+      state.SkipWithError("connection broke");
+      break;
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(batch.size()));
+}
+
+void BM_NetworkInterfaceSessionFrames(benchmark::State& state) {
+  SetUpProcess();
+  (void)Batch();
+  LoopThread serverThread;
+  std::unique_ptr<TOstravixNetworkInterface> server;
+  const uint16_t port = serverThread.OnOwner([&] {
+    TOstravixNetworkInterfaceOptions options;
+    options.TokenSource = [] { return String(kNOnce); };
+    server = std::make_unique<TOstravixNetworkInterface>(nullptr, options);
+    server->SetActive(true);
+    return server->SocketServer().ListenerPort(0);
+  });
+  {
+    Client client(port);
+    TCommCommandAnalyticsLogin login;
+    login.CNOnce = "BENCH";
+    login.Auth = TCrypt::Hash("::" + TCrypt::Hash(String(kNOnce) + "BENCH", kHashMD5), kHashMD5);
+    login.Version = GetProductVersionString();
+    TCommCommandAnalyticsCreateSession create("Camera 1", TAnalyticsEngineConfigurationDataQuorvane());
+    if (!client.Send(Text(login)) || !client.WaitFor("TCommCommandAnalyticsLoginResponse", "") ||
+        !client.Send(Text(create)) || !client.WaitFor("TCommCommandAnalyticsCreateSessionResponse", "")) {
+      state.SkipWithError("no session");
+    } else {
+      RunClient(state, client, [&] { return client.WaitFor("TCommCommandAnalyticsSessionInputDataResponse", "Nowhere"); });
+    }
+  }
+  serverThread.OnOwner([&] {
+    server.reset();
+    return 0;
+  });
+}
+BENCHMARK(BM_NetworkInterfaceSessionFrames)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The reference: the bytes read and dropped, one byte back per batch.
+void BM_PlainRecvLoop(benchmark::State& state) {
+  SetUpProcess();
+  const size_t batchBytes = Batch().size();
+  LoopThread serverThread;
+  std::unique_ptr<TSocketServer> server;
+  size_t received = 0;
+  const uint16_t port = serverThread.OnOwner([&] {
+    server = std::make_unique<TSocketServer>();
+    server->OnClientConnect = [&](AsyncSocketServer*, AsyncSocket* c, uint16_t) {
+      c->OnDataAvailable = [&](DataSocket* s, uint16_t) {
+        static uint8_t block[65536];
+        int n;
+        while ((n = s->Receive(block, sizeof block)) > 0) {
+          received += size_t(n);
+          if (received >= batchBytes) {
+            received -= batchBytes;
+            s->Send("!", 1);
+          }
+        }
+      };
+    };
+    server->StartListen();
+    return server->ListenerPort(0);
+  });
+  {
+    Client client(port);
+    RunClient(state, client, [&] { return client.ReadBytes(1); });
+  }
+  serverThread.OnOwner([&] {
+    server.reset();
+    return 0;
+  });
+}
+BENCHMARK(BM_PlainRecvLoop)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+bench::CompareAtStart compare("BM_NetworkInterfaceSessionFrames", "BM_PlainRecvLoop", 1.25);
+
+}  // namespace

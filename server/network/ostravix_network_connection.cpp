@@ -1,0 +1,351 @@
+#include "server/network/ostravix_network_connection.h"
+
+#include <arpa/inet.h>
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "core/base/system_info.h"
+#include "core/base/text_compare.h"
+#include "core/base/text_helpers.h"
+#include "core/config/crypt.h"
+#include "core/net/trafego.h"
+#include "model/server/version_info.h"
+#include "platform/message_loop.h"
+#include "platform/tick_clock.h"
+#include "server/network/ostravix_network_interface.h"
+#include "server/service/ostravix.h"
+#include "server/service/ostravix_config_store.h"
+#include "server/service/server_uptime.h"
+
+namespace ostravix {
+
+using TConnection = TOstravixNetworkInterfaceClientConnection;
+
+namespace {
+
+// The command itself when it is exactly of class T.
+template <class T>
+T* As(TCommCommand& Command) {
+  return Command.CommandName() == CommandNameOf<T>() ? static_cast<T*>(&Command) : nullptr;
+}
+
+template <class T>
+bool Is(const TCommCommand& Command) {
+  return Command.CommandName() == CommandNameOf<T>();
+}
+
+String MD5Hex(const String& Text) { return TCrypt::Hash(Text, kHashMD5); }
+
+// Constant time over the expected answer's length; a wrong length fails.
+bool SameSecret(const String& Expected, const String& Given) {
+  return Expected.size() == Given.size() && CRYPTO_memcmp(Expected.data(), Given.data(), Expected.size()) == 0;
+}
+
+// A client's text for a line on stderr: control characters would forge lines.
+String Printable(const String& Text) {
+  String out = Text.substr(0, 255);
+  std::replace_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; },
+                  '?');
+  return out;
+}
+
+int32_t Megabytes(int64_t Bytes) { return static_cast<int32_t>(Bytes / 1024 / 1024); }
+
+}  // namespace
+
+bool IsLoopbackAddress(std::string_view Address) {
+  const String text(Address);
+  in_addr v4{};
+  if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, text.c_str(), &v6) != 1) return false;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+TConnection::TOstravixNetworkInterfaceClientConnection(DataSocket* ClientSocket, TOstravixNetworkInterface& Owner)
+    : TCustomQuorvaneProtocolServerClientConnection(ClientSocket),
+      owner_(Owner),
+      lastPongTick_(GetTickCount()),
+      nOnce_(Owner.NewToken()),
+      sessions_(std::make_unique<TAnalyticsSessionsManager>()),
+      grantedMaxFrameSize_(Owner.MaxFrameSize) {
+  loginTimer_ = CreateSharedTimer();
+  loginTimer_->SetInterval(kLoginRefusalDelay);
+  loginTimer_->SetOnTimer([this](TSharedTimer*) { OnLoginTimer(); });
+  SetLevel(aalNone);
+  SendLoginRequired();
+}
+
+TConnection::~TOstravixNetworkInterfaceClientConnection() {
+  FreeSharedTimer(loginTimer_);
+  sessions_.reset();
+}
+
+uint32_t TConnection::TicksSinceLastPong() const { return GetTickCount() - lastPongTick_; }
+
+void TConnection::ClearSessions() { sessions_->ClearSessions(); }
+
+void TConnection::SetGrantedMaxFrameSize(size_t Size) {
+  grantedMaxFrameSize_ = Size;
+  SetLevel(level_);
+}
+
+void TConnection::SetLevel(TOstravixAuthenticationLevel Level) {
+  level_ = Level;
+  // Applies from the next frame: one sent right behind a granted login may be large.
+  MaxFrameSize = Level == aalNone ? std::min(kLoginMaxFrameSize, grantedMaxFrameSize_) : grantedMaxFrameSize_;
+}
+
+// --- senders ------------------------------------------------------------------------------
+
+void TConnection::SendLoginRequired() {
+  TCommCommandAnalyticsLoginRequired command(nOnce_, GetProductVersionString());
+  SendCommCommand(command);
+}
+
+void TConnection::SendLoginResponse() {
+  TCommCommandAnalyticsLoginResponse command(level_ != aalNone, level_);
+  SendCommCommand(command);
+}
+
+void TConnection::SendServerHealth() {
+  TOstravixHealth health;
+  TServerInfo info;
+  const TCPUHealth* cpu = owner_.Server() ? owner_.Server()->CPUHealth() : nullptr;
+  if (cpu) {
+    health.GlobalCPUUsage = cpu->CPUUsage();
+    health.GlobalMemory = static_cast<int32_t>(static_cast<uint32_t>(cpu->UsedMemory()));
+    health.AverageGlobalCPUUsage = cpu->AverageCPUUsage();
+    info.Usage.GlobalCPU = cpu->CPUUsage();
+    info.Usage.UsedGlobalMemory = Megabytes(cpu->UsedMemory());
+  }
+  info.UpTime = ServerUpTimeSeconds();
+  info.Version = GetServerInfoVersion();
+  info.ServerType = msNone;
+  info.Usage.UsedSystemMemory = Megabytes(GetProcessWorkingSetSize());
+  info.Usage.PhysicalMemory = Megabytes(GetTotalPhysicalMemory());
+  info.Usage.TotalConnections = owner_.GetConnectionCount();
+  if (const auto traffic = TrafegoCounters()) {
+    info.Usage.InputTraffic = traffic->GetInputTraffic();
+    info.Usage.OutputTraffic = traffic->GetOutputTraffic();
+  }
+  TCommCommandOstravixHealth command(health, info);
+  SendCommCommand(command);
+}
+
+void TConnection::SendServerConfig() {
+  TOstravix* server = owner_.Server();
+  if (!server) return;
+  const TServicesAnnouncementClient* listener = server->ServicesAnnouncementClient();
+  // The command leaves the administrator password out.
+  TCommCommandOstravixConfig command(server->Config(),
+                                     listener ? listener->GetNetworkNames(kAnalyticsServiceName) : String());
+  SendCommCommand(command);
+}
+
+// --- login ----------------------------------------------------------------------------------
+
+bool TConnection::CommandAdmitted(std::string_view Command) const {
+  if (level_ != aalNone) return true;
+  // Nothing else is even loaded before a login is granted.
+  return SameText(Command, CommandNameOf<TCommCommandAnalyticsLogin>()) ||
+         SameText(Command, CommandNameOf<TCommCommandAnalyticsPong>());
+}
+
+void TConnection::HandleLogin(const TCommCommandAnalyticsLogin& Login) {
+  if (!SameTextLocale(Login.Version, GetProductVersionString())) {
+    Close();
+    return;
+  }
+  // A login during a pending refusal is not checked: guesses cost the full delay each.
+  const bool refusalPending = loginTimer_->Enabled();
+  const bool granted = !refusalPending && LoginAnswerMatches(Login);
+  SetLevel(granted ? (Login.Admin ? aalAdmin : aalControl) : aalNone);
+  loginTimer_->SetEnabled(false);
+  if (granted) {
+    SendLoginResponse();
+  } else {
+    loginTimer_->SetEnabled(true);
+  }
+}
+
+bool TConnection::LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) const {
+  const String ha1 = MD5Hex(nOnce_ + Login.CNOnce);
+  if (!Login.Admin) return SameSecret(MD5Hex("::" + ha1), Login.Auth);
+  const TOstravix* server = owner_.Server();
+  if (!server || server->AdminPasswordUnreadable()) return false;
+  const String& password = server->Config().General.AdminPassword;
+  // An empty password proves nothing: only someone on this machine may use it.
+  if (password.empty() && !IsLoopbackAddress(owner_.PeerAddress(ClientSocket()))) return false;
+  return SameSecret(MD5Hex("admin:" + password + ":" + ha1), Login.Auth);
+}
+
+void TConnection::OnLoginTimer() {
+  loginTimer_->SetEnabled(false);
+  SendLoginResponse();
+}
+
+// --- dispatch -------------------------------------------------------------------------------
+
+void TConnection::CommCommandReceived(TCommCommand& Command) {
+  if (const auto* login = As<TCommCommandAnalyticsLogin>(Command)) {
+    HandleLogin(*login);
+  } else if (Is<TCommCommandAnalyticsPong>(Command)) {
+    lastPongTick_ = GetTickCount();
+  }
+  if (level_ == aalAdmin) {
+    HandleAdminCommand(Command);
+  } else if (level_ == aalControl) {
+    HandleControlCommand(Command);
+  }
+}
+
+bool TConnection::HandleAdminCommand(TCommCommand& Command) {
+  if (Is<TCommCommandAnalyticsGetServerConfig>(Command)) {
+    SendServerConfig();
+  } else if (Is<TCommCommandAnalyticsGetServerHealth>(Command)) {
+    SendServerHealth();
+  } else if (const auto* set = As<TCommCommandAnalyticsSetServerConfig>(Command)) {
+    HandleSetServerConfig(set->ServerConfig, false);
+  } else if (Is<TCommCommandAnalyticsResetAdminPassword>(Command)) {
+    if (owner_.Server()) HandleSetServerConfig(owner_.Server()->Config(), true);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TConnection::HandleSetServerConfig(const TOstravixConfig& Config, bool ResetPassword) {
+  TOstravix* server = owner_.Server();
+  TOstravixConfig wanted = Config;
+  if (ResetPassword) {
+    wanted.General.AdminPassword.clear();
+    wanted.General.SaveAdminPassword = true;
+  }
+  const auto answer = [&](bool OK) {
+    if (ResetPassword) {
+      TCommCommandAnalyticsResetAdminPasswordResponse response(OK);
+      SendCommCommand(response);
+    } else {
+      TCommCommandAnalyticsSetServerConfigResponse response(OK);
+      SendCommCommand(response);
+    }
+  };
+  if (!server || !CheckOstravixConfig(wanted).empty()) {
+    if (server) server->SetConfig(wanted);  // says on stderr why it refuses
+    return answer(false);
+  }
+  if (!server->RestartsListening(wanted)) return answer(server->SetConfig(wanted) == TSetConfigResult::Applied);
+  // The restart frees this interface and this connection: it runs once the handler and the
+  // frame loop have returned, and the answer goes first.
+  answer(true);
+  MessageLoop::Current().PostTask([server, wanted] {
+    if (ServerInstance() == server) server->SetConfig(wanted);
+  });
+}
+
+bool TConnection::HandleControlCommand(TCommCommand& Command) {
+  if (Is<TCommCommandAnalyticsGetServerHealth>(Command)) {
+    SendServerHealth();
+  } else if (Is<TCommCommandAnalyticsCreateSession>(Command)) {
+    HandleCreateSession(Command);
+  } else if (const auto* del = As<TCommCommandAnalyticsDeleteSession>(Command)) {
+    sessions_->DeleteSession(del->Name);
+    TCommCommandAnalyticsDeleteSessionResponse response(del->Name, true);
+    SendCommCommand(response);
+  } else if (Is<TCommCommandAnalyticsClearSessions>(Command)) {
+    sessions_->ClearSessions();
+    TCommCommandAnalyticsClearSessionsResponse response(true);
+    SendCommCommand(response);
+  } else if (const auto* frame = As<TCommCommandAnalyticsSessionInputData>(Command)) {
+    HandleSessionInputData(*frame);
+  } else if (const auto* counter = As<TCommCommandAnalyticsSessionSetCounter>(Command)) {
+    if (TAnalyticsSession* session = sessions_->LocateSession(counter->Name)) {
+      session->SetCounter(counter->ID, counter->Value);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- sessions -------------------------------------------------------------------------------
+
+void TConnection::HandleCreateSession(TCommCommand& Command) {
+  auto& request = static_cast<TCommCommandAnalyticsCreateSession&>(Command);
+  const auto answer = [&](TAnalyticsCreateSessionResponseCode Code, TAnalyticsSessionError Error) {
+    TCommCommandAnalyticsCreateSessionResponse response(request.Name, Code, Error);
+    SendCommCommand(response);
+  };
+  // An engine type that names no engine leaves the request without a configuration.
+  if (!request.Data) return answer(crcErrorCreatingConfigData, seOK);
+  TAnalyticsSession* session = sessions_->CreateSession(request.Name, request.Data->GetEngineType());
+  if (!session) return answer(crcErrorSessionAlreadyExists, seOK);
+  BindSession(*session);
+  TAnalyticsSessionError error = seError;
+  try {
+    error = session->Initialize(request.Data.get());
+  } catch (...) {
+    error = seError;
+  }
+  if (error != seOK) {
+    sessions_->DeleteSession(request.Name);
+    return answer(crcErrorInitializingSession, error);
+  }
+  if (!request.DataLoaded()) {
+    std::fprintf(stderr, "Session \"%s\" created from a configuration that did not fully load\n",
+                 Printable(request.Name).c_str());
+  }
+  answer(crcOK, seOK);
+}
+
+void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command) {
+  TAnalyticsSession* session = sessions_->LocateSession(Command.Name);
+  if (!session) {
+    TCommCommandAnalyticsSessionInputDataResponse response(Command.Name, seOK, sidErrorSessionNotFound);
+    SendCommCommand(response);
+    return;
+  }
+  TVideoFrame frame;
+  frame.Data = Command.FrameData.data();
+  frame.Len = static_cast<int32_t>(Command.FrameData.size());
+  frame.Timestamp = Command.Timestamp.Value;
+  frame.FrameType = static_cast<uint16_t>(Command.FrameType);
+  session->InputVideoFrame(frame);
+}
+
+void TConnection::BindSession(TAnalyticsSession& Session) {
+  // Scheduler threads: each builds and encodes its command outside any lock and sends it
+  // as one enqueue.
+  Session.OnReady = [this](TAnalyticsSession* S) {
+    TCommCommandAnalyticsSessionReady command(S->Name());
+    SendCommCommand(command);
+  };
+  Session.OnInputDataResult = [this](TAnalyticsSession* S, TAnalyticsSessionError Error) {
+    TCommCommandAnalyticsSessionInputDataResponse command(S->Name(), Error,
+                                                          Error == seOK ? sidOK : sidErrorSessionError);
+    SendCommCommand(command);
+  };
+  Session.OnObjects = [this](TAnalyticsSession* S, const TAnalyticsObjectsList& List) {
+    TCommCommandAnalyticsObjectsList command(S->Name(), List);
+    SendCommCommand(command);
+  };
+  Session.OnCounters = [this](TAnalyticsSession* S, const TAnalyticsCounterList& List) {
+    TCommCommandAnalyticsCounterList command(S->Name(), List);
+    SendCommCommand(command);
+  };
+  Session.OnZones = [this](TAnalyticsSession* S, const TAnalyticsZoneList& List) {
+    TCommCommandAnalyticsZoneList command(S->Name(), List);
+    SendCommCommand(command);
+  };
+  Session.OnEvent = [this](TAnalyticsSession* S, const TAnalyticsEvent& Event) {
+    TCommCommandAnalyticsEvent command(S->Name(), Event);
+    SendCommCommand(command);
+  };
+}
+
+}  // namespace ostravix

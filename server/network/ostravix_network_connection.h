@@ -1,0 +1,97 @@
+// TOstravixNetworkInterfaceClientConnection: one client of the analytics server. It
+// challenges the client as soon as it connects, checks the login answer, grants an
+// authentication level, dispatches each received command by that level, answers health and
+// configuration requests and runs the client's analytics sessions, whose results it sends.
+//
+// Login: Auth is the upper-case MD5 hex of "admin:" + the administrator password + ":" + HA1
+// for an administrator, of "::" + HA1 otherwise, where HA1 is the MD5 hex of NOnce + CNOnce.
+// A refused login is answered 3 s later; a login that arrives while that answer is pending
+// is not checked, counts as refused and starts the 3 s again (one answer for both), so each
+// guess costs 3 s. While the administrator password is empty only loopback peers may log in
+// as administrator; while it is unreadable nobody may.
+//
+// Until a login is granted only the login and pong commands are loaded, and frames are
+// limited to 64 KiB; a granted level brings the server's limit from the next frame on.
+//
+// Threads: everything runs on the service thread except the session handlers, which run on
+// the session scheduler's threads and only build and send their command (a send is one
+// atomic enqueue on the socket). Freeing the connection, or ClearSessions, frees the
+// sessions first and waits for their running turns, so no handler sends afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "core/protocol/protocol_connection.h"
+#include "core/threading/shared_timer.h"
+#include "server/commands/analytics_network_commands.h"
+#include "server/sessions/analytics_sessions_manager.h"
+
+namespace ostravix {
+
+class TOstravixNetworkInterface;
+
+class TOstravixNetworkInterfaceClientConnection : public TCustomQuorvaneProtocolServerClientConnection {
+public:
+  // The largest frame a client may send before it has logged in.
+  static constexpr size_t kLoginMaxFrameSize = 65536;
+  // The delay of a refused login's answer, in milliseconds.
+  static constexpr int kLoginRefusalDelay = 3000;
+
+  // Sends the challenge at once. Owner gives the server object, the options and the frame
+  // limit of logged-in clients (its MaxFrameSize now).
+  TOstravixNetworkInterfaceClientConnection(DataSocket* ClientSocket, TOstravixNetworkInterface& Owner);
+  ~TOstravixNetworkInterfaceClientConnection() override;
+
+  const String& NOnce() const { return nOnce_; }
+  TOstravixAuthenticationLevel AuthenticationLevel() const { return level_; }
+  uint32_t LastPongTick() const { return lastPongTick_; }
+  // Milliseconds since the last pong (or the creation), wrap-safe.
+  uint32_t TicksSinceLastPong() const;
+  // A refused login's answer is waiting for its delay.
+  bool LoginRefusalPending() const { return loginTimer_->Enabled(); }
+
+  int SessionCount() const { return sessions_->Count(); }
+  // Frees every session, waiting for running turns. Service thread.
+  void ClearSessions();
+
+  // The frame limit for logged-in clients; MaxFrameSize follows the level.
+  void SetGrantedMaxFrameSize(size_t Size);
+
+  void SendLoginRequired();
+  void SendLoginResponse();
+  void SendServerHealth();
+  void SendServerConfig();
+
+protected:
+  bool CommandAdmitted(std::string_view Command) const override;
+  void CommCommandReceived(TCommCommand& Command) override;
+
+private:
+  void SetLevel(TOstravixAuthenticationLevel Level);
+  void HandleLogin(const TCommCommandAnalyticsLogin& Login);
+  bool LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) const;
+  void OnLoginTimer();
+  // Answers whether the command was one of the level's.
+  bool HandleAdminCommand(TCommCommand& Command);
+  bool HandleControlCommand(TCommCommand& Command);
+  void HandleSetServerConfig(const TOstravixConfig& Config, bool ResetPassword);
+  void HandleCreateSession(TCommCommand& Command);
+  void HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command);
+  void BindSession(TAnalyticsSession& Session);
+
+  TOstravixNetworkInterface& owner_;
+  uint32_t lastPongTick_;
+  String nOnce_;
+  TOstravixAuthenticationLevel level_ = aalNone;
+  TSharedTimer* loginTimer_ = nullptr;
+  std::unique_ptr<TAnalyticsSessionsManager> sessions_;
+  size_t grantedMaxFrameSize_;
+};
+
+// True for 127.0.0.0/8, ::1 and IPv4-mapped 127.0.0.0/8 addresses in text form.
+bool IsLoopbackAddress(std::string_view Address);
+
+}  // namespace ostravix
