@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev libssl-dev openssl libjpeg62-turbo-dev libturbojpeg0-dev libxml2-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev libopencv-video-dev
   libopencv-imgcodecs-dev libopencv-videoio-dev
-  libavcodec-dev libavutil-dev libswscale-dev libva-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libva-dev
   # data: the face cascade and a sample photograph for the face tests
   opencv-data opencv-doc
   # network namespaces for the multicast tests
