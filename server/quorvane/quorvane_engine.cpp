@@ -133,7 +133,8 @@ void TAnalyticsEngineQuorvane::ConfigureAbandonedObjects() {
   }
   if (records.empty()) return;
   Procs().ActivateForeignObjects(handle_);
-  Procs().SetForeignObjectsConfiguration(handle_, records.data(), int32_t(records.size()), AbandonedObjectCallback);
+  Procs().SetForeignObjectsConfiguration(handle_, records.data(), int32_t(records.size()),
+                                         ZoneEventCallback<TAnalyticsEventAbandonedObject>);
 }
 
 void TAnalyticsEngineQuorvane::ConfigureRemovedObjects() {
@@ -151,7 +152,8 @@ void TAnalyticsEngineQuorvane::ConfigureRemovedObjects() {
   if (records.empty()) return;
   if (Procs().ActivateMissingObjects != nullptr) Procs().ActivateMissingObjects(handle_);
   if (Procs().SetMissingObjectsConfiguration != nullptr) {
-    Procs().SetMissingObjectsConfiguration(handle_, records.data(), int32_t(records.size()), RemovedObjectCallback);
+    Procs().SetMissingObjectsConfiguration(handle_, records.data(), int32_t(records.size()),
+                                           ZoneEventCallback<TAnalyticsEventRemovedObject>);
   }
 }
 
@@ -193,20 +195,12 @@ void TAnalyticsEngineQuorvane::ObjectsCallback(void* User, const TQRVAnalyticsOb
   }
 }
 
-void TAnalyticsEngineQuorvane::AbandonedObjectCallback(void* User, int32_t A, int32_t B, int32_t C, int32_t D,
-                                                       int32_t ZoneID) {
+template <class Event>
+void TAnalyticsEngineQuorvane::ZoneEventCallback(void* User, int32_t A, int32_t B, int32_t C, int32_t D,
+                                                 int32_t ZoneID) {
   try {
     auto* engine = static_cast<TAnalyticsEngineQuorvane*>(User);
-    engine->ReportEvent<TAnalyticsEventAbandonedObject>(A, B, C, D, engine->zones_.LocateRuleName(ZoneID));
-  } catch (...) {
-  }
-}
-
-void TAnalyticsEngineQuorvane::RemovedObjectCallback(void* User, int32_t A, int32_t B, int32_t C, int32_t D,
-                                                     int32_t ZoneID) {
-  try {
-    auto* engine = static_cast<TAnalyticsEngineQuorvane*>(User);
-    engine->ReportEvent<TAnalyticsEventRemovedObject>(A, B, C, D, engine->zones_.LocateRuleName(ZoneID));
+    engine->ReportEvent<Event>(A, B, C, D, engine->zones_.LocateRuleName(ZoneID));
   } catch (...) {
   }
 }

@@ -71,8 +71,9 @@ private:
   void ConfigureRemovedObjects();
 
   static void ObjectsCallback(void* User, const TQRVAnalyticsObjectsInformation* Objects, int32_t Count);
-  static void AbandonedObjectCallback(void* User, int32_t A, int32_t B, int32_t C, int32_t D, int32_t ZoneID);
-  static void RemovedObjectCallback(void* User, int32_t A, int32_t B, int32_t C, int32_t D, int32_t ZoneID);
+  // The abandoned- and removed-object callbacks.
+  template <class Event>
+  static void ZoneEventCallback(void* User, int32_t A, int32_t B, int32_t C, int32_t D, int32_t ZoneID);
   static void FaceCallback(void* User, int32_t A, int32_t B, int32_t C, int32_t D);
 
   void ReportObjects(const TQRVAnalyticsObjectsInformation* Objects, int32_t Count);
