@@ -5,7 +5,9 @@
 // library call, the zone list reported) with one abandoned-object zone, against
 // QRVAnalyticInputImage alone on the same frames through the same binding, its instance
 // configured alike. Goal: at most 1.05x. The zone's alarm time is far beyond the run, so no
-// event (and no JPEG) falls into either figure.
+// event (and no JPEG) falls into either figure. Before each timed call, untimed, the frame is
+// put into one input bitmap, as the session's resize writes its input just before the
+// engine's call: both sides then read a picture fresh in the cache, as on the server.
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -58,6 +60,8 @@ TAnalyticsQuorvaneZone Zone() {
 }
 
 bool LibraryReady(benchmark::State& state) {
+  // The library's OpenCV is this process's: one thread, so neither figure waits on a pool.
+  cv::setNumThreads(0);
   LoadAnalyticsLibrary();
   if (!IsAnalyticsLibraryLoaded()) {
     state.SkipWithError("libQRVAnalytics.so not in the program folder");
@@ -68,6 +72,13 @@ bool LibraryReady(benchmark::State& state) {
     return false;
   }
   return true;
+}
+
+// The session's input bitmap as its resize leaves it, outside the timed part.
+void Stage(benchmark::State& state, const TFastDIB& frame, TFastDIB& input) {
+  state.PauseTiming();
+  frame.Draw(input, 0, 0);
+  state.ResumeTiming();
 }
 
 void NoEvent(void*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
@@ -89,14 +100,15 @@ void BM_QRVAnalyticInputImageAlone(benchmark::State& state) {
   lib.ActivateForeignObjects(h);
   lib.SetForeignObjectsConfiguration(h, &record, 1, NoEvent);
   for (const auto& f : frames) lib.QRVAnalyticInputImage(h, f->Bits(), 240, 320);
+  TFastDIB input(320, 240, 24);
   size_t i = 0;
   for (auto _ : state) {
-    const TFastDIB& f = *frames[i++ % frames.size()];
-    benchmark::DoNotOptimize(lib.QRVAnalyticInputImage(h, f.Bits(), 240, 320));
+    Stage(state, *frames[i++ % frames.size()], input);
+    benchmark::DoNotOptimize(lib.QRVAnalyticInputImage(h, input.Bits(), 240, 320));
   }
   lib.QRVAnalyticsDestroy(h);
 }
-BENCHMARK(BM_QRVAnalyticInputImageAlone);
+BENCHMARK(BM_QRVAnalyticInputImageAlone)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_QuorvaneEngineInputData(benchmark::State& state) {
   if (!LibraryReady(state)) return;
@@ -112,14 +124,16 @@ void BM_QuorvaneEngineInputData(benchmark::State& state) {
     input.Bitmap = f.get();
     engine.InputData(input);
   }
+  TFastDIB staged(320, 240, 24);
+  input.Bitmap = &staged;
   size_t i = 0;
   for (auto _ : state) {
-    input.Bitmap = frames[i++ % frames.size()].get();
+    Stage(state, *frames[i++ % frames.size()], staged);
     benchmark::DoNotOptimize(engine.InputData(input));
   }
   benchmark::DoNotOptimize(zoneLists);
 }
-BENCHMARK(BM_QuorvaneEngineInputData);
+BENCHMARK(BM_QuorvaneEngineInputData)->Repetitions(5)->ReportAggregatesOnly(true);
 
 bench::CompareAtStart kCompare("BM_QuorvaneEngineInputData", "BM_QRVAnalyticInputImageAlone", 1.05);
 
