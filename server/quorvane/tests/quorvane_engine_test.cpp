@@ -465,6 +465,17 @@ TEST_F(QuorvaneEngineTest, OperationsOutOfOrderAnswerTheirErrors) {
   EXPECT_EQ(fake->Calls.back(), "QRVAnalyticsDestroy");
 }
 
+TEST_F(QuorvaneEngineTest, ALibraryWithoutAnInstanceRefusesTheSession) {
+  fake->RefuseInstances = true;
+  TAnalyticsEngineQuorvane& engine = NewEngine();
+  EXPECT_EQ(engine.Initialize(Wrap({MakeZone(7, "Door", kDoor, true, false)}).get()), aeLibraryError);
+  EXPECT_FALSE(engine.Initialized());
+  const std::vector<std::string> calls{"QRVAnalyticsCreate"};
+  EXPECT_EQ(fake->Calls, calls);
+  engines_.clear();
+  EXPECT_EQ(fake->Calls, calls);  // no instance to destroy
+}
+
 TEST_F(QuorvaneEngineTest, WithoutTheLibraryEverySessionIsRefused) {
   TAnalyticsEngineQuorvane& engine = NewEngine();
   test::ScopedBinding absent(AnalyticsLibrary());
