@@ -116,6 +116,10 @@ void BM_QuorvaneEngineInputData(benchmark::State& state) {
   TAnalyticsEngineQuorvane engine;
   int zoneLists = 0;
   engine.OnZones = [&](TAnalyticsEngine*, const TAnalyticsZoneList& List) { zoneLists += List.Count(); };
+  int events = 0;
+  int objects = 0;
+  engine.OnEvent = [&](TAnalyticsEngine*, const TAnalyticsEvent&) { ++events; };
+  engine.OnObjects = [&](TAnalyticsEngine*, const TAnalyticsObjectsList&) { ++objects; };
   TAnalyticsEngineConfigurationDataQuorvane config;
   config.Data.Zones.Zones = {Zone()};
   if (engine.Initialize(&config) != aeOK) return state.SkipWithError("the engine did not initialize");
@@ -132,6 +136,9 @@ void BM_QuorvaneEngineInputData(benchmark::State& state) {
     benchmark::DoNotOptimize(engine.InputData(input));
   }
   benchmark::DoNotOptimize(zoneLists);
+  state.counters["events"] = events;
+  state.counters["objects"] = objects;
+  state.counters["status"] = engine.Status();
 }
 BENCHMARK(BM_QuorvaneEngineInputData)->Repetitions(5)->ReportAggregatesOnly(true);
 
