@@ -12,9 +12,9 @@ packages=(
   zlib1g-dev libssl-dev openssl libjpeg62-turbo-dev libturbojpeg0-dev libxml2-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev libopencv-video-dev
   libopencv-imgcodecs-dev libopencv-videoio-dev
-  libavcodec-dev libavutil-dev libswscale-dev libva-dev
-  # the command-line peer: its JSON configuration files and video input
-  nlohmann-json3-dev libavformat-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libva-dev
+  # the command-line peer's JSON configuration files
+  nlohmann-json3-dev
   # data: the face cascade and a sample photograph for the face tests
   opencv-data opencv-doc
   # network namespaces for the multicast tests

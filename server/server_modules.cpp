@@ -8,6 +8,7 @@
 #include "server/commands/analytics_network_commands.h"
 #include "server/configuration/analytics_configuration_commands.h"
 #include "server/configuration/analytics_edge_server_models.h"
+#include "server/quorvane/quorvane_module.h"
 #include "server/sessions/analytics_sessions_manager.h"
 #include "server/service/server_uptime.h"
 #include "server/vca/vca_module.h"
@@ -26,6 +27,8 @@ void InitializeServerModules() {
     AddCommandRegistration(RegisterAnalyticsConfigurationCommands);
     RegisterUnitInitProc(CreateAnalyticsEdgeServerModelsManager);
     RegisterUnitFinalizeProc(FreeAnalyticsEdgeServerModelsManager);
+    // The engines bind their libraries in this order when the server object is created.
+    InitializeQuorvaneEngineModule();
     InitializeVCAEngineModule();
     // Keep last: the session scheduler is created after everything else and freed first.
     RegisterSessionScheduler();

@@ -1,0 +1,147 @@
+// The engine over our analytics library, per frame, on 320 x 240 frames of a real street
+// scene (OpenCV's vtest.avi sample, from Debian's opencv-doc), on one thread.
+//
+// BM_QuorvaneEngineInputData: the engine's InputData (the copy into its work picture, the
+// library call, the zone list reported) with one abandoned-object zone, against
+// QRVAnalyticInputImage alone on the same frames through the same binding, its instance
+// configured alike. Goal: at most 1.05x. The zone's alarm time is far beyond the run, so no
+// event (and no JPEG) falls into either figure. Before each timed call, untimed, the frame is
+// put into one input bitmap, as the session's resize writes its input just before the
+// engine's call: both sides then read a picture fresh in the cache, as on the server.
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_compare.h"
+#include "server/quorvane/quorvane_engine.h"
+#include "server/quorvane/quorvane_library.h"
+
+using namespace ostravix;
+
+namespace {
+
+constexpr const char* kVideo = "/usr/share/doc/opencv-doc/examples/data/vtest.avi";
+constexpr int kFrames = 200;
+constexpr int32_t kNeverSeconds = 1000000;
+
+// 320 x 240 bottom-up 24-bit frames, decoded once.
+const std::vector<std::unique_ptr<TFastDIB>>& Frames() {
+  static const std::vector<std::unique_ptr<TFastDIB>> frames = [] {
+    std::vector<std::unique_ptr<TFastDIB>> out;
+    cv::VideoCapture video(kVideo);
+    cv::Mat frame, small;
+    while (static_cast<int>(out.size()) < kFrames && video.read(frame)) {
+      cv::resize(frame, small, cv::Size(320, 240), 0, 0, cv::INTER_AREA);
+      auto dib = std::make_unique<TFastDIB>(320, 240, 24);
+      for (int y = 0; y < 240; ++y) std::memcpy(dib->PictureRow(y), small.ptr(y), 320 * 3);
+      out.push_back(std::move(dib));
+    }
+    return out;
+  }();
+  return frames;
+}
+
+// A door-like zone drawn on 640 x 480.
+TAnalyticsQuorvaneZone Zone() {
+  TAnalyticsQuorvaneZone zone;
+  zone.ID = 7;
+  zone.Name = "Door";
+  zone.Points = {{320, 120}, {620, 120}, {620, 460}, {320, 460}};
+  zone.XWidthRef = 640;
+  zone.YHeightRef = 480;
+  zone.Rules.AbandonedObjectsRule.Active = true;
+  zone.Rules.AbandonedObjectsRule.AbandonedObjectsTime = kNeverSeconds;
+  return zone;
+}
+
+bool LibraryReady(benchmark::State& state) {
+  // The library's OpenCV is this process's: one thread, so neither figure waits on a pool.
+  cv::setNumThreads(0);
+  LoadAnalyticsLibrary();
+  if (!IsAnalyticsLibraryLoaded()) {
+    state.SkipWithError("libQRVAnalytics.so not in the program folder");
+    return false;
+  }
+  if (Frames().empty()) {
+    state.SkipWithError("sample video not found");
+    return false;
+  }
+  return true;
+}
+
+// The session's input bitmap as its resize leaves it, outside the timed part.
+void Stage(benchmark::State& state, const TFastDIB& frame, TFastDIB& input) {
+  state.PauseTiming();
+  frame.Draw(input, 0, 0);
+  state.ResumeTiming();
+}
+
+void NoEvent(void*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
+void BM_QRVAnalyticInputImageAlone(benchmark::State& state) {
+  if (!LibraryReady(state)) return;
+  const TQRVAnalyticsEntries& lib = AnalyticsLibrary().Procs();
+  const auto& frames = Frames();
+  QRVAnalyticsHandle h = lib.QRVAnalyticsCreate(nullptr);
+  lib.SetSegmentationConfiguration(h, nullptr, 320, 240);
+  const TAnalyticsQuorvaneZone zone = Zone();
+  std::vector<TQRVPoint> points;
+  for (const TPoint& p : zone.Points) points.push_back(TAnalyticsEngineQuorvane::LibraryPoint(p, 640, 480));
+  TQRVAnalyticsAbandonedObjectsZonePoints record{};
+  record.ZoneID = zone.ID;
+  record.AlarmTime = TAnalyticsEngineQuorvane::AlarmMilliseconds(kNeverSeconds);
+  record.PointsCount = int32_t(points.size());
+  record.Points = points.data();
+  lib.ActivateForeignObjects(h);
+  lib.SetForeignObjectsConfiguration(h, &record, 1, NoEvent);
+  for (const auto& f : frames) lib.QRVAnalyticInputImage(h, f->Bits(), 240, 320);
+  TFastDIB input(320, 240, 24);
+  size_t i = 0;
+  for (auto _ : state) {
+    Stage(state, *frames[i++ % frames.size()], input);
+    benchmark::DoNotOptimize(lib.QRVAnalyticInputImage(h, input.Bits(), 240, 320));
+  }
+  lib.QRVAnalyticsDestroy(h);
+}
+BENCHMARK(BM_QRVAnalyticInputImageAlone)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_QuorvaneEngineInputData(benchmark::State& state) {
+  if (!LibraryReady(state)) return;
+  const auto& frames = Frames();
+  TAnalyticsEngineQuorvane engine;
+  int zoneLists = 0;
+  engine.OnZones = [&](TAnalyticsEngine*, const TAnalyticsZoneList& List) { zoneLists += List.Count(); };
+  int events = 0;
+  int objects = 0;
+  engine.OnEvent = [&](TAnalyticsEngine*, const TAnalyticsEvent&) { ++events; };
+  engine.OnObjects = [&](TAnalyticsEngine*, const TAnalyticsObjectsList&) { ++objects; };
+  TAnalyticsEngineConfigurationDataQuorvane config;
+  config.Data.Zones.Zones = {Zone()};
+  if (engine.Initialize(&config) != aeOK) return state.SkipWithError("the engine did not initialize");
+  TAnalyticsInputData input;
+  for (const auto& f : frames) {
+    input.Bitmap = f.get();
+    engine.InputData(input);
+  }
+  TFastDIB staged(320, 240, 24);
+  input.Bitmap = &staged;
+  size_t i = 0;
+  for (auto _ : state) {
+    Stage(state, *frames[i++ % frames.size()], staged);
+    benchmark::DoNotOptimize(engine.InputData(input));
+  }
+  benchmark::DoNotOptimize(zoneLists);
+  state.counters["events"] = events;
+  state.counters["objects"] = objects;
+  state.counters["status"] = engine.Status();
+}
+BENCHMARK(BM_QuorvaneEngineInputData)->Repetitions(5)->ReportAggregatesOnly(true);
+
+bench::CompareAtStart kCompare("BM_QuorvaneEngineInputData", "BM_QRVAnalyticInputImageAlone", 1.05);
+
+}  // namespace
