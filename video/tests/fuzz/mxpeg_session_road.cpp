@@ -14,7 +14,6 @@
 // Control bit 0 picks type 500 or 501; bit 1 puts an interlace block in front of the frame;
 // bit 2 takes the library away; bit 3 asks the held decoder to be re-created.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -44,19 +43,32 @@ namespace fs = std::filesystem;
 constexpr int kMaxFrames = 32;
 constexpr int32_t kMaxPictureLength = 1 << 20;
 
-// The dump lands in the current directory: a private one for the run, removed at exit.
+// The dump lands in the current directory: a private one, entered only while a frame is
+// decoded and checked (libFuzzer's and the replay's own paths may be relative), removed at
+// exit.
 class DumpDirectory {
 public:
   DumpDirectory() {
     std::string pattern = (fs::temp_directory_path() / "ostravix-mxpeg-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
     dir_ = pattern;
   }
   ~DumpDirectory() {
     std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
     fs::remove_all(dir_, ignored);
   }
+
+  class Inside {
+  public:
+    explicit Inside(const fs::path& dir) : back_(fs::current_path()) { fs::current_path(dir); }
+    ~Inside() { fs::current_path(back_); }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+
+  private:
+    fs::path back_;
+  };
+  Inside Enter() const { return Inside(dir_); }
 
 private:
   fs::path dir_;
@@ -125,9 +137,10 @@ void CheckFrame(const TVideoFrame& frame, TDecodeResult result, const MxPEGFixtu
   Check(after.Decodes == before.Decodes + 1 && !script.DecodeAnswer && script.ParametersAnswer);
   Check(output.BitCount() == 24 && !output.IsTopDown());
   Check(output.Width() == script.Width && output.Height() == script.Height);
+  // The library's bytes as they came, unless a metadata item asked for a weave.
   const size_t copied = std::min(size_t(script.PictureLength), output.ImageSize());
   const uint8_t* bits = static_cast<const uint8_t*>(output.Bits());
-  if (copied > 0) Check(bits[0] == 0 && bits[copied - 1] == uint8_t((copied - 1) * 7));
+  if (copied > 0 && metadata.Count() == 0) Check(bits[0] == 0 && bits[copied - 1] == uint8_t((copied - 1) * 7));
 }
 
 }  // namespace
@@ -150,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((control & 8) && decoder.Decoder()) decoder.Decoder()->RequestRecreation();
     const TVideoFrame video = frame.Fill(control & 2, data + pos, length, (control & 1) ? 501 : 500);
     pos += length;
+    const auto inside = road.dumps.Enter();
     std::error_code ignored;
     fs::remove(kMxPEGDebugFileName, ignored);
     const MxPEGFixtureRecord before = *road.record();
