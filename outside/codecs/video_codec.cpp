@@ -1,6 +1,7 @@
 #include "outside/codecs/video_codec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "outside/codecs.h"
@@ -113,8 +114,14 @@ bool VideoCodec::WithinPixelCap(const uint8_t* data, int length) {
   if (sizeParser_ == nullptr) return true;
   uint8_t* frame = nullptr;
   int frameSize = 0;
+  if (parserInput_.size() < size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE) {
+    parserInput_.resize(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE);
+  }
+  std::memcpy(parserInput_.data(), data, size_t(length));
+  std::memset(parserInput_.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
   // With complete frames the parser passes the data through and only reads its headers.
-  av_parser_parse2(sizeParser_, parserContext_, &frame, &frameSize, data, length, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+  av_parser_parse2(sizeParser_, parserContext_, &frame, &frameSize, parserInput_.data(), length, AV_NOPTS_VALUE,
+                   AV_NOPTS_VALUE, 0);
   const int64_t width = std::max(sizeParser_->coded_width, sizeParser_->width);
   const int64_t height = std::max(sizeParser_->coded_height, sizeParser_->height);
   return width * height <= QRV_CODECS_MAX_PIXELS;

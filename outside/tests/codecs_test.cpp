@@ -14,6 +14,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include <string>
 #include <vector>
 
+#include "platform/tests/guarded_pages.h"
 #include "video/bitstream/tests/h265_syntax_writer.h"
 #include "video/bitstream/tests/x26x_encoder.h"
 
@@ -172,6 +173,24 @@ TEST(Codecs, EmptyPacketsAreRefusedAndTheCodecGoesOn) {
   // Had any of them reached libavcodec, it would be draining now and decode nothing more.
   Decoded next(codec.handle, packets[1].Data);
   EXPECT_TRUE(next.Picture());
+}
+
+// libavcodec's parsers read past the end of what they are handed; the caller's frame may
+// end at the end of its memory.
+TEST(Codecs, AFrameEndingAtTheEndOfItsMemoryIsReadOnlyWithin) {
+  for (const auto& [type, encoder] : {std::pair{QRV_CODEC_H264, "libx264"}, std::pair{QRV_CODEC_H265, "libx265"}}) {
+    Codec codec(type);
+    for (const TTestPacket& packet : EncodeTestPackets(Quadrants(encoder, 160, 96))) {
+      uint8_t* block = ostravix::test::AllocateBeforeGuardPage(packet.Data.size());
+      ASSERT_NE(block, nullptr);
+      std::copy(packet.Data.begin(), packet.Data.end(), block);
+      {
+        Decoded decoded(codec.handle, block, int32_t(packet.Data.size()));
+        EXPECT_TRUE(decoded.Picture()) << encoder;
+      }
+      ostravix::test::FreeBeforeGuardPage(block, packet.Data.size());
+    }
+  }
 }
 
 TEST(Codecs, GarbageIsRefusedSilentlyAndTheNextKeyFrameDecodes) {

@@ -11,43 +11,23 @@
 // bit 2 takes the Intel JPEG library away, bit 3 the JPEG codec library; bit 4 puts an
 // interlace block in front of the frame; bit 5 asks the held decoder to be re-created.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/tests/guarded_pages.h"
 #include "platform/tests/temp_registry.h"
 #include "video/codec_jpeg_library.h"
 #include "video/dynamic_video_decoder.h"
 #include "video/ijl15_library.h"
+#include "video/tests/fuzz_road.h"
 #include "video/video_decoder_jpeg.h"
 
 namespace {
 
 using namespace ostravix;
+using test::Check;
+using test::GuardedFrame;
+using test::SwitchableLibrary;
 
 constexpr uint16_t kFrameTypes[4] = {1, 10, 11, 300};
-constexpr uint8_t kInterlaceBlock[] = {0xD5, 0xFF, 0x5A, 0xDA, 0x00, 0x01, 0x00, 0x03, 0x01, 0x00, 0x00};
 constexpr int kMaxFrames = 64;
-
-constexpr TPixelAllocator kGuardedPixels{test::AllocateBeforeGuardPage, test::FreeBeforeGuardPage};
-
-// The outside libraries as the process found them; a frame may take either away for a
-// while, as a process that did not find it.
-template <class Entries>
-class SwitchableLibrary {
-public:
-  SwitchableLibrary(TLibraryBinding<Entries>& process, const char* fileName)
-      : process_(process), parked_(process.Spec()) {
-    process_.Load(fileName);
-  }
-  void SetPresent(bool present) {
-    if (process_.Loaded() ? !present : present && parked_.Loaded()) process_.Swap(parked_);
-  }
-
-private:
-  TLibraryBinding<Entries>& process_;
-  TLibraryBinding<Entries> parked_;
-};
 
 struct Road {
   TempRegistry registry;  // decoder switches and the IJL processor setting land here
@@ -55,42 +35,10 @@ struct Road {
   SwitchableLibrary<TCodecJPEGEntries> codec{CodecJPEGLibrary(), "QRV32CodecJPEG.dll"};
 
   Road() {
-    TFastDIB::SetPixelAllocator(&kGuardedPixels);
     // Keep the fuzzer's memory bounded: larger headers are refused as over the cap.
-    TFastDIB::SetMaxDimension(2048);
+    test::GuardBitmapPixels(2048);
   }
 };
-
-// Bytes that end at a guard page, refilled frame by frame.
-class GuardedFrame {
-public:
-  explicit GuardedFrame(size_t capacity) : capacity_(capacity), block_(test::AllocateBeforeGuardPage(capacity)) {}
-  ~GuardedFrame() { test::FreeBeforeGuardPage(block_, capacity_); }
-  GuardedFrame(const GuardedFrame&) = delete;
-  GuardedFrame& operator=(const GuardedFrame&) = delete;
-
-  // The frame of `prefix` then `data`, placed to end where the block ends.
-  TVideoFrame Fill(bool prefix, const uint8_t* data, size_t size, uint16_t frameType) {
-    const size_t prefixSize = prefix ? sizeof(kInterlaceBlock) : 0;
-    uint8_t* start = block_ + capacity_ - prefixSize - size;
-    std::memcpy(start, kInterlaceBlock, prefixSize);
-    if (size > 0) std::memcpy(start + prefixSize, data, size);
-    TVideoFrame frame;
-    frame.Data = start;
-    frame.Len = int32_t(prefixSize + size);
-    frame.FrameType = frameType;
-    return frame;
-  }
-  bool Ok() const { return block_ != nullptr; }
-
-private:
-  size_t capacity_;
-  uint8_t* block_;
-};
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // What a decoded picture must be, given the decoder that made it.
 void CheckPicture(const TVideoDecoder* decoder, const TFastDIB& output) {
@@ -106,7 +54,7 @@ void CheckPicture(const TVideoDecoder* decoder, const TFastDIB& output) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   static Road road;
-  GuardedFrame frame(size + sizeof(kInterlaceBlock) + 1);
+  GuardedFrame frame(test::GuardedFrameCapacity(size));
   if (!frame.Ok()) return 0;
   TDynamicVideoDecoder decoder;
   TFastDIB output;

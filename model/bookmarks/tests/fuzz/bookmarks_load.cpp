@@ -1,5 +1,5 @@
-// The bookmark and client-object-status commands come from any logged-in peer: any block
-// must load or fail without a fault, and a command that loads must write a block that
+// The bookmark and client-object-status commands come from any logged-in peer: every class
+// of both modules, created by its name, must load any block or fail without a fault, and a command that loads must write a block that
 // loads again to the same bytes.
 #include <span>
 
@@ -9,12 +9,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
+  static const bool ready = RegisterOnly([] {
+    RegisterBookmarkLibraryCommands();
+    RegisterClientObjectStatusLibraryCommands();
+  });
+  (void)ready;
   TCommParams params;
-  if (params.Deserialize(data, size)) {
-    LoadAndCheckResend<TCommCommandSetBookmark>(params);
-    LoadAndCheckResend<TCommCommandDelBookmark>(params);
-    LoadAndCheckResend<TCommCommandClientObjectStatusData>(params);
-  }
+  if (params.Deserialize(data, size)) LoadEveryRegisteredAndCheckResend(params);
   TBookmarkData bookmark;
   bookmark.Deserialize(std::span<const uint8_t>(data, size));
   return 0;

@@ -7,6 +7,7 @@
 #include "core/base/utf8.h"
 #include "model/events/event_actions.h"
 #include "model/events/event_list_commands.h"
+#include "model/tests/fuzz_resend.h"
 
 namespace ostravix {
 namespace {
@@ -49,10 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConvertOldText(text, true);
   LoadNewBlock({data, size});
   LoadEventList({data, size});
+  static const bool ready = RegisterOnly(RegisterEventsLibraryCommands);
+  (void)ready;
   TCommParams params;
   if (params.Deserialize(data, size)) {
+    // The event list is loaded only, as before; the walk covers the module's other classes.
     TCommCommandEventList command;
     command.LoadParams(params);
+    LoadEveryRegisteredAndCheckResend(params, {"TCommCommandEventList"});
   }
   return 0;
 }

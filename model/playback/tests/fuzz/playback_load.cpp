@@ -1,5 +1,5 @@
-// The playback commands come from any logged-in peer: any block must load or fail without
-// a fault, and a command that loads must write a block that loads again to the same bytes.
+// The playback commands come from any logged-in peer: every class of the module, created
+// by its name, must load any block or fail without a fault, and a command that loads must write a block that loads again to the same bytes.
 // The input is also decoded as a timeline block as it arrives inflated: never more
 // positions than the block has parameters, and a timeline that decodes whole encodes to
 // one that decodes whole to the same bytes.
@@ -30,15 +30,10 @@ void DecodeTimeline(std::span<const uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
+  static const bool ready = RegisterOnly(RegisterPlaybackLibraryCommands);
+  (void)ready;
   TCommParams params;
-  if (params.Deserialize(data, size)) {
-    LoadAndCheckResend<TCommCommandPlaybackTimelineData>(params);
-    LoadAndCheckResend<TCommCommandPlaybackExportStart>(params);
-    LoadAndCheckResend<TCommCommandPlaybackExportEnd>(params);
-    LoadAndCheckResend<TCommCommandPlaybackArchivedRecords>(params);
-    LoadAndCheckResend<TCommCommandPlaybackFrame>(params);
-    LoadAndCheckResend<TCommCommandPlaybackSessionOpened>(params);
-  }
+  if (params.Deserialize(data, size)) LoadEveryRegisteredAndCheckResend(params);
   DecodeTimeline(std::span<const uint8_t>(data, size));
   return 0;
 }

@@ -1,5 +1,5 @@
-// The system-object and registration commands come from any logged-in peer: any block must
-// load or fail without a fault, a load never leaves an object list's group index out of
+// The system-object and registration commands come from any logged-in peer: every class of
+// the module, created by its name, must load any block or fail without a fault, a load never leaves an object list's group index out of
 // step with its items, and a command that loads must write and load back to the same bytes.
 #include <cstdlib>
 
@@ -33,8 +33,11 @@ void LoadAndResend(TCommParams& params) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
+  static const bool ready = RegisterOnly(RegisterSystemObjectsLibraryCommands);
+  (void)ready;
   TCommParams params;
   if (!params.Deserialize(data, size)) return 0;
+  LoadEveryRegisteredAndCheckResend(params);
   LoadAndResend<TCommCommandGetSystemObjects>(params);
   LoadAndResend<TCommCommandSystemObjects>(params);
   LoadAndResend<TCommCommandGetSystemObject>(params);

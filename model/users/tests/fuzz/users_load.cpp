@@ -1,6 +1,7 @@
-// The users commands come from any logged-in peer: any block must load or fail without a
-// fault, an extended-info list is sorted however it arrived, and a command that loads must
-// write a block that loads again (and, without extended info, the same bytes). The input
+// The users commands come from any logged-in peer: every class of the module, created by
+// its name, must load any block or fail without a fault, an extended-info list is sorted
+// however it arrived, and a command that loads must write a block that loads again (and,
+// without extended info, the same bytes). The input
 // is also read as a legacy rights text, plain and compressed: no more entries than the
 // ceiling, and a text that reads writes one that reads back to the same rights.
 #include <cstdlib>
@@ -51,15 +52,13 @@ void ReadRightsText(std::string_view text, bool decompress) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
+  static const bool ready = RegisterOnly(RegisterUsersLibraryCommands);
+  (void)ready;
   TCommParams params;
   if (params.Deserialize(data, size)) {
     LoadListingAndResend<TCommCommandUserDataList>(params);
-    LoadAndCheckResend<TCommCommandUser>(params);
-    LoadAndCheckResend<TCommCommandSetUsers>(params);
     LoadListingAndResend<TCommCommandUserGroupDataList>(params);
-    LoadAndCheckResend<TCommCommandUserGroup>(params);
-    LoadAndCheckResend<TCommCommandSetUserGroups>(params);
-    LoadAndCheckResend<TCommCommandDomainUserDataList>(params);
+    LoadEveryRegisteredAndCheckResend(params, {"TCommCommandUserDataList", "TCommCommandUserGroupDataList"});
   }
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ReadRightsText(text, false);
