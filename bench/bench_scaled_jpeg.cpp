@@ -3,8 +3,9 @@
 // 1/2 at 768 x 576) against the full-size decode, through TDynamicVideoDecoder and the JPEG
 // codec library as the program loads them. The frames are OpenCV's street clip (vtest.avi,
 // Debian's opencv-doc) scaled to 1920 x 1080 and 768 x 576 and encoded at quality 85 with
-// libjpeg-turbo, made at run time. Goal: the scaled road in at most half the full road's
-// time at 1080p, three quarters at 768 x 576.
+// libjpeg-turbo, made at run time. Goals: the scaled road in at most half the full road's
+// time at 1080p, three quarters at 768 x 576; and at least 0.95x the throughput of
+// TurboJPEG's decode at the same scale plus OpenCV's resize.
 //
 // BM_AnalyticsOnBothRoads (run once per size): the whole clip through both roads into
 // instances of the analytics library, configured as the engine configures a session with
@@ -124,12 +125,38 @@ void TimedRoad(benchmark::State& state, bool scaled) {
 void BM_FullRoad(benchmark::State& state) { TimedRoad(state, false); }
 void BM_ScaledRoad(benchmark::State& state) { TimedRoad(state, true); }
 
+// The reference of the scaled road: TurboJPEG's decode at the same scale, then OpenCV's
+// cv::resize (INTER_LINEAR, one thread) to the engine's size.
+void BM_TurboJPEGScaledOpenCVResize(benchmark::State& state) {
+  cv::setNumThreads(0);
+  std::vector<std::vector<uint8_t>> jpegs;
+  ClipJPEGs clip(int(state.range(0)), int(state.range(1)));
+  if (!clip.Opened()) return state.SkipWithError("sample video not found");
+  for (std::vector<uint8_t> jpeg; int(jpegs.size()) < kTimedFrames && clip.Next(jpeg);) jpegs.push_back(jpeg);
+  const int scale = state.range(0) == 1920 ? 4 : 2;
+  const int width = int(state.range(0)) / scale, height = int(state.range(1)) / scale;
+  cv::Mat decoded(height, width, CV_8UC3), out(kEngineHeight, kEngineWidth, CV_8UC3);
+  tjhandle tj = tjInitDecompress();
+  size_t i = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t>& jpeg = jpegs[i++ % jpegs.size()];
+    if (tjDecompress2(tj, jpeg.data(), jpeg.size(), decoded.data, width, int(decoded.step), height, TJPF_BGR, 0) != 0) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+    cv::resize(decoded, out, out.size(), 0, 0, cv::INTER_LINEAR);
+    benchmark::DoNotOptimize(out.data);
+  }
+  tjDestroy(tj);
+}
+
 // Repeated, and compared by their medians: steadier on a busy machine.
 #define OSTRAVIX_ROAD_BENCHMARK(f)                                                                              \
   BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})->Repetitions(5)->ReportAggregatesOnly(true)->Unit( \
       benchmark::kMicrosecond)
 OSTRAVIX_ROAD_BENCHMARK(BM_FullRoad);
 OSTRAVIX_ROAD_BENCHMARK(BM_ScaledRoad);
+OSTRAVIX_ROAD_BENCHMARK(BM_TurboJPEGScaledOpenCVResize);
 
 // --- The analytics library on both roads ---
 
@@ -260,6 +287,47 @@ struct Tally {
   }
 };
 
+// The mean |difference| per byte between an engine picture and an area-averaged resize of
+// the full decoded picture (cv::INTER_AREA, every source pixel weighed): how far each road's
+// picture is from one without aliasing.
+class AreaYardstick {
+public:
+  void Add(const TFastDIB& decoded, const TFastDIB& fullInput, const TFastDIB& scaledInput) {
+    cv::Mat picture(decoded.AbsHeight(), decoded.Width(), CV_8UC3, const_cast<uint8_t*>(decoded.PictureRow(0)),
+                    size_t(decoded.RowLength()));
+    if (!decoded.IsTopDown()) {  // rows go upwards in memory: copy them upright
+      cv::Mat bottomUp(decoded.AbsHeight(), decoded.Width(), CV_8UC3, const_cast<uint8_t*>(decoded.Bits()),
+                       size_t(decoded.RowLength()));
+      cv::flip(bottomUp, upright_, 0);
+      picture = upright_;
+    }
+    cv::resize(picture, area_, cv::Size(kEngineWidth, kEngineHeight), 0, 0, cv::INTER_AREA);
+    full_ += MeanDifference(fullInput);
+    scaled_ += MeanDifference(scaledInput);
+    ++frames_;
+  }
+  void Print() const {
+    std::printf("  against an area-averaged resize of the full picture (cv::INTER_AREA): mean |difference| per "
+                "byte %.2f on the full road, %.2f on the scaled road\n",
+                full_ / frames_, scaled_ / frames_);
+  }
+
+private:
+  double MeanDifference(const TFastDIB& input) const {
+    long sum = 0;
+    for (int y = 0; y < kEngineHeight; ++y) {
+      const uint8_t* a = input.PictureRow(y);
+      const uint8_t* b = area_.ptr<uint8_t>(y);
+      for (int i = 0; i < kEngineWidth * 3; ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    }
+    return double(sum) / (kEngineWidth * kEngineHeight * 3);
+  }
+
+  cv::Mat upright_, area_;
+  double full_ = 0, scaled_ = 0;
+  int frames_ = 0;
+};
+
 // Events of two roads that are the same event: within 10 frames (the tracker's alarms come
 // on every 10th frame) and overlapping by half their union or more.
 int MatchedEvents(const std::vector<Event>& a, const std::vector<Event>& b) {
@@ -299,6 +367,7 @@ void BM_AnalyticsOnBothRoads(benchmark::State& state) {
     Analysis full(eventsFull), scaled(eventsScaled), q84(events84);
     Road fullRoad(false), scaledRoad(true), road84(false);
     Tally scaledTally, tally84;
+    AreaYardstick area;
     std::vector<uint8_t> jpeg, jpeg84;
     for (int& frame = Analysis::CurrentFrame(); clip.Next(jpeg) && clip84.Next(jpeg84); ++frame) {
       if (!fullRoad.Run(jpeg) || !scaledRoad.Run(jpeg) || !road84.Run(jpeg84)) {
@@ -306,6 +375,7 @@ void BM_AnalyticsOnBothRoads(benchmark::State& state) {
       }
       scaledTally.Pictures(fullRoad.input, scaledRoad.input);
       tally84.Pictures(fullRoad.input, road84.input);
+      area.Add(fullRoad.decoded, fullRoad.input, scaledRoad.input);
       full.instance.InputImage(fullRoad.input.Bits(), kEngineHeight, kEngineWidth);
       scaled.instance.InputImage(scaledRoad.input.Bits(), kEngineHeight, kEngineWidth);
       q84.instance.InputImage(road84.input.Bits(), kEngineHeight, kEngineWidth);
@@ -319,6 +389,7 @@ void BM_AnalyticsOnBothRoads(benchmark::State& state) {
                 scaledRoad.decoded.Width(), scaledRoad.decoded.AbsHeight());
     scaledTally.Print("scaled road");
     tally84.Print("full road at quality 84");
+    area.Print();
     PrintEvents("full road", eventsFull, eventsFull);
     PrintEvents("scaled road", eventsScaled, eventsFull);
     PrintEvents("full road at quality 84", events84, eventsFull);
@@ -332,5 +403,7 @@ BENCHMARK(BM_AnalyticsOnBothRoads)->Args({1920, 1080})->Args({768, 576})->Iterat
 using bench::CompareAtStart;
 CompareAtStart c1("BM_ScaledRoad/1920/1080", "BM_FullRoad/1920/1080", 0.5);
 CompareAtStart c2("BM_ScaledRoad/768/576", "BM_FullRoad/768/576", 0.75);
+CompareAtStart c3("BM_ScaledRoad/1920/1080", "BM_TurboJPEGScaledOpenCVResize/1920/1080", 1.0 / 0.95);
+CompareAtStart c4("BM_ScaledRoad/768/576", "BM_TurboJPEGScaledOpenCVResize/768/576", 1.0 / 0.95);
 
 }  // namespace
