@@ -5,8 +5,9 @@
 //
 // Threads: the socket's events, and with them receiving, frame cutting and dispatch, run
 // on the socket's owner thread. SendCommand, SendCommCommand, SendData, IsConnected and
-// Close may be called from any thread: a send is one atomic enqueue on the socket, and no
-// lock of the server is taken.
+// Close may be called from any thread: a send is one atomic enqueue on the socket (or into
+// the data event's batch, under the connection's own send lock), and no lock of the server
+// is taken.
 //
 // Lifetime: the connection manager frees the connection when its socket disconnects. A
 // handler never has the connection freed under it: Close is a delayed close, and a release
