@@ -139,13 +139,16 @@ void TConnection::ReadAvailable() {
 }
 
 int TConnection::NextReadSize() const {
-  if (!frameStarted_) return kReceiveBlockSize;
   const size_t have = size_t(receiveBuffer_->GetSize());
-  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
+  const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
   // A large frame is read up to its end and no further, so that it ends the buffer.
   if (announced >= size_t(kReceiveBlockSize) && announced <= frameLimit_ && announced > have) {
     return static_cast<int>(announced - have);
   }
+  // Before a head is in: as much as the last large frame, which in a stream of like frames
+  // brings the next one whole in one read.
+  const size_t guess = std::min(lastLargeFrameSize_, kMaxGuessedRead);
+  if (announced == 0 && guess > have + kReceiveBlockSize) return static_cast<int>(guess - have);
   return kReceiveBlockSize;
 }
 
@@ -165,6 +168,7 @@ void TConnection::ProcessReceivedData() {
     if (n < 0) return Malformed();
     dispatchedFrameSize_ = size_t(n);
     frameBufferTaken_ = false;
+    if (n >= kReceiveBlockSize) lastLargeFrameSize_ = size_t(n);
     Dispatch(command, params);
     params.ClearParams();
     dispatchedFrameSize_ = 0;
@@ -187,12 +191,13 @@ void TConnection::ReserveAnnouncedFrame() {
 }
 
 bool TConnection::SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer) {
-  if (frameBufferTaken_ || dispatchedFrameSize_ == 0 ||
-      size_t(receiveBuffer_->GetSize()) != dispatchedFrameSize_) {
-    return false;
-  }
+  const size_t size = size_t(receiveBuffer_->GetSize());
+  // The bytes behind the frame move to the new buffer: worth it only while they are few.
+  if (frameBufferTaken_ || dispatchedFrameSize_ == 0 || size - dispatchedFrameSize_ > kMaxMovedTail) return false;
   if (!Buffer) Buffer = std::make_unique<TBuffer>();
   Buffer->ClearBuffer(false);
+  Buffer->AppendBuffer(receiveBuffer_->Data() + dispatchedFrameSize_, static_cast<int>(size - dispatchedFrameSize_));
+  receiveBuffer_->SetSize(static_cast<int>(dispatchedFrameSize_));  // cut behind the frame: nothing moves
   std::swap(Buffer, receiveBuffer_);
   frameBufferTaken_ = true;
   return true;

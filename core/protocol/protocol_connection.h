@@ -22,9 +22,10 @@
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
 // (within MaxFrameSize), so a large frame is not copied again as it arrives read by read;
-// the reads of a large frame (kReceiveBlockSize or more) stop at its end, so that the
-// buffer then holds that frame alone and a handler may take the buffer itself
-// (SwapFrameBuffer) instead of copying the payload.
+// the reads of a large frame (kReceiveBlockSize or more) stop at its end, and a read before
+// a frame's head is in takes as much as the last large frame (up to 1 MiB), so that in a stream of like
+// frames each comes in one read and ends the buffer (or nearly). A handler may then take
+// the buffer itself (SwapFrameBuffer) instead of copying the payload.
 //
 // Sending while a data event is handled: every frame sent on the connection, from any
 // thread, joins the event's batch, and the batch goes to the socket as one send (one write,
@@ -66,6 +67,10 @@ public:
   static constexpr int kMaxReadsPerEvent = 16;
   // A batch that grows past this goes out at once (keeping its place in the order).
   static constexpr size_t kMaxSendBatch = 256 * 1024;
+  // The most a read takes on the strength of the last large frame's size.
+  static constexpr size_t kMaxGuessedRead = 1 << 20;
+  // The most bytes behind a frame that SwapFrameBuffer copies to hand the frame over.
+  static constexpr size_t kMaxMovedTail = 16 * 1024;
 
   // Binds the socket's data, send and exception events. Raises EClientSocketNotProvided
   // for nullptr.
@@ -118,11 +123,12 @@ protected:
   // The bytes received and not yet cut into frames, for subclasses that watch receiving.
   const TBuffer& ReceiveBuffer() const { return *receiveBuffer_; }
 
-  // During the dispatch of a frame that fills the receive buffer alone: Buffer (the
-  // caller's, emptied here; nullptr for a new one) becomes the receive buffer, and Buffer
-  // gets the one holding the frame's bytes, which do not move, so the command's views into
-  // them stay valid. Answers false, changing nothing, for any other frame or outside a
-  // dispatch: the caller then copies what it keeps.
+  // During the dispatch of a frame with at most kMaxMovedTail bytes behind it in the
+  // receive buffer: Buffer (the caller's; nullptr for a new one) is emptied, takes those
+  // bytes and becomes the receive buffer, and Buffer gets the one holding the frame's
+  // bytes alone, which do not move, so the command's views into them stay valid. Answers
+  // false, changing nothing, otherwise (or outside a dispatch): the caller then copies
+  // what it keeps.
   bool SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer);
 
   // Asked for every frame before its command is created: a name it refuses is dropped
@@ -167,6 +173,8 @@ private:
   // The frame being dispatched: its size, and whether a handler took its buffer.
   size_t dispatchedFrameSize_ = 0;
   bool frameBufferTaken_ = false;
+  // The size of the last frame of kReceiveBlockSize or more (0: none yet).
+  size_t lastLargeFrameSize_ = 0;
   bool malformed_ = false;
   // The frame at the front of the buffer has begun, under the maximum frameLimit_.
   bool frameStarted_ = false;

@@ -367,26 +367,47 @@ TEST_F(ProtocolConnectionTest, ALargeFrameIsReadUpToItsEndAndItsBufferMayBeTaken
   TCommParams params;
   params.CreateBytesParam("Data", TBytes(100000, 0x42));
   const std::string big = Frame("TBig", &params);
+  const std::string small = Frame("TSmall");
   std::unique_ptr<TBuffer> spare;
   std::vector<std::string> swaps;
   connection_.OnCommand = [&](auto*, const String& name, TCommParams& p) {
     const bool swapped = connection_.SwapFrameBuffer(spare);
     swaps.push_back(name + (swapped ? " taken" : " kept"));
     if (!swapped) return;
-    // The views of the block now lie in the taken buffer, unmoved.
+    // The taken buffer holds the frame alone, unmoved: the block's views lie in it.
+    const std::string& frame = name == "TBig" ? big : small;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(spare->Data()), size_t(spare->GetSize())), frame);
+    if (name != "TBig") return;
     const std::span<const uint8_t> data = p.ReadBytesView("Data");
-    ASSERT_EQ(spare->GetSize(), int(big.size()));
     EXPECT_EQ(data.data(), spare->Data() + big.size() - data.size());
     EXPECT_EQ(data.size(), 100000u);
-    EXPECT_EQ(data[99999], 0x42);
   };
-  // The big frame's first bytes, then its rest with the next frames behind it in one chunk:
-  // the read stops at the big frame's end, so it fills the buffer alone.
-  socket_.Deliver({big.substr(0, 1000), big.substr(1000) + Frame("TSmall") + Frame("TSmall")});
-  socket_.Deliver({Frame("TAlone")});
-  EXPECT_EQ(swaps, (std::vector<std::string>{"TBig taken", "TSmall kept", "TSmall taken", "TAlone taken"}));
-  EXPECT_EQ(connection_.PendingBytes(), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(spare->Data()), size_t(spare->GetSize())), Frame("TAlone"));
+  struct Step {
+    std::vector<std::string> chunks;  // one data event
+    std::vector<std::string> swaps;
+    int reads = 0;  // when not 0: the reads the event takes, the last finding nothing
+  };
+  const Step steps[] = {
+      // The big frame's first bytes, then its rest with two frames behind it in one chunk:
+      // the read stops at the big frame's end. The next read takes both small frames; the
+      // first has a few bytes behind it, which move to the new buffer.
+      {{big.substr(0, 1000), big.substr(1000) + small + small}, {"TBig taken", "TSmall taken", "TSmall taken"}},
+      // A read as large as the last big frame brings a small frame with most of a big one
+      // behind it: too much to move. The big frame's rest then ends the buffer again.
+      {{small + big}, {"TSmall kept", "TBig taken"}},
+      // Like frames: each comes whole in one read.
+      {{big + big}, {"TBig taken", "TBig taken"}, 3},
+  };
+  for (const Step& step : steps) {
+    swaps.clear();
+    const int readsBefore = socket_.reads;
+    socket_.Deliver(step.chunks);
+    EXPECT_EQ(swaps, step.swaps);
+    if (step.reads != 0) {
+      EXPECT_EQ(socket_.reads - readsBefore, step.reads);
+    }
+    EXPECT_EQ(connection_.PendingBytes(), 0);
+  }
   // Outside a dispatch there is no frame to take.
   std::unique_ptr<TBuffer> other;
   EXPECT_FALSE(connection_.SwapFrameBuffer(other));
