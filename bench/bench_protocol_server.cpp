@@ -1,10 +1,10 @@
 // Command frames per second through the protocol server on loopback: a client pipelines
 // batches of small commands (TCommCommandOK) and the server's handler answers each with a
-// command of its own. References, with the same client on the same loopback in the same
-// run: a bare echo of the bytes that sends each 45-byte frame back with a send of its own
-// (what one send per command costs the kernel and the client), and one that sends whole
-// reads back (what the bytes alone cost).
-// Goal: at most 1.5x the time of the per-frame echo; the whole-read echo is shown for scale.
+// command of its own; the answers of one data event leave in one write. References, with
+// the same client on the same loopback in the same run: a bare echo of the bytes that sends
+// each 45-byte frame back with a send of its own (what one send per command costs the
+// kernel and the client), and one that sends whole reads back (what the bytes alone cost).
+// Goal: at most 1.10x the time of the per-frame echo; the whole-read echo is shown for scale.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -145,6 +145,6 @@ BENCHMARK(BM_EchoPerFrame)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(
 void BM_EchoWholeReads(benchmark::State& state) { RunEcho(state, 0); }
 BENCHMARK(BM_EchoWholeReads)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-bench::CompareAtStart compare("BM_ProtocolServerCommands", "BM_EchoPerFrame", 1.5);
+bench::CompareAtStart compare("BM_ProtocolServerCommands", "BM_EchoPerFrame", 1.10);
 
 }  // namespace

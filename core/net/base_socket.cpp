@@ -157,13 +157,13 @@ TBaseSocket::~TBaseSocket() { ReleaseRawSocket(); }
 int TTCPSocket::Receive(TBuffer* Buffer) {
   int total = 0;
   for (;;) {
-    const int n = TBaseSocket::Receive(block_, kReceiveBlockSize);
+    // Straight into the buffer's free space; without a buffer the bytes are dropped.
+    const auto read = [this](uint8_t* Data, int Len) { return TBaseSocket::Receive(Data, Len); };
+    const int n = Buffer ? Buffer->AppendRead(kReceiveBlockSize, read) : read(block_, kReceiveBlockSize);
     if (n <= 0) return total;
-    if (Buffer) Buffer->AppendBuffer(block_, n);
     total += n;
   }
 }
-
 
 TUDPSocket::TUDPSocket(TSocketPoolObject* SocketPool) : TBaseSocket(SocketPool) { Proto = "udp"; }
 

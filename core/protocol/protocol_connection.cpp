@@ -29,8 +29,9 @@ TConnection::~TCustomQuorvaneProtocolServerClientConnection() = default;
 
 bool TConnection::SendCommand(std::string_view Command, const TCommParams* Params) {
   if (!IsConnected()) return false;
+  // Encoded outside any lock: a worker's frame costs the others only its enqueue.
   const TBytes frame = EncodeCommandFrame(Command, Params);
-  return clientSocket_->Send(frame.data(), static_cast<int>(frame.size())) == static_cast<int>(frame.size());
+  return SendFrameBytes(frame.data(), frame.size());
 }
 
 bool TConnection::SendCommCommand(TCommCommand& Command) {
@@ -42,8 +43,48 @@ bool TConnection::SendCommCommand(const TCommCommandClass& Command) {
 }
 
 bool TConnection::SendData(const void* Data, int Len) {
-  if (!IsConnected()) return false;
-  return clientSocket_->Send(Data, Len) == Len;
+  if (!IsConnected() || Len <= 0) return false;
+  return SendFrameBytes(static_cast<const uint8_t*>(Data), size_t(Len));
+}
+
+bool TConnection::SendFrameBytes(const uint8_t* Data, size_t Len) {
+  std::lock_guard lock(sendLock_);
+  if (batching_) {
+    if (batch_.size() + Len <= kMaxSendBatch) {
+      batch_.insert(batch_.end(), Data, Data + Len);
+      return true;
+    }
+    // Too much to hold: what is batched goes first, then this frame, both in order.
+    FlushBatchLocked();
+  }
+  return clientSocket_->Send(Data, static_cast<int>(Len)) == static_cast<int>(Len);
+}
+
+void TConnection::OpenBatch() {
+  std::lock_guard lock(sendLock_);
+  batching_ = true;
+}
+
+void TConnection::CloseBatch(bool Drop) {
+  std::lock_guard lock(sendLock_);
+  batching_ = false;
+  if (Drop) {
+    batch_.clear();
+  } else {
+    FlushBatchLocked();
+  }
+}
+
+void TConnection::FlushBatchLocked() {
+  if (batch_.empty()) return;
+  // Moved out first: the send may fire an event whose handler sends again (behind it).
+  TBytes out = std::move(batch_);
+  batch_.clear();
+  clientSocket_->Send(out.data(), static_cast<int>(out.size()));
+  if (batch_.empty()) {
+    out.clear();
+    batch_ = std::move(out);  // keeps its storage for the next batch
+  }
 }
 
 void TConnection::Close() { clientSocket_->CloseDelayed(); }
@@ -70,18 +111,45 @@ void TConnection::DataAvailable(uint16_t ErrCode) {
   // After a malformed frame nothing is read: the socket holds back further events until
   // the close, and the bytes go with it.
   if (ErrCode != 0 || malformed_) return;
-  ++dispatchDepth_;
-  ReadAvailable();
-  ProcessReceivedData();
-  if (--dispatchDepth_ == 0 && released_) delete this;
+  if (dispatchDepth_++ == 0) OpenBatch();
+  try {
+    ReadAvailable();
+  } catch (...) {
+    EndDataEvent();  // a failed allocation: the batch still goes out
+    throw;
+  }
+  EndDataEvent();
+}
+
+void TConnection::EndDataEvent() {
+  if (--dispatchDepth_ > 0) return;
+  // A released connection's socket is on its way out: nothing more is sent on it.
+  CloseBatch(released_);
+  if (released_) delete this;
 }
 
 void TConnection::ReadAvailable() {
-  for (int i = 0; i < kMaxReadsPerEvent; ++i) {
-    const int n = clientSocket_->Receive(receiveBlock_, kReceiveBlockSize);
+  for (int i = 0; i < kMaxReadsPerEvent && !released_ && !malformed_; ++i) {
+    const int n = receiveBuffer_->AppendRead(NextReadSize(), [this](uint8_t* Data, int Len) {
+      return clientSocket_->Receive(Data, Len);
+    });
     if (n <= 0) return;
-    receiveBuffer_.AppendBuffer(receiveBlock_, n);
+    ProcessReceivedData();
   }
+}
+
+int TConnection::NextReadSize() const {
+  const size_t have = size_t(receiveBuffer_->GetSize());
+  const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
+  // A large frame is read up to its end and no further, so that it ends the buffer.
+  if (announced >= size_t(kReceiveBlockSize) && announced <= frameLimit_ && announced > have) {
+    return static_cast<int>(announced - have);
+  }
+  // Before a head is in: as much as the last large frame, which in a stream of like frames
+  // brings the next one whole in one read.
+  const size_t guess = std::min(lastLargeFrameSize_, kMaxGuessedRead);
+  if (announced == 0 && guess > have + kReceiveBlockSize) return static_cast<int>(guess - have);
+  return kReceiveBlockSize;
 }
 
 void TConnection::ProcessReceivedData() {
@@ -89,32 +157,50 @@ void TConnection::ProcessReceivedData() {
   // has been dispatched, and nothing is appended during the pass.
   TCommParams params;
   String command;
-  while (!released_ && !malformed_ && receiveBuffer_.GetSize() > 0) {
+  while (!released_ && !malformed_ && receiveBuffer_->GetSize() > 0) {
     if (!frameStarted_) {
       frameLimit_ = std::min(MaxFrameSize, kLargestFrameSize);
       frameStarted_ = true;
     }
-    const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_.Data(), size_t(receiveBuffer_.GetSize()), command,
+    const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), command,
                                                  params, frameLimit_);
     if (n == 0) break;
     if (n < 0) return Malformed();
+    dispatchedFrameSize_ = size_t(n);
+    frameBufferTaken_ = false;
+    if (n >= kReceiveBlockSize) lastLargeFrameSize_ = size_t(n);
     Dispatch(command, params);
     params.ClearParams();
-    receiveBuffer_.DeleteBuffer(static_cast<int>(n));
+    dispatchedFrameSize_ = 0;
+    // A taken buffer left an empty one in its place.
+    if (!frameBufferTaken_) receiveBuffer_->DeleteBuffer(static_cast<int>(n));
     frameStarted_ = false;
   }
   if (released_ || malformed_ || !frameStarted_) return;
   // A partial frame never exceeds the maximum; more than that cannot become a frame.
-  if (size_t(receiveBuffer_.GetSize()) > frameLimit_) return Malformed();
+  if (size_t(receiveBuffer_->GetSize()) > frameLimit_) return Malformed();
   ReserveAnnouncedFrame();
 }
 
 void TConnection::ReserveAnnouncedFrame() {
   // Room for the read that brings the frame's last bytes with the next frame's first.
-  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_.Data(), size_t(receiveBuffer_.GetSize()));
-  if (announced > size_t(receiveBuffer_.GetSize()) && announced <= frameLimit_) {
-    receiveBuffer_.Reserve(static_cast<int>(announced + kReceiveBlockSize));
+  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()));
+  if (announced > size_t(receiveBuffer_->GetSize()) && announced <= frameLimit_) {
+    receiveBuffer_->Reserve(static_cast<int>(announced + kReceiveBlockSize));
   }
+}
+
+bool TConnection::SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer) {
+  const size_t size = size_t(receiveBuffer_->GetSize());
+  // The bytes behind the frame move to the new buffer: worth it only while they are few.
+  if (frameBufferTaken_ || dispatchedFrameSize_ == 0 || size - dispatchedFrameSize_ > kMaxMovedTail) return false;
+  if (!Buffer) Buffer = std::make_unique<TBuffer>();
+  Buffer->ClearBuffer(false);
+  Buffer->AppendBuffer(receiveBuffer_->Data() + dispatchedFrameSize_, static_cast<int>(size - dispatchedFrameSize_));
+  receiveBuffer_->SetSize(static_cast<int>(dispatchedFrameSize_));  // cut behind the frame: nothing moves
+  std::swap(Buffer, receiveBuffer_);
+  frameBufferTaken_ = true;
+  return true;
 }
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params) {
@@ -133,7 +219,7 @@ void TConnection::Dispatch(const String& Command, TCommParams& Params) {
 
 void TConnection::Malformed() {
   malformed_ = true;
-  receiveBuffer_.ClearBuffer(true);
+  receiveBuffer_->ClearBuffer(true);
   clientSocket_->CloseDelayed();
 }
 

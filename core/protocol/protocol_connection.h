@@ -5,8 +5,9 @@
 //
 // Threads: the socket's events, and with them receiving, frame cutting and dispatch, run
 // on the socket's owner thread. SendCommand, SendCommCommand, SendData, IsConnected and
-// Close may be called from any thread: a send is one atomic enqueue on the socket, and no
-// lock of the server is taken.
+// Close may be called from any thread: a send is one atomic enqueue on the socket (or into
+// the data event's batch, under the connection's own send lock), and no lock of the server
+// is taken.
 //
 // Lifetime: the connection manager frees the connection when its socket disconnects. A
 // handler never has the connection freed under it: Close is a delayed close, and a release
@@ -18,15 +19,27 @@
 // buffer that grows past MaxFrameSize) discards what was received and closes the
 // connection; whatever arrives before that close takes effect is ignored.
 //
-// Receiving costs about one copy of each byte beyond the read itself: once a frame's head
-// is in, the receive buffer reserves the whole length it announces (within MaxFrameSize),
-// so a large frame is not copied again as it arrives read by read.
+// Receiving reads straight into the receive buffer's free space, and frames are cut after
+// each read. Once a frame's head is in, the buffer reserves the whole length it announces
+// (within MaxFrameSize), so a large frame is not copied again as it arrives read by read;
+// the reads of a large frame (kReceiveBlockSize or more) stop at its end, and a read before
+// a frame's head is in takes as much as the last large frame (up to 1 MiB), so that in a stream of like
+// frames each comes in one read and ends the buffer (or nearly). A handler may then take
+// the buffer itself (SwapFrameBuffer) instead of copying the payload.
+//
+// Sending while a data event is handled: every frame sent on the connection, from any
+// thread, joins the event's batch, and the batch goes to the socket as one send (one write,
+// or one run of TLS records) once the event's frames are dispatched. Order is kept: frames
+// leave in the order their sends were called, each whole, and none sent afterwards can pass
+// the batch. A batch the socket refuses (a full send queue) is dropped whole, like sends to
+// a closed socket.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "core/threading/buffer.h"
@@ -48,9 +61,16 @@ class TCustomQuorvaneProtocolServerClientConnection {
 public:
   using TConnection = TCustomQuorvaneProtocolServerClientConnection;
 
-  // Bytes taken from the socket per read; reads per data event (the socket layer's bound).
+  // Bytes taken from the socket per read, unless a large frame's rest is wanted; reads per
+  // data event (the socket layer's bound).
   static constexpr int kReceiveBlockSize = 65536;
   static constexpr int kMaxReadsPerEvent = 16;
+  // A batch that grows past this goes out at once (keeping its place in the order).
+  static constexpr size_t kMaxSendBatch = 256 * 1024;
+  // The most a read takes on the strength of the last large frame's size.
+  static constexpr size_t kMaxGuessedRead = 1 << 20;
+  // The most bytes behind a frame that SwapFrameBuffer copies to hand the frame over.
+  static constexpr size_t kMaxMovedTail = 16 * 1024;
 
   // Binds the socket's data, send and exception events. Raises EClientSocketNotProvided
   // for nullptr.
@@ -80,7 +100,8 @@ public:
   bool IsConnected() const { return clientSocket_->State() == ssConnected; }
 
   // Sends one frame while the socket is connected; nothing otherwise, silently. Answers
-  // whether the frame was taken (false also when the socket's send queue is full).
+  // whether the frame was taken (false also when the socket's send queue is full; a frame
+  // joining a data event's batch is taken).
   bool SendCommand(std::string_view Command, const TCommParams* Params);
   // The command's name with its GetParams block; the caller keeps the command.
   bool SendCommCommand(TCommCommand& Command);
@@ -96,11 +117,19 @@ public:
   void Close();
 
   // Bytes received and not yet cut into frames.
-  int PendingBytes() const { return receiveBuffer_.GetSize(); }
+  int PendingBytes() const { return receiveBuffer_->GetSize(); }
 
 protected:
   // The bytes received and not yet cut into frames, for subclasses that watch receiving.
-  const TBuffer& ReceiveBuffer() const { return receiveBuffer_; }
+  const TBuffer& ReceiveBuffer() const { return *receiveBuffer_; }
+
+  // During the dispatch of a frame with at most kMaxMovedTail bytes behind it in the
+  // receive buffer: Buffer (the caller's; nullptr for a new one) is emptied, takes those
+  // bytes and becomes the receive buffer, and Buffer gets the one holding the frame's
+  // bytes alone, which do not move, so the command's views into them stay valid. Answers
+  // false, changing nothing, otherwise (or outside a dispatch): the caller then copies
+  // what it keeps.
+  bool SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer);
 
   // Asked for every frame before its command is created: a name it refuses is dropped
   // before anything of its parameter block is loaded (a server admits only the login
@@ -116,19 +145,36 @@ private:
   friend class TClientConnectionManager;
 
   void DataAvailable(uint16_t ErrCode);
-  // Appends what the socket has now, at most kMaxReadsPerEvent reads.
+  // Sends the batch once the outermost event ends; frees a connection released meanwhile.
+  void EndDataEvent();
+  // Reads what the socket has now, at most kMaxReadsPerEvent reads, cutting the frames
+  // after each.
   void ReadAvailable();
+  // How much the next read may bring: a large frame's rest, or a block.
+  int NextReadSize() const;
   // Dispatches every complete frame in the buffer, in arrival order.
   void ProcessReceivedData();
   // Makes room for the rest of the frame under way once its head is in.
   void ReserveAnnouncedFrame();
   void Dispatch(const String& Command, TCommParams& Params);
   void Malformed();
+  // One frame's bytes: into the open batch, or to the socket.
+  bool SendFrameBytes(const uint8_t* Data, size_t Len);
+  void OpenBatch();
+  // Sends what the batch holds and closes it, unless Drop.
+  void CloseBatch(bool Drop);
+  // With sendLock_ held: the batch as one send.
+  void FlushBatchLocked();
   // Frees the connection now, or after the dispatch in progress when there is one.
   static void Free(std::unique_ptr<TConnection> Connection);
 
   DataSocket* const clientSocket_;
-  TBuffer receiveBuffer_;
+  std::unique_ptr<TBuffer> receiveBuffer_ = std::make_unique<TBuffer>();
+  // The frame being dispatched: its size, and whether a handler took its buffer.
+  size_t dispatchedFrameSize_ = 0;
+  bool frameBufferTaken_ = false;
+  // The size of the last frame of kReceiveBlockSize or more (0: none yet).
+  size_t lastLargeFrameSize_ = 0;
   bool malformed_ = false;
   // The frame at the front of the buffer has begun, under the maximum frameLimit_.
   bool frameStarted_ = false;
@@ -137,7 +183,11 @@ private:
   bool released_ = false;  // freed by the manager during a dispatch
   // Guards the socket's handlers against a connection that is gone.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
-  uint8_t receiveBlock_[kReceiveBlockSize];
+
+  // Recursive: the socket's send may fire a send event whose handler sends again.
+  std::recursive_mutex sendLock_;  // guards the two below
+  bool batching_ = false;
+  TBytes batch_;
 };
 
 }  // namespace ostravix

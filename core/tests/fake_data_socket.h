@@ -1,6 +1,6 @@
 // A connected socket without a network, for the protocol's tests, fuzz targets and
 // benchmarks: each queued chunk is what one read returns (cut to the reader's length), and
-// each Deliver is one data event. Sends are kept in `sent`; closes are counted.
+// each Deliver is one data event. Sends are kept in `sent`; sends and closes are counted.
 #pragma once
 
 #include <algorithm>
@@ -28,6 +28,7 @@ public:
     return static_cast<int>(n);
   }
   int Send(const void* Data, int Len) override {
+    ++sends;
     if (refuseSends || state != ssConnected) return -1;
     sent.append(static_cast<const char*>(Data), size_t(Len));
     return Len;
@@ -60,6 +61,7 @@ public:
   bool refuseSends = false;
   int closeRequests = 0;
   int reads = 0;
+  int sends = 0;  // calls, refused ones too
 
 private:
   struct Chunk {

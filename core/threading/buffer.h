@@ -69,6 +69,18 @@ public:
   // 1 to 32 appends nothing.
   virtual void PutBits(uint32_t Value, int BitCount);
 
+  // Lets Read(Destination, MaxLen) fill up to MaxLen bytes straight behind the content, as
+  // a socket read does, and keeps the bytes it answers (nothing when it answers 0 or less);
+  // answers what Read answered. Saves the copy through a block of the caller's. No lock.
+  template <class Reader>
+  int AppendRead(int MaxLen, Reader&& Read) {
+    const int old = size_;
+    SetSize(old + MaxLen);
+    const int n = Read(Data() + old, MaxLen);
+    SetSize(old + (n > 0 ? (n < MaxLen ? n : MaxLen) : 0));
+    return n;
+  }
+
   void Lock() { lock_.lock(); }
   void Unlock() { lock_.unlock(); }
 

@@ -315,7 +315,13 @@ void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInput
   frame.Len = static_cast<int32_t>(Command.FrameData.size());
   frame.Timestamp = Command.Timestamp.Value;
   frame.FrameType = static_cast<uint16_t>(Command.FrameType);
-  session->InputVideoFrame(frame);
+  // A frame alone in the receive buffer changes hands with the buffer itself: the session
+  // gives back the buffer it replaces, which the next such frame's bytes are read into.
+  if (session->Initialized() && SwapFrameBuffer(spareFrameBuffer_)) {
+    session->InputVideoFrameBuffer(frame, spareFrameBuffer_);
+  } else {
+    session->InputVideoFrame(frame);
+  }
 }
 
 void TConnection::BindSession(TAnalyticsSession& Session) {

@@ -87,6 +87,8 @@ private:
   String nOnce_;
   TOstravixAuthenticationLevel level_ = aalNone;
   TSharedTimer* loginTimer_ = nullptr;
+  // Swapped with the receive buffer for a frame handed to a session without a copy.
+  std::unique_ptr<TBuffer> spareFrameBuffer_;
   std::unique_ptr<TAnalyticsSessionsManager> sessions_;
   size_t grantedMaxFrameSize_;
 };

@@ -1,6 +1,7 @@
 #include "server/sessions/analytics_session.h"
 
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "video/image_helpers.h"
@@ -62,16 +63,46 @@ TAnalyticsSessionError TAnalyticsSession::Initialize(const TAnalyticsEngineConfi
 void TAnalyticsSession::InputVideoFrame(const TVideoFrame& VideoFrame) {
   if (!Initialized()) return;
   const std::span<const uint8_t> bytes = VideoFrame.Bytes();
+  bool wake;
   {
     std::lock_guard lock(sessionLock_);
     // The frame road's one copy. SetSize keeps the storage, so the buffer only grows.
     frameBuffer_->SetSize(static_cast<int>(bytes.size()));
     if (!bytes.empty()) std::memcpy(frameBuffer_->Data(), bytes.data(), bytes.size());
-    pendingTimestamp_ = VideoFrame.Timestamp;
-    pendingFrameType_ = VideoFrame.FrameType;
-    framePending_ = true;
+    wake = SetPendingLocked(VideoFrame, 0);
   }
-  Work(0);
+  if (wake) Work(0);
+}
+
+void TAnalyticsSession::InputVideoFrameBuffer(const TVideoFrame& VideoFrame, std::unique_ptr<TBuffer>& Buffer) {
+  if (!Initialized()) return;
+  const std::span<const uint8_t> bytes = VideoFrame.Bytes();
+  const uint8_t* begin = Buffer ? Buffer->Data() : nullptr;
+  const std::less_equal<const uint8_t*> notAfter;
+  if (bytes.empty() || !begin || !notAfter(begin, bytes.data()) ||
+      !notAfter(bytes.data() + bytes.size(), begin + Buffer->GetSize())) {
+    return InputVideoFrame(VideoFrame);  // not inside the buffer: copied as usual
+  }
+  const size_t offset = size_t(bytes.data() - begin);
+  bool wake;
+  {
+    std::lock_guard lock(sessionLock_);
+    std::swap(frameBuffer_, Buffer);
+    wake = SetPendingLocked(VideoFrame, offset);
+  }
+  if (wake) Work(0);
+}
+
+bool TAnalyticsSession::SetPendingLocked(const TVideoFrame& VideoFrame, size_t Offset) {
+  pendingOffset_ = Offset;
+  pendingLen_ = VideoFrame.Len > 0 ? VideoFrame.Len : 0;
+  pendingTimestamp_ = VideoFrame.Timestamp;
+  pendingFrameType_ = VideoFrame.FrameType;
+  // A frame still pending has its turn asked for already: that turn takes this one, and
+  // the scheduler's threads are not woken again for nothing.
+  const bool wake = !framePending_;
+  framePending_ = true;
+  return wake;
 }
 
 void TAnalyticsSession::SetCounter(int32_t ID, uint32_t Value) {
@@ -83,8 +114,8 @@ bool TAnalyticsSession::TakePendingFrame(TVideoFrame& Frame) {
   if (!framePending_) return false;
   std::swap(frameBuffer_, workBuffer_);
   framePending_ = false;
-  Frame.Data = workBuffer_->Data();
-  Frame.Len = workBuffer_->GetSize();
+  Frame.Data = workBuffer_->Data() ? workBuffer_->Data() + pendingOffset_ : nullptr;
+  Frame.Len = pendingLen_;
   Frame.Timestamp = pendingTimestamp_;
   Frame.FrameType = pendingFrameType_;
   return true;

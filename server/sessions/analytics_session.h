@@ -5,8 +5,9 @@
 // session's handlers during the engine call, so they precede the report of their frame.
 //
 // Hand-over of a frame: the session lock guards only the pending frame. InputVideoFrame
-// copies the bytes into the pending buffer under it; a turn swaps the pending buffer with
-// its own work buffer under it and then decodes without it. So a busy session never holds
+// copies the bytes into the pending buffer under it (InputVideoFrameBuffer instead takes the
+// caller's buffer in exchange for the pending one: no copy at all); a turn swaps the
+// pending buffer with its own work buffer under it and then decodes without it. So a busy session never holds
 // up the service thread, and what peers see is unchanged: a session keeps at most one
 // waiting frame, the newest; a replaced frame is never answered; a frame that arrives
 // during a turn runs in the next one.
@@ -58,6 +59,10 @@ public:
   // turn; a frame still waiting is replaced, unanswered. Before the engine is initialized
   // the frame is dropped, unanswered.
   void InputVideoFrame(const TVideoFrame& VideoFrame);
+  // As InputVideoFrame, without the copy: VideoFrame views Buffer's content, which becomes
+  // the pending buffer, and Buffer gets the buffer it replaces (never one a turn is reading),
+  // for the caller to fill again. Before the engine is initialized nothing changes hands.
+  void InputVideoFrameBuffer(const TVideoFrame& VideoFrame, std::unique_ptr<TBuffer>& Buffer);
 
   // The engine's SetCounter once it is initialized; nothing before. Takes no session lock.
   void SetCounter(int32_t ID, uint32_t Value);
@@ -104,9 +109,15 @@ private:
   const TAnalyticsEngineType engineType_;
   const String name_;
 
+  // Stores the pending frame's fields; the lock is held. True when no turn was asked for
+  // since the last frame was taken.
+  bool SetPendingLocked(const TVideoFrame& VideoFrame, size_t Offset);
+
   // Guards the pending buffer, the pending frame's fields and the pending flag.
   std::mutex sessionLock_;
   std::unique_ptr<TBuffer> frameBuffer_;  // the pending frame's bytes
+  size_t pendingOffset_ = 0;              // where they start in it
+  int32_t pendingLen_ = 0;
   double pendingTimestamp_ = -1;
   uint16_t pendingFrameType_ = 0;
   bool framePending_ = false;

@@ -161,7 +161,7 @@ TEST(SocketServerTest, TrafficCountersMatchTheBytesEchoed) {
   FreeTrafegoCounters();
 }
 
-TEST(TCPSocketTest, OneReceivePassTakesAllWaitingBytesInReadsOfAtMost64K) {
+TEST(TCPSocketTest, OneReceivePassTakesAllWaitingBytesStraightIntoTheBuffer) {
   EchoServer echo;
   echo.server.StartListen();
   auto client = ConnectedClient("127.0.0.1", echo.server.ListenerPort(0));
@@ -179,18 +179,14 @@ TEST(TCPSocketTest, OneReceivePassTakesAllWaitingBytesInReadsOfAtMost64K) {
   }
   ASSERT_EQ(available, 150000);
 
-  // Counting reads through a buffer that records each append.
-  struct CountingBuffer : TBuffer {
-    std::vector<int> appends;
-    void AppendBuffer(const void* Data, int Len) override {
-      appends.push_back(Len);
-      TBuffer::AppendBuffer(Data, Len);
-    }
-  } buffer;
+  // Read into the buffer's own room, appended behind what it held.
+  TBuffer buffer;
+  buffer.AppendBuffer("old", 3);
   EXPECT_EQ(client->Receive(&buffer), 150000);
-  EXPECT_EQ(buffer.GetSize(), 150000);
-  ASSERT_GE(buffer.appends.size(), 3u);
-  for (int n : buffer.appends) EXPECT_LE(n, 65536);
+  ASSERT_EQ(buffer.GetSize(), 150003);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data()), 3), "old");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data()) + 3, 150000), payload);
+  EXPECT_EQ(client->Receive(&buffer), 0);  // nothing waits any more
 }
 
 // A pool that records what it is asked and makes plain raw sockets.

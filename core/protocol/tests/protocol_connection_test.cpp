@@ -34,6 +34,7 @@ class RecordingConnection : public TCustomQuorvaneProtocolServerClientConnection
 public:
   using TCustomQuorvaneProtocolServerClientConnection::TCustomQuorvaneProtocolServerClientConnection;
   using TCustomQuorvaneProtocolServerClientConnection::ReceiveBuffer;
+  using TCustomQuorvaneProtocolServerClientConnection::SwapFrameBuffer;
 
   std::vector<std::string> seen;
   std::function<void(const std::string&)> onEach;
@@ -319,6 +320,100 @@ TEST_F(ProtocolConnectionTest, SendsExactFramesOnlyWhileConnected) {
   EXPECT_EQ(socket_.sent, "");
 }
 
+TEST_F(ProtocolConnectionTest, TheAnswersOfOneDataEventLeaveInOneSendInTheirOrder) {
+  connection_.onEach = [&](const std::string& name) {
+    TCommParams params;
+    params.CreateStringParam("Text", "to " + name);
+    EXPECT_TRUE(connection_.SendCommand("TAnswer", &params));
+  };
+  // Three frames over two reads of one event, the second cut across the reads.
+  const std::string second = Raw("TSecond", "2");
+  socket_.Deliver({Raw("TFirst", "1") + second.substr(0, 9), second.substr(9) + Raw("TThird", "3")});
+  EXPECT_EQ(socket_.sends, 1);
+  EXPECT_EQ(socket_.sent, Raw("TAnswer", "to TFirst") + Raw("TAnswer", "to TSecond") + Raw("TAnswer", "to TThird"));
+
+  // Outside a data event a send goes at once.
+  EXPECT_TRUE(connection_.SendCommand("TAlone", nullptr));
+  EXPECT_EQ(socket_.sends, 2);
+  EXPECT_EQ(socket_.sent.substr(socket_.sent.size() - Frame("TAlone").size()), Frame("TAlone"));
+}
+
+TEST_F(ProtocolConnectionTest, ABatchTooLargeToHoldGoesOutEarlyInOrder) {
+  const std::string big(100 * 1024, 'x');
+  connection_.onEach = [&](const std::string& name) {
+    TCommParams params;
+    params.CreateStringParam("Text", name + big);
+    connection_.SendCommand("TAnswer", &params);
+  };
+  socket_.Deliver({Frame("T1") + Frame("T2") + Frame("T3") + Frame("T4")});
+  // Two answers fit a batch: the third sends them and then goes alone; the fourth starts
+  // the next batch.
+  EXPECT_EQ(socket_.sends, 3);
+  EXPECT_EQ(socket_.sent, Raw("TAnswer", "T1" + big) + Raw("TAnswer", "T2" + big) + Raw("TAnswer", "T3" + big) +
+                              Raw("TAnswer", "T4" + big));
+}
+
+TEST_F(ProtocolConnectionTest, ABatchTheSocketRefusesIsDroppedWhole) {
+  connection_.onEach = [&](const std::string& name) { connection_.SendCommand("TAnswer" + name, nullptr); };
+  socket_.refuseSends = true;  // a full send queue
+  socket_.Deliver({Frame("TA") + Frame("TB")});
+  EXPECT_EQ(socket_.sends, 1);
+  socket_.refuseSends = false;
+  socket_.Deliver({Frame("TC")});
+  EXPECT_EQ(socket_.sent, Frame("TAnswerTC"));
+}
+
+TEST_F(ProtocolConnectionTest, ALargeFrameIsReadUpToItsEndAndItsBufferMayBeTaken) {
+  TCommParams params;
+  params.CreateBytesParam("Data", TBytes(100000, 0x42));
+  const std::string big = Frame("TBig", &params);
+  const std::string small = Frame("TSmall");
+  std::unique_ptr<TBuffer> spare;
+  std::vector<std::string> swaps;
+  connection_.OnCommand = [&](auto*, const String& name, TCommParams& p) {
+    const bool swapped = connection_.SwapFrameBuffer(spare);
+    swaps.push_back(name + (swapped ? " taken" : " kept"));
+    if (!swapped) return;
+    // The taken buffer holds the frame alone, unmoved: the block's views lie in it.
+    const std::string& frame = name == "TBig" ? big : small;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(spare->Data()), size_t(spare->GetSize())), frame);
+    if (name != "TBig") return;
+    const std::span<const uint8_t> data = p.ReadBytesView("Data");
+    EXPECT_EQ(data.data(), spare->Data() + big.size() - data.size());
+    EXPECT_EQ(data.size(), 100000u);
+  };
+  struct Step {
+    std::vector<std::string> chunks;  // one data event
+    std::vector<std::string> swaps;
+    int reads = 0;  // when not 0: the reads the event takes, the last finding nothing
+  };
+  const Step steps[] = {
+      // The big frame's first bytes, then its rest with two frames behind it in one chunk:
+      // the read stops at the big frame's end. The next read takes both small frames; the
+      // first has a few bytes behind it, which move to the new buffer.
+      {{big.substr(0, 1000), big.substr(1000) + small + small}, {"TBig taken", "TSmall taken", "TSmall taken"}},
+      // A read as large as the last big frame brings a small frame with most of a big one
+      // behind it: too much to move. The big frame's rest then ends the buffer again.
+      {{small + big}, {"TSmall kept", "TBig taken"}},
+      // Like frames: each comes whole in one read.
+      {{big + big}, {"TBig taken", "TBig taken"}, 3},
+  };
+  for (const Step& step : steps) {
+    swaps.clear();
+    const int readsBefore = socket_.reads;
+    socket_.Deliver(step.chunks);
+    EXPECT_EQ(swaps, step.swaps);
+    if (step.reads != 0) {
+      EXPECT_EQ(socket_.reads - readsBefore, step.reads);
+    }
+    EXPECT_EQ(connection_.PendingBytes(), 0);
+  }
+  // Outside a dispatch there is no frame to take.
+  std::unique_ptr<TBuffer> other;
+  EXPECT_FALSE(connection_.SwapFrameBuffer(other));
+  EXPECT_EQ(other, nullptr);
+}
+
 TEST_F(ProtocolConnectionTest, SendEventsAreForwarded) {
   std::vector<int> events;
   connection_.OnSendData = [&](auto*, int n) { events.push_back(n); };
@@ -405,6 +500,7 @@ TEST(ClientConnectionManagerTest, AConnectionReleasedByItsOwnHandlerLivesUntilTh
   int handled = 0;
   connection->onEach = [&](const std::string&) {
     ++handled;
+    connection->SendCommand("TAnswer", nullptr);  // its socket is going: never sent
     manager.ReleaseConnection(&socket);  // what a synchronous close of the socket leads to
     EXPECT_EQ(live, 1);
     EXPECT_EQ(connection->seen.size(), 1u);  // still usable
@@ -413,6 +509,7 @@ TEST(ClientConnectionManagerTest, AConnectionReleasedByItsOwnHandlerLivesUntilTh
   socket.Deliver({Frame("TFirst") + Frame("TSecond")});
   EXPECT_EQ(handled, 1);  // the rest of the pass belongs to a released connection
   EXPECT_EQ(live, 0);
+  EXPECT_EQ(socket.sent, "");
 }
 
 }  // namespace

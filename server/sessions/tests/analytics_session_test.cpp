@@ -164,6 +164,66 @@ TEST_F(AnalyticsSessionJpeg, TheDecoderKnowsTheEnginesSizeAndTheEngineGetsExactl
   }
 }
 
+// A frame inside a buffer of the caller's: the bytes before and after it are not the frame's.
+std::unique_ptr<TBuffer> BufferAround(const std::string& frame, TVideoFrame& view) {
+  auto buffer = std::make_unique<TBuffer>();
+  const std::string all = "head" + frame + "tail";
+  buffer->AppendBuffer(all.data(), static_cast<int>(all.size()));
+  view.Data = buffer->Data() + 4;
+  view.Len = static_cast<int32_t>(frame.size());
+  view.FrameType = 1;
+  return buffer;
+}
+
+TEST_F(AnalyticsSession, AFrameHandedOverInItsBufferChangesHandsWithoutACopy) {
+  TAnalyticsSession& session = *LiveSession("cam");
+  script.QueueEngine({aeOK, false, true});  // the first turn stays in the engine meanwhile
+  TVideoFrame first;
+  std::unique_ptr<TBuffer> buffer = BufferAround("first frame", first);
+  TBuffer* const firstBuffer = buffer.get();
+  session.InputVideoFrameBuffer(first, buffer);
+  ASSERT_NE(buffer.get(), firstBuffer);  // the session's empty pending buffer came back
+  ASSERT_TRUE(script.WaitUntilHeld());
+
+  // Replaced while waiting: the buffer of the replaced frame comes back, unanswered.
+  TVideoFrame second;
+  buffer = BufferAround("second frame", second);
+  TBuffer* const secondBuffer = buffer.get();
+  session.InputVideoFrameBuffer(second, buffer);
+  TVideoFrame third;
+  std::unique_ptr<TBuffer> thirdBuffer = BufferAround("third frame", third);
+  session.InputVideoFrameBuffer(third, thirdBuffer);
+  EXPECT_EQ(thirdBuffer.get(), secondBuffer);
+  script.Release();
+  ASSERT_TRUE(script.WaitForReports(2));
+  EXPECT_EQ(script.Decoded(), (std::vector<std::string>{"first frame", "third frame"}));
+  EXPECT_EQ(script.Reports(), std::vector<std::string>(2, "report seOK"));
+}
+
+TEST_F(AnalyticsSession, AFrameOutsideTheBufferHandedOverIsCopiedAndTheBufferKept) {
+  TAnalyticsSession& session = *LiveSession("cam");
+  const std::string bytes = "bytes of a frame that are not in the buffer";
+  TVideoFrame frame;
+  frame.Data = reinterpret_cast<const uint8_t*>(bytes.data());
+  frame.Len = static_cast<int32_t>(bytes.size());
+  frame.FrameType = 1;
+  TVideoFrame unused;
+  std::unique_ptr<TBuffer> buffer = BufferAround("other", unused);
+  TBuffer* const kept = buffer.get();
+  session.InputVideoFrameBuffer(frame, buffer);
+  EXPECT_EQ(buffer.get(), kept);
+  ASSERT_TRUE(script.WaitForReports(1));
+  EXPECT_EQ(script.Decoded(), std::vector<std::string>{bytes});
+
+  // Before the engine is initialized nothing changes hands, and nothing is decoded.
+  TAnalyticsSession& fresh = *NewSession("fresh");
+  TVideoFrame inside;
+  buffer = BufferAround("too early", inside);
+  TBuffer* const same = buffer.get();
+  fresh.InputVideoFrameBuffer(inside, buffer);
+  EXPECT_EQ(buffer.get(), same);
+}
+
 TEST_F(AnalyticsSession, InitializeRefusesASecondTimeAndPassesTheEnginesException) {
   TAnalyticsSession& session = *NewSession("cam");
   TAnalyticsEngineConfigurationDataVCA vca;

@@ -1,0 +1,145 @@
+// Frames sent on one connection from other threads while its owner dispatches a data
+// event: the owner's answers go out as one batch, and no other thread's frame cuts into
+// one of them or passes a frame that was sent before it.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/protocol/protocol_connection.h"
+#include "core/tests/fake_data_socket.h"
+#include "core/tests/scoped_command_registry.h"
+
+namespace ostravix {
+namespace {
+
+constexpr int kEvents = 200;
+constexpr int kFramesPerEvent = 5;
+constexpr int kTicks = 2000;
+
+// Sends may come from any thread, as on a real socket.
+class SharedFakeSocket : public testing_support::FakeDataSocket {
+public:
+  int Send(const void* Data, int Len) override {
+    std::lock_guard lock(mutex);
+    return FakeDataSocket::Send(Data, Len);
+  }
+  std::mutex mutex;
+};
+
+std::string Frame(std::string_view name, int seq, size_t padding = 0) {
+  TCommParams params;
+  params.CreateIntegerParam("Seq", seq);
+  params.CreateStringParam("Pad", std::string(padding, char('a' + seq % 26)));
+  const TBytes bytes = EncodeCommandFrame(name, &params);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Hands sequence numbers from the owner thread to a thread that sends them.
+class EchoThread {
+public:
+  explicit EchoThread(TCustomQuorvaneProtocolServerClientConnection& connection)
+      : thread_([this, &connection] { Run(connection); }) {}
+  ~EchoThread() {
+    Push(-1);
+    thread_.join();
+  }
+  void Push(int seq) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(seq);
+    }
+    cv_.notify_one();
+  }
+
+private:
+  void Run(TCustomQuorvaneProtocolServerClientConnection& connection) {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      cv_.wait(lock, [&] { return !queue_.empty(); });
+      const int seq = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      if (seq < 0) return;
+      TCommParams params;
+      params.CreateIntegerParam("Seq", seq);
+      params.CreateStringParam("Pad", std::string(size_t(seq % 300), 'e'));
+      connection.SendCommand("TEcho", &params);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<int> queue_;
+  std::thread thread_;
+};
+
+TEST(ProtocolConnectionThreadsTest, BatchedAnswersKeepTheirOrderAndOtherThreadsFramesStayWhole) {
+  ScopedCommandRegistry registry;
+  SharedFakeSocket socket;
+  TCustomQuorvaneProtocolServerClientConnection connection(&socket);
+  {
+    // The owner answers each frame and hands it on to a thread that answers it too: that
+    // answer is sent after the owner's, so it must arrive after it.
+    EchoThread echo(connection);
+    connection.OnCommand = [&](auto*, const String&, TCommParams& params) {
+      const int seq = params.ReadIntegerParam("Seq");
+      TCommParams answer;
+      answer.CreateIntegerParam("Seq", seq);
+      connection.SendCommand("TAnswer", &answer);
+      echo.Push(seq);
+    };
+    std::thread ticker([&] {
+      for (int i = 0; i < kTicks; ++i) {
+        TCommParams params;
+        params.CreateIntegerParam("Seq", i);
+        params.CreateStringParam("Pad", std::string(size_t(i % 500), 't'));
+        connection.SendCommand("TTick", &params);
+      }
+    });
+    for (int e = 0; e < kEvents; ++e) {
+      std::string chunk;
+      for (int f = 0; f < kFramesPerEvent; ++f) chunk += Frame("TWork", e * kFramesPerEvent + f, size_t(e % 7) * 40);
+      // Cut in two reads, across a frame.
+      socket.Deliver({chunk.substr(0, chunk.size() / 2 + 3), chunk.substr(chunk.size() / 2 + 3)});
+    }
+    ticker.join();
+  }  // the echo thread has sent everything once it is joined
+
+  std::map<std::string, std::vector<int>> seqs;
+  std::map<int, size_t> answeredAt;
+  std::string_view rest = socket.sent;
+  size_t index = 0;
+  while (!rest.empty()) {
+    String name;
+    TCommParams params;
+    const int64_t n = DecodeCommandFrame(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), name, params);
+    ASSERT_GT(n, 0) << "a frame cut into at frame " << index;
+    const int seq = params.ReadIntegerParam("Seq");
+    if (name == "TAnswer") answeredAt[seq] = index;
+    if (name == "TEcho") {
+      ASSERT_TRUE(answeredAt.count(seq)) << "echo " << seq << " passed its answer";
+    }
+    seqs[name].push_back(seq);
+    rest.remove_prefix(size_t(n));
+    ++index;
+  }
+  const int total = kEvents * kFramesPerEvent;
+  const std::pair<const char*, int> expected[] = {{"TAnswer", total}, {"TEcho", total}, {"TTick", kTicks}};
+  for (const auto& [name, count] : expected) {
+    SCOPED_TRACE(name);
+    const std::vector<int>& got = seqs[name];
+    ASSERT_EQ(int(got.size()), count);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(got[size_t(i)], i);
+  }
+  // Each event's answers went out together, not one send each.
+  EXPECT_LT(socket.sends, total + total + kTicks);
+}
+
+}  // namespace
+}  // namespace ostravix
