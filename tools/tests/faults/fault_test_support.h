@@ -4,9 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -194,6 +196,11 @@ public:
   bool Connected() const { return connected_; }
   // A frame that did not decode reached this client.
   bool Cut() const { return cut_; }
+  // Bytes sent that the peer's kernel has not yet acknowledged.
+  int Unsent() const {
+    int bytes = 0;
+    return ioctl(fd_, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+  }
   // A read found the connection closed (or failed).
   bool Closed() const { return closed_; }
 

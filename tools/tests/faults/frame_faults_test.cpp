@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/protocol/command_frame.h"
+#include "platform/async_socket.h"
 #include "tools/tests/faults/fault_test_support.h"
 
 namespace ostravix::faults {
@@ -264,7 +265,9 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     ASSERT_TRUE(steady.AwaitAnswers(20));
     const double calm = Median(steady.Latencies());
 
-    // Logs in, makes its session and learns how large a health answer is; then reads no more.
+    // Logs in, makes its session and learns how large an answer to its requests is; then
+    // reads no more. Its requests are cheap for the server and their answers large: a
+    // session to delete under a long name that names none, answered with the name.
     WirePeer sink(Port(), 64 * 1024);
     ASSERT_TRUE(sink.Connected());
     ASSERT_TRUE(sink.LogIn());
@@ -273,20 +276,21 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     TCommCommandAnalyticsCreateSession create("sink", *SessionConfiguration());
     ASSERT_TRUE(sink.Send(create));
     ASSERT_TRUE(sink.ReadUntil(CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>(), r, size));
-    ASSERT_TRUE(sink.Send(HealthRequest()));
-    ASSERT_TRUE(sink.ReadUntil(CommandNameOf<TCommCommandOstravixHealth>(), r, size));
+    TCommCommandAnalyticsDeleteSession deleteNone;
+    deleteNone.Name = String(256 * 1024, 'x');
+    const TBytes request = EncodeCommandFrame(deleteNone);
+    const auto deleteAnswer = CommandNameOf<TCommCommandAnalyticsDeleteSessionResponse>();
+    ASSERT_TRUE(sink.Send(request));
+    ASSERT_TRUE(sink.ReadUntil(deleteAnswer, r, size));
     const size_t answerSize = size;
 
-    // Asks for half again as many answer bytes as the cap, in batches, each with a frame of
-    // its session and a pong (so the keep-alive leaves it to the end of the test).
-    const size_t cap = size_t(64) << 20;
-    const size_t requests = cap * 3 / 2 / answerSize;
-    const size_t perBatch = 2000;
+    // Asks for twice as many answer bytes as the cap, in batches, each with a frame of its
+    // session and a pong (so the keep-alive leaves it to the end of the test).
+    const size_t cap = AsyncSocket::kDefaultMaxSendQueue;
+    const size_t requests = cap * 2 / answerSize;
+    const size_t perBatch = 8;
     TBytes batch;
-    for (size_t i = 0; i < perBatch; ++i) {
-      const TBytes one = HealthRequest();
-      batch.insert(batch.end(), one.begin(), one.end());
-    }
+    for (size_t i = 0; i < perBatch; ++i) batch.insert(batch.end(), request.begin(), request.end());
     TFrameLayout frame("sink", Pictures()[1]);
     batch.insert(batch.end(), frame.Bytes.begin(), frame.Bytes.end());
     const TBytes pong = EncodeCommandFrame(CommandNameOf<TCommCommandAnalyticsPong>(), nullptr);
@@ -298,16 +302,17 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     const auto flood = TPeerClock::now();
     size_t sent = 0;
     for (; sent < requests; sent += perBatch) {
-      ASSERT_TRUE(sink.Send(batch));
+      ASSERT_TRUE(sink.Send(batch)) << "after " << sent << " requests";
       rssPeak = std::max(rssPeak, Server().RssKiB());
     }
-    // Until the server has worked through the requests: its memory stops changing.
-    for (int64_t last = -1, steadyFor = 0; steadyFor < 10 && SecondsSince(flood) < 40;) {
+    // Until the server has taken every byte, and a moment for the last requests.
+    while (sink.Unsent() > 0 && SecondsSince(flood) < 30) {
       std::this_thread::sleep_for(Ms(100));
-      const int64_t rss = Server().RssKiB();
-      rssPeak = std::max(rssPeak, rss);
-      steadyFor = std::llabs(rss - last) < 256 ? steadyFor + 1 : 0;
-      last = rss;
+      rssPeak = std::max(rssPeak, Server().RssKiB());
+    }
+    for (int i = 0; i < 10; ++i) {
+      std::this_thread::sleep_for(Ms(100));
+      rssPeak = std::max(rssPeak, Server().RssKiB());
     }
     const double floodSeconds = SecondsSince(flood);
     const std::vector<double> flooded = steady.Latencies(floodFrom);
@@ -315,10 +320,10 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
 
     // Read again: every frame whole, some answers missing, and the connection still served.
     size_t answers = 0;
-    while (sink.Read(r, size, Ms(1000))) answers += r.Command == CommandNameOf<TCommCommandOstravixHealth>();
+    while (sink.Read(r, size, Ms(1000))) answers += r.Command == deleteAnswer;
     EXPECT_FALSE(sink.Cut()) << "a frame reached the client cut";
-    ASSERT_TRUE(sink.Send(HealthRequest()));
-    const bool servedAfter = sink.ReadUntil(CommandNameOf<TCommCommandOstravixHealth>(), r, size);
+    ASSERT_TRUE(sink.Send(request));
+    const bool servedAfter = sink.ReadUntil(deleteAnswer, r, size);
 
     steady.Stop();
     std::printf("never reads: %zu requests of %zu-byte answers in %.1f s; %zu answered, %zu dropped; server RSS "
@@ -326,7 +331,8 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
                 "%zu frames meanwhile\n",
                 sent, answerSize, floodSeconds, answers, sent - answers, (long long)rssBefore, (long long)growth,
                 cap >> 10, calm, Max(flooded), flooded.size());
-    EXPECT_LE(growth, int64_t(cap * 3 / 2) >> 10) << "the server held more than one send queue's worth";
+    // The queue's buffer, and while it grows the smaller one it replaces.
+    EXPECT_LE(growth, int64_t(cap * 2) >> 10) << "the server held more than one send queue's worth";
     EXPECT_LT(answers, sent) << "the send queue never filled";
     EXPECT_GT(answers, (cap / 2) / answerSize) << "far fewer answers than the queue holds";
     EXPECT_TRUE(servedAfter) << "the connection was not served once it read again";
