@@ -233,6 +233,9 @@ TEST_F(FaultTest, TheTlsPortSpeaksTls12And13OnlyAndPlainBytesCloseOnlyTheirConne
           << c.name << ":\n" << output;
       if (c.completes) {
         EXPECT_NE(output.find(std::string("TLSv1.") + c.name[6]), std::string::npos) << output;
+      } else {
+        // The server's refusal, not a client that would not try.
+        EXPECT_NE(output.find("alert protocol version"), std::string::npos) << output;
       }
     }
 
