@@ -135,6 +135,7 @@ public:
 
   // Sends Signal and answers the exit code; -1 for an end by a signal or no end in time.
   int Stop(int Signal) {
+    if (pid_ <= 0) return -1;  // kill(-1) would reach every process
     kill(pid_, Signal);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDaemonPatienceMs);
     int status = 0;

@@ -112,7 +112,12 @@ TEST_F(FaultTest, WrongLoginsCostEachClientThreeSecondsAndTheServerAlmostNothing
   InOwnNetwork([&] {
     ASSERT_TRUE(StartDaemon());
     std::this_thread::sleep_for(Ms(1000));  // past the start-up's own work
+    // What the server costs with nobody connected (its health sampler, the keep-alive), for
+    // the report.
+    const double cpuIdleFrom = Server().CpuSeconds();
+    std::this_thread::sleep_for(Ms(3000));
     const double cpuBefore = Server().CpuSeconds();
+    const double idle = (cpuBefore - cpuIdleFrom) / 3;
     const auto start = TPeerClock::now();
     std::vector<std::vector<double>> refusals(kClients);
     std::vector<std::string> errors(kClients);
@@ -155,8 +160,9 @@ TEST_F(FaultTest, WrongLoginsCostEachClientThreeSecondsAndTheServerAlmostNothing
         longest = std::max(longest, s);
       }
     }
-    std::printf("wrong logins: %d clients x %d refusals, each %.2f to %.2f s; server CPU %.3f s over %.1f s (%.2f%%)\n",
-                kClients, kRounds, shortest, longest, cpu, wall, 100 * cpu / wall);
+    std::printf("wrong logins: %d clients x %d refusals, each %.2f to %.2f s; server CPU %.3f s over %.1f s (%.2f%%; "
+                "%.2f%% idle)\n",
+                kClients, kRounds, shortest, longest, cpu, wall, 100 * cpu / wall, 100 * idle);
     EXPECT_GE(shortest, 2.95);
     EXPECT_LT(longest, 4.5);
     EXPECT_LT(cpu / wall, 0.05);
