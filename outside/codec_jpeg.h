@@ -19,7 +19,7 @@ extern "C" {
 
 #define QRV_CODEC_JPEG_LIBRARY "libQRV32CodecJPEG.so"
 #define QRV_CODEC_JPEG_MAJOR_VERSION 1
-#define QRV_CODEC_JPEG_MINOR_VERSION 0
+#define QRV_CODEC_JPEG_MINOR_VERSION 1
 #define QRV_CODEC_JPEG_BUGFIX_VERSION 0
 
 #define QRV_JPEG_MAX_DIMENSION 16384
@@ -36,11 +36,20 @@ void JPEGFreeDecoder(void* decoder);
  * decoder remembers the size for the next JPEGDecode. */
 int32_t JPEGRead(void* decoder, const void* data, int32_t length, int32_t* width, int32_t* height);
 
-/* Decodes the whole picture into pixels (width x height as JPEGRead gave them, rows padded
- * as above). Greyscale JPEGs come out as 24-bit grey. Refuses, writing nothing, a picture
- * whose size is not the one JPEGRead last gave on this handle. Answers 0 when entropy data
- * is missing or damaged, so a truncated picture is not passed off as whole: the decode
- * stops at the first lost data, and the rows written by then are left as they are. */
+/* Since 1.1. As JPEGRead, but the next JPEGDecode writes the picture at 1/scale of its size
+ * (scale 1, 2, 4 or 8: libjpeg's DCT scaling, far cheaper than a full decode), and width
+ * and height are that scaled size: each side divided by scale, rounded up. Any other scale
+ * is answered with 0. The size caps apply to the picture's own size. JPEGRead is
+ * JPEGReadScaled with scale 1. */
+int32_t JPEGReadScaled(void* decoder, const void* data, int32_t length, int32_t scale, int32_t* width,
+                       int32_t* height);
+
+/* Decodes the whole picture into pixels (width x height as the last JPEGRead or
+ * JPEGReadScaled on this handle gave them, rows padded as above). Greyscale JPEGs come out
+ * as 24-bit grey. Refuses, writing nothing, a picture whose size differs from that read.
+ * Answers 0 when entropy data is missing or damaged, so a truncated picture is not passed
+ * off as whole: the decode stops at the first lost data, and the rows written by then are
+ * left as they are. */
 int32_t JPEGDecode(void* decoder, const void* data, int32_t length, void* pixels);
 
 /* A new encoder handle, or null when out of memory. */
@@ -61,6 +70,7 @@ int32_t GetBugfixVersion(void);
 typedef void* (*TJPEGCreateDecoder)(void);
 typedef void (*TJPEGFreeDecoder)(void*);
 typedef int32_t (*TJPEGRead)(void*, const void*, int32_t, int32_t*, int32_t*);
+typedef int32_t (*TJPEGReadScaled)(void*, const void*, int32_t, int32_t, int32_t*, int32_t*);
 typedef int32_t (*TJPEGDecode)(void*, const void*, int32_t, void*);
 typedef void* (*TJPEGCreateEncoder)(void);
 typedef void (*TJPEGFreeEncoder)(void*);

@@ -118,6 +118,15 @@ bool Create(TJPEGDecompressor& d) {
   return true;
 }
 
+bool ScaleOutput(TJPEGDecompressor& d, int denominator) {
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.unwind)) return false;
+  info.scale_num = 1;
+  info.scale_denom = static_cast<unsigned int>(denominator);
+  jpeg_calc_output_dimensions(&info);
+  return true;
+}
+
 bool ReadHeader(TJPEGDecompressor& d, const void* data, size_t len) {
   jpeg_decompress_struct& info = d.info;
   if (setjmp(d.errors.unwind)) {
@@ -220,6 +229,15 @@ bool TJPEGImage::LoadFromMemory(const void* Data, size_t Len) {
   width_ = static_cast<int>(d.info.image_width);
   height_ = static_cast<int>(d.info.image_height);
   pixelBits_ = DecodedBits(d.info.jpeg_color_space);
+  return true;
+}
+
+bool TJPEGImage::SetScale(int Denominator) {
+  if (!decompressor_ || !decompressor_->loaded) return false;
+  if (Denominator != 1 && Denominator != 2 && Denominator != 4 && Denominator != 8) return false;
+  if (!ScaleOutput(*decompressor_, Denominator)) return false;
+  width_ = static_cast<int>(decompressor_->info.output_width);
+  height_ = static_cast<int>(decompressor_->info.output_height);
   return true;
 }
 

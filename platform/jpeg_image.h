@@ -46,7 +46,12 @@ public:
   // unchanged until DecodeInto. Only the header is looked at; nothing is allocated for the
   // picture. False for data that holds no readable JPEG header.
   bool LoadFromMemory(const void* Data, size_t Len);
-  // The loaded picture's size; 0 when nothing is loaded.
+  // Has the loaded picture decode at 1/Denominator of its size (1, 2, 4 or 8: libjpeg's
+  // DCT scaling, which skips most of the inverse transform and the colour work), so that
+  // Width() and Height() become the scaled size, as libjpeg rounds it. False, changing
+  // nothing, for another denominator or when nothing is loaded. Loading resets it to 1.
+  bool SetScale(int Denominator);
+  // The loaded picture's size at its scale; 0 when nothing is loaded.
   int Width() const { return width_; }
   int Height() const { return height_; }
   // The bit count the loaded picture decodes to: 8 for a greyscale JPEG, 24 for a colour

@@ -1,5 +1,6 @@
 // The JPEG codec library "QRV32CodecJPEG.dll" (ours: outside/codec_jpeg.h): the JPEG
-// decoder of frames and the encoder of event pictures. Version 1.0 or a later minor.
+// decoder of frames and the encoder of event pictures. Version 1.0 or a later minor;
+// JPEGReadScaled, from 1.1 on, may be missing (the decoder then reads at full size).
 #pragma once
 
 #include "outside/codec_jpeg.h"
@@ -12,6 +13,7 @@ namespace ostravix {
   X(TJPEGFreeDecoder, JPEGFreeDecoder)        \
   X(TJPEGRead, JPEGRead)                      \
   X(TJPEGDecode, JPEGDecode)                  \
+  X(TJPEGReadScaled, JPEGReadScaled)          \
   X(TJPEGCreateEncoder, JPEGCreateEncoder)    \
   X(TJPEGFreeEncoder, JPEGFreeEncoder)        \
   X(TJPEGEncode, JPEGEncode)                  \

@@ -58,6 +58,7 @@ bool TDynamicVideoDecoder::PrepareDecoder(const TVideoFrame& VideoFrame) {
   if (!Decoder_) {
     Decoder_ = ChooseDecoder(VideoFrame, DecoderClass_);
     FailCount_ = 0;
+    if (Decoder_) Decoder_->SetMinimumPictureSize(MinimumWidth_, MinimumHeight_);
   }
   return Decoder_ != nullptr;
 }
@@ -76,6 +77,12 @@ TDecodeResult TDynamicVideoDecoder::DecodeVideoFrame(const TVideoFrame& VideoFra
     ++FailCount_;
   }
   return result;
+}
+
+void TDynamicVideoDecoder::SetMinimumPictureSize(int32_t Width, int32_t Height) {
+  MinimumWidth_ = Width;
+  MinimumHeight_ = Height;
+  if (Decoder_) Decoder_->SetMinimumPictureSize(Width, Height);
 }
 
 int32_t TDynamicVideoDecoder::GetFrameDecodingLatency() const {

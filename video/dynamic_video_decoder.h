@@ -34,6 +34,10 @@ public:
   // The decoder's latency; 0 without one.
   int32_t GetFrameDecodingLatency() const;
 
+  // The smallest picture the caller needs (see TVideoDecoder::SetMinimumPictureSize):
+  // handed to the present decoder and to every decoder chosen later.
+  void SetMinimumPictureSize(int32_t Width, int32_t Height);
+
   TVideoDecoder* Decoder() const { return Decoder_.get(); }
   int32_t FailCount() const { return FailCount_; }
 
@@ -47,6 +51,8 @@ private:
   std::unique_ptr<TVideoDecoder> Decoder_;
   const TVideoDecoderClass* DecoderClass_ = nullptr;  // what Decoder_ was made from
   int32_t FailCount_ = 0;
+  int32_t MinimumWidth_ = 0;
+  int32_t MinimumHeight_ = 0;
 };
 
 }  // namespace ostravix

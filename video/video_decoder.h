@@ -72,6 +72,17 @@ public:
   // to a decoded picture. Every decoder calls it before answering drOK.
   void PostProcessFrame(TFastDIB& Bitmap);
 
+  // The smallest picture the caller needs, Width x Height (0 or less in either: no hint,
+  // the full picture, as at creation). A decoder that can decode at a reduced scale may
+  // then deliver any picture at least this large in both directions, which the caller
+  // resamples as before; the others ignore it.
+  void SetMinimumPictureSize(int32_t Width, int32_t Height) {
+    minimumWidth_ = Width;
+    minimumHeight_ = Height;
+  }
+  int32_t MinimumPictureWidth() const { return minimumWidth_; }
+  int32_t MinimumPictureHeight() const { return minimumHeight_; }
+
   // Asks the owner to free this decoder and choose again at the next key frame. The only
   // call that may come from another thread; never undone.
   void RequestRecreation() { recreateRequested_.store(true, std::memory_order_relaxed); }
@@ -88,6 +99,8 @@ protected:
 
 private:
   std::atomic<bool> recreateRequested_{false};
+  int32_t minimumWidth_ = 0;
+  int32_t minimumHeight_ = 0;
 };
 
 // A decoder class: its class-level answers and its constructor.

@@ -1,6 +1,7 @@
 #include "video/video_decoder_jpeg.h"
 
 #include "video/ijl15_library.h"
+#include "video/jpeg_scale.h"
 
 namespace ostravix {
 
@@ -96,6 +97,11 @@ TDecodeResult TVideoDecoderJPEGIPP::DecodeVideoFrame(const TVideoFrame& VideoFra
   if (!SkipFrameMetadata(data, len)) return drFailed;
   int32_t width = 0, height = 0;
   if (!Procs.JPEGRead(Handle, data, len, &width, &height)) return drFailed;
+  // A library without scaled reads (before 1.1) decodes the full picture.
+  const int32_t scale = ChooseJPEGScaleDenominator(width, height, MinimumPictureWidth(), MinimumPictureHeight());
+  if (scale > 1 && Procs.JPEGReadScaled && !Procs.JPEGReadScaled(Handle, data, len, scale, &width, &height)) {
+    return drFailed;
+  }
   if (height <= 0 || !SizeDecoderOutput(*Output, width, -height, 24)) return drFailed;
   if (!Procs.JPEGDecode(Handle, data, len, Output->Bits())) return drFailed;
   PostProcessFrame(*Output);
@@ -108,6 +114,12 @@ TDecodeResult TVideoDecoderJPEGNative::DecodeVideoFrame(const TVideoFrame& Video
   if (!Image.LoadFromMemory(VideoFrame.Data, static_cast<size_t>(VideoFrame.Len))) return drFailed;
   const int bits = Image.PixelBits();
   if (bits != 8 && bits != 24) return drFailed;
+  // The cap holds for the picture in the frame, whatever scale it is decoded at: the
+  // entropy data of all its pixels is read either way.
+  const int width = Image.Width(), height = Image.Height();
+  if (int64_t{width} * height > kMaxDecodedPixels) return drFailed;
+  const int32_t scale = ChooseJPEGScaleDenominator(width, height, MinimumPictureWidth(), MinimumPictureHeight());
+  if (scale > 1 && !Image.SetScale(scale)) return drFailed;
   if (!SizeDecoderOutput(*Output, Image.Width(), Image.Height(), bits)) return drFailed;
   if (bits == 8) Output->MakeGreyPalette();
   if (!Image.DecodeInto(*Output)) return drFailed;

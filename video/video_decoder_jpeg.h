@@ -12,6 +12,7 @@
 namespace ostravix {
 
 // A bottom-up bitmap: 8-bit with the grey palette for a greyscale JPEG, else 24-bit.
+// Always the full picture: a minimum picture size is not used.
 class TVideoDecoderJPEGIJL15 : public TVideoDecoder {
 public:
   // The library is loaded and the class activated (the switch is asked again).
@@ -26,7 +27,9 @@ public:
   static TStringArray GetDecoderFiles() { return {"IJL15fix.dll"}; }
 };
 
-// A top-down 24-bit bitmap, written by the library straight into its pixel memory.
+// A top-down 24-bit bitmap, written by the library straight into its pixel memory. With a
+// minimum picture size and a library that reads scaled (1.1 on), decoded at the largest DCT
+// scale whose picture still reaches that size.
 class TVideoDecoderJPEGIPP : public TVideoDecoder {
 public:
   // Takes a decoder handle when the library is loaded and the class activated.
@@ -49,7 +52,8 @@ private:
   void* Handle = nullptr;
 };
 
-// A bottom-up bitmap, 24-bit or (greyscale JPEG) 8-bit, decoded straight into its rows.
+// A bottom-up bitmap, 24-bit or (greyscale JPEG) 8-bit, decoded straight into its rows;
+// with a minimum picture size, at the largest DCT scale whose picture still reaches it.
 class TVideoDecoderJPEGNative : public TVideoDecoder {
 public:
   bool IsReady() override { return true; }

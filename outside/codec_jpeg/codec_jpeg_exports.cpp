@@ -28,10 +28,15 @@ void* JPEGCreateDecoder(void) { return JpegDecoder::Create().release(); }
 
 void JPEGFreeDecoder(void* decoder) { delete static_cast<JpegDecoder*>(decoder); }
 
-int32_t JPEGRead(void* decoder, const void* data, int32_t length, int32_t* width, int32_t* height) {
+int32_t JPEGReadScaled(void* decoder, const void* data, int32_t length, int32_t scale, int32_t* width,
+                       int32_t* height) {
   if (decoder == nullptr || data == nullptr || length <= 0 || width == nullptr || height == nullptr) return 0;
-  return static_cast<JpegDecoder*>(decoder)->ReadHeader(static_cast<const uint8_t*>(data), size_t(length), *width,
-                                                        *height);
+  return static_cast<JpegDecoder*>(decoder)->ReadHeader(static_cast<const uint8_t*>(data), size_t(length), scale,
+                                                        *width, *height);
+}
+
+int32_t JPEGRead(void* decoder, const void* data, int32_t length, int32_t* width, int32_t* height) {
+  return JPEGReadScaled(decoder, data, length, 1, width, height);
 }
 
 int32_t JPEGDecode(void* decoder, const void* data, int32_t length, void* pixels) {

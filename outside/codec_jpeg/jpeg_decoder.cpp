@@ -13,6 +13,8 @@ constexpr long kMaxLibjpegMemory = 512L * 1024 * 1024;
 
 constexpr int kRowsPerCall = 16;
 
+bool ValidScale(int32_t scale) { return scale == 1 || scale == 2 || scale == 4 || scale == 8; }
+
 }  // namespace
 
 std::unique_ptr<JpegDecoder> JpegDecoder::Create() {
@@ -28,25 +30,33 @@ std::unique_ptr<JpegDecoder> JpegDecoder::Create() {
 
 JpegDecoder::~JpegDecoder() { jpeg_destroy_decompress(&info_); }
 
-// Reads the header of data; false unless it describes a picture within the caps. Must be
-// called under the caller's setjmp.
-bool JpegDecoder::StartReading(const uint8_t* data, size_t length) {
+// False unless data's header describes a picture within the caps (its own size, whatever
+// the scale: all its entropy data is read either way).
+bool JpegDecoder::StartReading(const uint8_t* data, size_t length, int32_t scale) {
   jpeg_mem_src(&info_, data, static_cast<unsigned long>(length));
   if (jpeg_read_header(&info_, TRUE) != JPEG_HEADER_OK) return false;
   const uint64_t w = info_.image_width, h = info_.image_height;
-  return w > 0 && h > 0 && w <= QRV_JPEG_MAX_DIMENSION && h <= QRV_JPEG_MAX_DIMENSION && w * h <= QRV_JPEG_MAX_PIXELS;
+  if (w == 0 || h == 0 || w > QRV_JPEG_MAX_DIMENSION || h > QRV_JPEG_MAX_DIMENSION || w * h > QRV_JPEG_MAX_PIXELS) {
+    return false;
+  }
+  info_.scale_num = 1;
+  info_.scale_denom = static_cast<unsigned int>(scale);
+  jpeg_calc_output_dimensions(&info_);
+  return true;
 }
 
-bool JpegDecoder::ReadHeader(const uint8_t* data, size_t length, int32_t& width, int32_t& height) {
+bool JpegDecoder::ReadHeader(const uint8_t* data, size_t length, int32_t scale, int32_t& width, int32_t& height) {
   width_ = height_ = -1;
+  if (!ValidScale(scale)) return false;
   if (setjmp(errors_.unwind)) {
     jpeg_abort_decompress(&info_);
     return false;
   }
-  const bool ok = StartReading(data, length);
+  const bool ok = StartReading(data, length, scale);
   if (ok) {
-    width_ = width = static_cast<int32_t>(info_.image_width);
-    height_ = height = static_cast<int32_t>(info_.image_height);
+    width_ = width = static_cast<int32_t>(info_.output_width);
+    height_ = height = static_cast<int32_t>(info_.output_height);
+    scale_ = scale;
   }
   jpeg_abort_decompress(&info_);
   return ok;
@@ -58,7 +68,8 @@ bool JpegDecoder::Decode(const uint8_t* data, size_t length, uint8_t* pixels) {
     jpeg_abort_decompress(&info_);
     return false;
   }
-  if (!StartReading(data, length) || int32_t(info_.image_width) != width_ || int32_t(info_.image_height) != height_) {
+  if (!StartReading(data, length, scale_) || int32_t(info_.output_width) != width_ ||
+      int32_t(info_.output_height) != height_) {
     jpeg_abort_decompress(&info_);
     return false;
   }

@@ -162,6 +162,58 @@ TEST(CodecJPEG, EncodeRefusesBadArguments) {
   EXPECT_FALSE(JPEGEncode(encoder.get(), source.data(), 8, 8, 1, 70, jpeg.data(), nullptr));
 }
 
+// TurboJPEG's decode at one of its scaled sizes, in padded rows: the reference.
+std::vector<uint8_t> TurboScaled(const std::vector<uint8_t>& jpeg, int width, int height) {
+  std::vector<uint8_t> pixels(size_t(RowLength(width)) * height, kSentinel);
+  tjhandle tj = tjInitDecompress();
+  EXPECT_EQ(tjDecompress2(tj, jpeg.data(), jpeg.size(), pixels.data(), width, RowLength(width), height, TJPF_BGR, 0), 0);
+  tjDestroy(tj);
+  return pixels;
+}
+
+TEST(CodecJPEG, ScaledReadsDecodeAtTheDCTScaleWithSidesRoundedUp) {
+  struct Case {
+    int width, height, scale, scaledWidth, scaledHeight;
+  };
+  const Case cases[] = {{64, 48, 1, 64, 48}, {64, 48, 2, 32, 24}, {64, 48, 4, 16, 12}, {64, 48, 8, 8, 6},
+                        {61, 45, 2, 31, 23}, {61, 45, 4, 16, 12}, {61, 45, 8, 8, 6},   {7, 3, 8, 1, 1}};
+  Decoder decoder(JPEGCreateDecoder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at 1/" << c.scale);
+    const auto source = Quadrants(c.width, c.height);
+    const auto jpeg = ReferenceJpeg(source.data(), c.width, RowLength(c.width), c.height, TJPF_BGR, TJSAMP_420);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(JPEGReadScaled(decoder.get(), jpeg.data(), int32_t(jpeg.size()), c.scale, &width, &height));
+    ASSERT_EQ(width, c.scaledWidth);
+    ASSERT_EQ(height, c.scaledHeight);
+    std::vector<uint8_t> pixels(size_t(RowLength(width)) * height, kSentinel);
+    ASSERT_TRUE(JPEGDecode(decoder.get(), jpeg.data(), int32_t(jpeg.size()), pixels.data()));
+    EXPECT_EQ(pixels, TurboScaled(jpeg, width, height));
+  }
+}
+
+TEST(CodecJPEG, ScaledReadRefusesOtherScalesAndJPEGReadGoesBackToTheFullSize) {
+  const auto source = Quadrants(64, 48);
+  const auto jpeg = ReferenceJpeg(source.data(), 64, RowLength(64), 48, TJPF_BGR, TJSAMP_444);
+  Decoder decoder(JPEGCreateDecoder());
+  int32_t width = -1, height = -1;
+  for (int32_t scale : {0, -2, 3, 16}) {
+    EXPECT_FALSE(JPEGReadScaled(decoder.get(), jpeg.data(), int32_t(jpeg.size()), scale, &width, &height)) << scale;
+  }
+  EXPECT_FALSE(JPEGReadScaled(nullptr, jpeg.data(), int32_t(jpeg.size()), 2, &width, &height));
+  EXPECT_FALSE(JPEGReadScaled(decoder.get(), jpeg.data(), int32_t(jpeg.size()), 2, nullptr, &height));
+  // A refused read leaves nothing to decode.
+  std::vector<uint8_t> pixels(size_t(RowLength(64)) * 48, kSentinel);
+  EXPECT_FALSE(JPEGDecode(decoder.get(), jpeg.data(), int32_t(jpeg.size()), pixels.data()));
+
+  ASSERT_TRUE(JPEGReadScaled(decoder.get(), jpeg.data(), int32_t(jpeg.size()), 4, &width, &height));
+  ASSERT_TRUE(JPEGRead(decoder.get(), jpeg.data(), int32_t(jpeg.size()), &width, &height));
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 48);
+  ASSERT_TRUE(JPEGDecode(decoder.get(), jpeg.data(), int32_t(jpeg.size()), pixels.data()));
+  EXPECT_EQ(pixels, TurboScaled(jpeg, 64, 48));
+}
+
 class CodecJPEGBadInput : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -229,6 +281,11 @@ TEST_F(CodecJPEGBadInput, PicturesOverTheSizeCapsAreRefusedFromTheHeader) {
   }
 }
 
+TEST_F(CodecJPEGBadInput, SizeCapsHoldForThePictureWhateverTheScale) {
+  const auto jpeg = WithSize(9000, 9000);
+  EXPECT_FALSE(JPEGReadScaled(decoder_.get(), jpeg.data(), int32_t(jpeg.size()), 8, &width_, &height_));
+}
+
 TEST_F(CodecJPEGBadInput, DecodeWritesOnlyAPictureOfTheSizeReadBefore) {
   std::vector<uint8_t> pixels(size_t(RowLength(64)) * 48, kSentinel);
   EXPECT_FALSE(JPEGDecode(decoder_.get(), jpeg_.data(), int32_t(jpeg_.size()), pixels.data()));  // no JPEGRead yet
@@ -237,6 +294,10 @@ TEST_F(CodecJPEGBadInput, DecodeWritesOnlyAPictureOfTheSizeReadBefore) {
   EXPECT_FALSE(JPEGDecode(decoder_.get(), jpeg_.data(), int32_t(jpeg_.size()), pixels.data()));
   for (uint8_t b : pixels) ASSERT_EQ(b, kSentinel);
   EXPECT_FALSE(JPEGDecode(decoder_.get(), jpeg_.data(), 0, pixels.data()));
+  // Read at 1/2, then handed a picture whose half is another size.
+  ASSERT_TRUE(JPEGReadScaled(decoder_.get(), smaller.data(), int32_t(smaller.size()), 2, &width_, &height_));
+  EXPECT_FALSE(JPEGDecode(decoder_.get(), jpeg_.data(), int32_t(jpeg_.size()), pixels.data()));
+  for (uint8_t b : pixels) ASSERT_EQ(b, kSentinel);
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ struct Library {
 
 const Library kLibraries[] = {
     {QRV_CODEC_JPEG_LIBRARY,
-     {"JPEGCreateDecoder", "JPEGFreeDecoder", "JPEGRead", "JPEGDecode", "JPEGCreateEncoder", "JPEGFreeEncoder",
-      "JPEGEncode", "GetMajorVersion", "GetMinorVersion", "GetBugfixVersion"},
-     1, 0},
+     {"JPEGCreateDecoder", "JPEGFreeDecoder", "JPEGRead", "JPEGReadScaled", "JPEGDecode", "JPEGCreateEncoder",
+      "JPEGFreeEncoder", "JPEGEncode", "GetMajorVersion", "GetMinorVersion", "GetBugfixVersion"},
+     1, 1},
     {QRV_IMAGE_UTILS_LIBRARY,
      {"ResizeRGB24Nearest", "ResizeRGB24Linear", "ConvertYUV420ToBGR", "ConvertYUV420ToRGB", "ConvertYCbCr420ToBGR",
       "ConvertYCbCr420ToRGB", "GetMajorVersion", "GetMinorVersion", "GetBugfixVersion"},

@@ -156,6 +156,44 @@ TEST(JPEGImage, GreyJpegDecodesTo8Bits) {
   EXPECT_NEAR(out.PictureRow(7)[3], 220, 4);
 }
 
+TEST(JPEGImage, ScaledDecodeGivesLibjpegsScaledPicture) {
+  TJPEGImage image;
+  for (bool progressive : {false, true}) {
+    const auto jpeg = Jpeg(Halves(61, 45), progressive);
+    for (auto [scale, w, h] : {std::tuple{1, 61, 45}, {2, 31, 23}, {4, 16, 12}, {8, 8, 6}}) {
+      SCOPED_TRACE(testing::Message() << "1/" << scale << (progressive ? " progressive" : ""));
+      ASSERT_TRUE(image.LoadFromMemory(jpeg.data(), jpeg.size()));
+      ASSERT_TRUE(image.SetScale(scale));
+      ASSERT_EQ(image.Width(), w);
+      ASSERT_EQ(image.Height(), h);
+      TFastDIB out(w, -h, 24);
+      ASSERT_TRUE(image.DecodeInto(out));
+      std::vector<uint8_t> expected(size_t(w) * size_t(h) * 3);
+      tjhandle t = tjInitDecompress();
+      ASSERT_EQ(tjDecompress2(t, jpeg.data(), jpeg.size(), expected.data(), w, 0, h, TJPF_BGR, 0), 0);
+      tjDestroy(t);
+      for (int y = 0; y < h; ++y) {
+        ASSERT_EQ(std::memcmp(out.PictureRow(y), expected.data() + size_t(y) * size_t(w) * 3, size_t(w) * 3), 0) << y;
+      }
+    }
+  }
+}
+
+TEST(JPEGImage, SetScaleTakesOnlyLibjpegsScalesOfALoadedPicture) {
+  const auto jpeg = Jpeg(Halves(64, 48));
+  TJPEGImage image;
+  EXPECT_FALSE(image.SetScale(2));  // nothing loaded
+  ASSERT_TRUE(image.LoadFromMemory(jpeg.data(), jpeg.size()));
+  for (int scale : {0, 3, 16, -2}) EXPECT_FALSE(image.SetScale(scale)) << scale;
+  EXPECT_EQ(image.Width(), 64);
+  ASSERT_TRUE(image.SetScale(4));
+  EXPECT_EQ(image.Width(), 16);
+  TFastDIB full(64, 48, 24);
+  EXPECT_FALSE(image.DecodeInto(full));  // the bitmap must have the scaled size
+  // A new load starts at the full size again.
+  EXPECT_TRUE(LoadAndDecode(image, jpeg, full, 48));
+}
+
 TEST(JPEGImage, DecodeRefusesABitmapOfAnotherGeometry) {
   const auto jpeg = Jpeg(Halves(16, 16));
   TJPEGImage image;

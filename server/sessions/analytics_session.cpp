@@ -49,7 +49,14 @@ void TAnalyticsSession::HookEngine() {
 TAnalyticsSessionError TAnalyticsSession::Initialize(const TAnalyticsEngineConfigurationData* Data) {
   if (!engine_) return seLibraryError;
   if (engine_->Initialized()) return seAlreadyInitialized;
-  return engine_->Initialize(Data) == aeOK ? seOK : seLibraryError;
+  if (engine_->Initialize(Data) != aeOK) return seLibraryError;
+  // The engine sees only the picture resampled to its size, so a decoder may deliver any
+  // picture at least that large (a JPEG at a reduced DCT scale). No turn runs before this:
+  // frames are dropped until the engine is initialized.
+  if (const TAnalyticsEngineConfigurationData* configuration = engine_->Configuration()) {
+    decoder_.SetMinimumPictureSize(configuration->Width, configuration->Height);
+  }
+  return seOK;
 }
 
 void TAnalyticsSession::InputVideoFrame(const TVideoFrame& VideoFrame) {

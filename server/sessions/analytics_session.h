@@ -50,7 +50,8 @@ public:
 
   // seAlreadyInitialized when the engine already is; seOK when the engine's Initialize
   // answers aeOK, seLibraryError for any other answer or without an engine. What the
-  // engine raises (a configuration of the wrong class) reaches the caller.
+  // engine raises (a configuration of the wrong class) reaches the caller. On seOK the
+  // decoder learns the engine's size as the smallest picture the session needs.
   TAnalyticsSessionError Initialize(const TAnalyticsEngineConfigurationData* Data);
 
   // Copies the frame's bytes (the caller's may go as soon as this returns) and asks for a
@@ -70,6 +71,9 @@ public:
   // The picture handed to the engine, sized by the engine's configuration; empty until the
   // first decoded frame. For the scheduler thread (or once no turn runs).
   const TFastDIB& InputBitmap() const { return inputBitmap_; }
+  // The decoder's picture of the last decoded frame, before the resize. The same thread
+  // rule holds.
+  const TFastDIB& DecodedBitmap() const { return decodedBitmap_; }
 
   // Each may be empty; set them before Initialize. Sender is this session; lists and
   // events belong to the engine and live for the call only.

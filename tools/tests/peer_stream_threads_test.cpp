@@ -7,6 +7,7 @@
 
 #include "tools/peer/peer_run.h"
 #include "tools/tests/fake_analytics_server.h"
+#include "tools/tests/peer_run_support.h"
 #include "tools/tests/peer_test_media.h"
 
 namespace ostravix::peer {
@@ -14,46 +15,19 @@ namespace {
 
 using nlohmann::json;
 using test::TFakeAnalyticsServer;
+using test::TPeerRun;
 
-struct TRun {
-  int Exit = -1;
-  std::vector<json> Lines;
-  std::string Out, Err;
-
-  std::vector<json> Named(const std::string& command) const {
-    std::vector<json> found;
-    for (const auto& line : Lines) {
-      if (line["command"] == command) found.push_back(line);
-    }
-    return found;
-  }
-  const json& Summary() const { return Lines.back(); }
-};
-
-TRun RunPeerAgainst(TFakeAnalyticsServer& server, std::vector<std::string> args, const char* envPassword = nullptr) {
-  args.insert(args.end(), {"--port", std::to_string(server.Port()), "--linger", "0", "--answer-timeout", "30"});
-  std::ostringstream out, err;
-  TRun r;
-  r.Exit = PeerMain(args, envPassword, out, err);
+TPeerRun RunPeerAgainst(TFakeAnalyticsServer& server, std::vector<std::string> args, const char* envPassword = nullptr) {
+  TPeerRun r = test::RunPeerOn(server.Port(), std::move(args), envPassword);
   server.Join();
-  r.Out = out.str();
-  r.Err = err.str();
-  std::istringstream lines(r.Out);
-  for (std::string line; std::getline(lines, line);) r.Lines.push_back(json::parse(line));
   return r;
 }
 
 TEST(PeerStream, FolderInLockstepGivesOneSidOkLinePerFrameAndAMatchingSummary) {
   test::TTempFolder folder("ostravix_peer_stream");
-  std::vector<TBytes> files;
-  for (int i = 0; i < 20; ++i) {
-    files.push_back(test::MakeJpeg(32, 24, i));
-    char name[32];
-    std::snprintf(name, sizeof(name), "frame_%02d.jpg", 19 - i);  // written out of order
-    test::WriteFile(folder / name, files.back());
-  }
+  const std::vector<TBytes> files = test::MakeJpegFolder(folder, 20, 32, 24);
   TFakeAnalyticsServer server({});
-  const TRun r =
+  const TPeerRun r =
       RunPeerAgainst(server, {"stream", "--folder", folder.Path().string(), "--lockstep", "--session", "Cam1"});
   ASSERT_EQ(r.Exit, 0) << r.Err;
 
@@ -75,11 +49,11 @@ TEST(PeerStream, FolderInLockstepGivesOneSidOkLinePerFrameAndAMatchingSummary) {
   EXPECT_EQ(r.Named("TCommCommandAnalyticsSessionReady").size(), 1u);
   EXPECT_EQ(r.Named("TCommCommandAnalyticsDeleteSessionResponse").size(), 1u);
 
-  // Name order: frame_00 first, which is the last picture made.
+  // Name order, not the order the files were made in.
   const auto& seen = server.Seen();
   ASSERT_EQ(seen.Frames.size(), 20u);
   for (size_t i = 0; i < 20; ++i) {
-    EXPECT_EQ(seen.Frames[i], files[19 - i]) << i;
+    EXPECT_EQ(seen.Frames[i], files[i]) << i;
     EXPECT_EQ(seen.FrameTypes[i], 1);
   }
   EXPECT_EQ(seen.Pongs, 1);
@@ -92,7 +66,7 @@ TEST(PeerStream, VideoInLockstepSendsEveryDecodedFrameAsJpeg) {
   test::TTempFolder folder("ostravix_peer_stream_video");
   ASSERT_TRUE(test::MakeVideo(folder / "clip.mkv", 64, 48, 10));
   TFakeAnalyticsServer server({});
-  const TRun r = RunPeerAgainst(server, {"stream", "--video", folder / "clip.mkv", "--lockstep", "--engine", "vca"});
+  const TPeerRun r = RunPeerAgainst(server, {"stream", "--video", folder / "clip.mkv", "--lockstep", "--engine", "vca"});
   ASSERT_EQ(r.Exit, 0) << r.Err;
   EXPECT_EQ(r.Named("TCommCommandAnalyticsSessionInputDataResponse").size(), 10u);
   EXPECT_EQ(r.Summary()["frames_sent"], 10);
@@ -114,7 +88,7 @@ TEST(PeerStream, WithoutLockstepEveryFrameIsStillAnsweredBeforeTheSessionIsDelet
     test::WriteFile(folder / ("f" + std::to_string(100 + i) + ".jpg"), test::MakeJpeg(16, 16, i));
   }
   TFakeAnalyticsServer server({});
-  const TRun r = RunPeerAgainst(server, {"stream", "--folder", folder.Path().string()});
+  const TPeerRun r = RunPeerAgainst(server, {"stream", "--folder", folder.Path().string()});
   ASSERT_EQ(r.Exit, 0) << r.Err;
   EXPECT_EQ(r.Summary()["frames_sent"], 20);
   EXPECT_EQ(r.Summary()["frames_answered"], 20);
@@ -129,7 +103,7 @@ TEST(PeerStream, SavesThePicturesOfReceivedEvents) {
   TFakeAnalyticsServer::TSettings settings;
   settings.EventPicture = picture;
   TFakeAnalyticsServer server(settings);
-  const TRun r = RunPeerAgainst(server, {"stream", "--folder", folder / "in", "--lockstep", "--session", "Cam1",
+  const TPeerRun r = RunPeerAgainst(server, {"stream", "--folder", folder / "in", "--lockstep", "--session", "Cam1",
                                          "--save-pictures", folder / "out"});
   ASSERT_EQ(r.Exit, 0) << r.Err;
   const auto events = r.Named("TCommCommandAnalyticsEvent");
@@ -167,7 +141,7 @@ TEST(PeerStream, VerbsExitByWhatTheServerAnswered) {
     settings.AdminPassword = c.AdminPassword;
     settings.RefuseSession = c.RefuseSession;
     TFakeAnalyticsServer server(settings);
-    const TRun r = RunPeerAgainst(server, c.Args, c.EnvPassword);
+    const TPeerRun r = RunPeerAgainst(server, c.Args, c.EnvPassword);
     EXPECT_EQ(r.Exit, c.Exit) << c.Label << ": " << r.Err;
     EXPECT_FALSE(r.Named(c.Line).empty()) << c.Label;
     EXPECT_EQ(r.Summary()["exit"], c.Exit) << c.Label;

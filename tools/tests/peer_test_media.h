@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,6 +57,21 @@ inline TBytes MakeJpeg(int w, int h, int seed) {
 inline void WriteFile(const std::string& path, const TBytes& data) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
                                               static_cast<std::streamsize>(data.size()));
+}
+
+// Count w x h JPEG files in Folder whose names sort in the reverse of the order they were
+// made in (so a sender that went by making order would be caught); answers the pictures in
+// name order.
+inline std::vector<TBytes> MakeJpegFolder(const TTempFolder& Folder, int Count, int w, int h) {
+  std::vector<TBytes> byName(static_cast<size_t>(Count));
+  for (int i = 0; i < Count; ++i) {
+    const int rank = Count - 1 - i;
+    byName[static_cast<size_t>(rank)] = MakeJpeg(w, h, i);
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame_%02d.jpg", rank);
+    WriteFile(Folder / name, byName[static_cast<size_t>(rank)]);
+  }
+  return byName;
 }
 
 // The size of a JPEG from its header; false when it is not one.

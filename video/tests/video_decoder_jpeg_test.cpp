@@ -252,6 +252,63 @@ TEST_P(JpegDecoderTest, SameSizeFramesReuseTheBitmap) {
   EXPECT_EQ(output_.Bits(), bits);
 }
 
+// TurboJPEG's decode of the JPEG at Width x Height, one of its DCT scales: BGR rows of
+// Width * 3 bytes, top row first.
+Bytes TurboJPEGScaled(const Bytes& jpeg, int width, int height) {
+  Bytes bgr(size_t(width) * size_t(height) * 3);
+  tjhandle handle = tjInitDecompress();
+  const bool ok = tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), bgr.data(), width, 0,
+                                height, TJPF_BGR, 0) == 0;
+  tjDestroy(handle);
+  return ok ? bgr : Bytes();
+}
+
+struct MinimumSizeCase {
+  const char* name;
+  int width, height;        // the JPEG's
+  int minWidth, minHeight;  // the hint
+  int scaledWidth, scaledHeight;
+};
+
+TEST_P(JpegDecoderTest, MinimumPictureSizeTakesTheLargestDCTScaleThatStillReachesIt) {
+  const MinimumSizeCase cases[] = {
+      {"1080p for 320 x 240: 1/4", 1920, 1080, 320, 240, 480, 270},
+      {"VGA for 320 x 240: 1/2", 640, 480, 320, 240, 320, 240},
+      {"odd sides, rounded up at 1/8", 2553, 1913, 320, 240, 320, 240},
+      {"a small odd picture at 1/8", 61, 45, 7, 5, 8, 6},
+      {"smaller than the hint: full size", 200, 150, 320, 240, 200, 150},
+      {"no hint", 640, 480, 0, 0, 640, 480},
+  };
+  // The Intel JPEG Library decoder always gives the full picture.
+  const bool scales = GetParam().type != vdJPEGIJL15;
+  for (const MinimumSizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(c.width, c.height));
+    decoder_->SetMinimumPictureSize(c.minWidth, c.minHeight);
+    ASSERT_EQ(Decode(jpeg), drOK);
+    const int width = scales ? c.scaledWidth : c.width, height = scales ? c.scaledHeight : c.height;
+    ASSERT_EQ(output_.Width(), width);
+    ASSERT_EQ(output_.AbsHeight(), height);
+    ExpectOrientation();
+    // libjpeg's own scaled picture, pixel for pixel.
+    const Bytes expected = TurboJPEGScaled(jpeg, width, height);
+    ASSERT_FALSE(expected.empty());
+    for (int y = 0; y < height; ++y) {
+      ASSERT_EQ(std::memcmp(output_.PictureRow(y), expected.data() + size_t(y) * size_t(width) * 3, size_t(width) * 3),
+                0)
+          << "row " << y;
+    }
+  }
+}
+
+TEST_P(JpegDecoderTest, SizeCapHoldsForThePictureInTheFrameWhateverTheScale) {
+  const Bytes jpeg = test::EncodeJPEG(test::QuadrantPicture(64, 48));
+  decoder_->SetMinimumPictureSize(1, 1);
+  // 16384 x 16384 at 1/8 would be a small bitmap, but all its entropy data would be read.
+  EXPECT_EQ(Decode(test::WithFrameSize(jpeg, 16384, 16384)), drFailed);
+  EXPECT_TRUE(output_.IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Decoders, JpegDecoderTest, testing::Values(kIJL15, kIPP, kNative),
                          [](const testing::TestParamInfo<DecoderKind>& info) { return info.param.name; });
 
@@ -355,6 +412,28 @@ TEST_F(DynamicJpegDecodingTest, IntelLibraryTakesTypes1And10Only) {
   EXPECT_TRUE(Holds<TVideoDecoderJPEGIPP>());
   EXPECT_EQ(Decode(jpeg_, 1), drOK);  // within the held decoder's set: kept
   EXPECT_TRUE(Holds<TVideoDecoderJPEGIPP>());
+}
+
+TEST_F(DynamicJpegDecodingTest, MinimumPictureSizeReachesThePresentDecoderAndEveryLaterChoice) {
+  const Bytes vga = test::EncodeJPEG(test::QuadrantPicture(640, 480));
+  decoder_.SetMinimumPictureSize(320, 240);  // before any decoder is chosen
+  ASSERT_EQ(Decode(vga), drOK);
+  EXPECT_TRUE(Holds<TVideoDecoderJPEGIPP>());
+  EXPECT_EQ(output_.Width(), 320);
+  EXPECT_EQ(output_.AbsHeight(), 240);
+  // Another codec's frame frees the decoder; the next JPEG's decoder has the hint too.
+  {
+    test::ScopedBinding<TCodecsEntries> codecs(CodecsLibrary());
+    EXPECT_EQ(Decode(vga, 300), drFailed);
+    EXPECT_EQ(decoder_.Decoder(), nullptr);
+  }
+  ASSERT_EQ(Decode(vga), drOK);
+  EXPECT_EQ(output_.Width(), 320);
+  // Taken back from the present decoder: the full picture again.
+  decoder_.SetMinimumPictureSize(0, 0);
+  ASSERT_EQ(Decode(vga), drOK);
+  EXPECT_EQ(output_.Width(), 640);
+  EXPECT_EQ(output_.AbsHeight(), 480);
 }
 
 TEST_F(DynamicJpegDecodingTest, OtherCodecsFailWithoutTheirLibraries) {

@@ -3,23 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
-#include "server/tests/daemon_process.h"
-#include "server/tests/service_test_support.h"
+#include "core/base/module_info.h"
+#include "server/tests/program_process.h"
 
 namespace ostravix {
 namespace {
 
 using namespace testing_support;
 
-class DaemonTest : public ::testing::Test {
-protected:
-  DaemonTest() { SwitchAnnouncementOff(); }
-  const std::string& Folder() const { return registry_.Dir(); }
+int LinesWith(const std::string& Text, const std::string& A, const std::string& B) {
+  std::istringstream lines(Text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    count += line.find(A) != std::string::npos && line.find(B) != std::string::npos;
+  }
+  return count;
+}
 
-  TempRegistry registry_;
-};
+class DaemonTest : public ::testing::Test, protected ProgramRegistry {};
 
 struct StopCase {
   const char* name;

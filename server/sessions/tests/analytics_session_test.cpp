@@ -10,6 +10,8 @@
 #include "server/commands/analytics_network_commands.h"
 #include "server/sessions/analytics_session_results.h"
 #include "server/sessions/tests/session_fakes.h"
+#include "video/tests/test_pictures.h"
+#include "video/video_decoder_jpeg.h"
 
 namespace ostravix::test {
 namespace {
@@ -127,6 +129,39 @@ TEST_F(AnalyticsSession, AFrameIsCopiedWhenPutIn) {
   }
   ASSERT_TRUE(script.WaitForReports(1));
   EXPECT_EQ(script.Decoded(), std::vector<std::string>{bytes});
+}
+
+// The session's road over the real native JPEG decoder, the only decoder class present.
+class AnalyticsSessionJpeg : public SessionFixture {
+protected:
+  AnalyticsSessionJpeg() { decoders_.Install(vdJPEGNative, &kNativeClass); }
+  ~AnalyticsSessionJpeg() override { manager.reset(); }  // no choice runs while the table goes
+
+  static constexpr TVideoDecoderClass kNativeClass =
+      VideoDecoderClassOf<TVideoDecoderJPEGNative>("TVideoDecoderJPEGNative");
+  ScopedDecoderTable decoders_;
+};
+
+TEST_F(AnalyticsSessionJpeg, TheDecoderKnowsTheEnginesSizeAndTheEngineGetsExactlyThatSize) {
+  TAnalyticsSession& session = *LiveSession("cam");
+  const std::vector<uint8_t> jpeg = EncodeJPEG(QuadrantPicture(1920, 1080), 85);
+  Put(session, std::string(jpeg.begin(), jpeg.end()));
+  ASSERT_TRUE(script.WaitForReports(1));
+  EXPECT_EQ(script.Reports(), std::vector<std::string>{"report seOK"});
+  // 1/4 is the largest DCT scale whose picture still covers the engine's 320 x 240.
+  EXPECT_EQ(session.DecodedBitmap().Width(), 480);
+  EXPECT_EQ(session.DecodedBitmap().AbsHeight(), 270);
+  const std::vector<SeenPicture> seen = script.Pictures();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].width, 320);
+  EXPECT_EQ(seen[0].height, 240);
+  EXPECT_EQ(seen[0].bitCount, 24);
+  const TFastDIB& input = session.InputBitmap();
+  for (int y : {60, 180}) {
+    for (int x : {80, 240}) {
+      EXPECT_TRUE(Near(PixelAt(input, x, y), QuadrantColour(x, y, 320, 240), 24)) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(AnalyticsSession, InitializeRefusesASecondTimeAndPassesTheEnginesException) {

@@ -30,7 +30,7 @@
 #include "core/protocol/command_frame.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/sessions/analytics_sessions_manager.h"
-#include "server/tests/daemon_process.h"
+#include "server/tests/program_process.h"
 #include "server/tests/service_test_support.h"
 #include "tools/peer/peer_client.h"
 #include "tools/peer/peer_config_json.h"

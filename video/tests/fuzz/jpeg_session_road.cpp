@@ -9,7 +9,8 @@
 // Input: frames, each a 3-byte head and its bytes: control (1), length (2, little-endian).
 // Control bits 0-1 pick the frame type (1, 10, 11, or an H.264 type no decoder here takes);
 // bit 2 takes the Intel JPEG library away, bit 3 the JPEG codec library; bit 4 puts an
-// interlace block in front of the frame; bit 5 asks the held decoder to be re-created.
+// interlace block in front of the frame; bit 5 asks the held decoder to be re-created; bit
+// 6 tells the decoder the session's engine size (320 x 240), so JPEGs decode scaled.
 #include <algorithm>
 
 #include "platform/tests/temp_registry.h"
@@ -66,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     road.ijl.SetPresent((control & 4) == 0);
     road.codec.SetPresent((control & 8) == 0);
     if ((control & 32) && decoder.Decoder()) decoder.Decoder()->RequestRecreation();
+    if (control & 64) {
+      decoder.SetMinimumPictureSize(320, 240);
+    } else {
+      decoder.SetMinimumPictureSize(0, 0);
+    }
     const uint16_t frameType = kFrameTypes[control & 3];
     const TDecodeResult result = decoder.DecodeVideoFrame(frame.Fill(control & 16, data + pos, length, frameType), &output);
     pos += length;

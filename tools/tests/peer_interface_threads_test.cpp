@@ -1,0 +1,161 @@
+// The peer end to end against the real analytics network interface in this process: the
+// server object on the test thread's loop and fake clock, sessions running the scripted
+// engine on pictures that the native JPEG decoder makes from what the peer sends. The peer
+// runs on a thread of its own while the test thread serves.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "server/network/tests/network_sessions_fixture.h"
+#include "tools/tests/peer_run_support.h"
+#include "tools/tests/peer_test_media.h"
+#include "video/video_decoder_jpeg.h"
+
+namespace ostravix::peer {
+namespace {
+
+using nlohmann::json;
+using test::TPeerRun;
+using testing_support::NetworkSessionsFixture;
+
+constexpr TVideoDecoderClass kNativeJpeg = VideoDecoderClassOf<TVideoDecoderJPEGNative>("TVideoDecoderJPEGNative");
+
+class PeerAgainstInterface : public NetworkSessionsFixture {
+protected:
+  PeerAgainstInterface() { decoders_.Install(vdJPEGNative, &kNativeJpeg); }
+
+  // Runs the peer while the test thread serves. The first time the connection is seen it
+  // is pinged; a refused login's delay is passed on the fake clock as soon as it starts.
+  TPeerRun Run(std::vector<std::string> Args, const char* EnvPassword = nullptr) {
+    sessionCounts_.clear();
+    pinged_ = false;
+    TPeerRun run;
+    std::atomic<bool> done = false;
+    std::thread peer([&] {
+      run = test::RunPeerOn(static_cast<uint16_t>(server_->Config().TCP.Port), std::move(Args), EnvPassword);
+      done = true;
+    });
+    EXPECT_TRUE(testing_support::PumpUntil([&] {
+      Watch();
+      return done.load();
+    }));
+    peer.join();
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return Interface().GetConnectionCount() == 0; }));
+    return run;
+  }
+
+  // Each frame was decoded and handed to the engine at its analysis size.
+  void ExpectPicturesAnalysed(int Frames) const {
+    const auto pictures = script_.Pictures();
+    ASSERT_EQ(pictures.size(), static_cast<size_t>(Frames));
+    for (const auto& p : pictures) {
+      EXPECT_EQ(p.width, 320);
+      EXPECT_EQ(std::abs(p.height), 240);
+    }
+  }
+
+  // The connection's session counts in the order seen, while it lived.
+  std::vector<int> sessionCounts_;
+  int refusalsPassed_ = 0;
+
+private:
+  void Watch() {
+    TOstravixNetworkInterfaceClientConnection* connection = Connection();
+    if (connection == nullptr) return;
+    if (!pinged_) {
+      Interface().KeepAlive();
+      pinged_ = true;
+    }
+    const int sessions = connection->SessionCount();
+    if (sessionCounts_.empty() || sessionCounts_.back() != sessions) sessionCounts_.push_back(sessions);
+    if (connection->LoginRefusalPending()) {
+      Advance(TOstravixNetworkInterfaceClientConnection::kLoginRefusalDelay);
+      ++refusalsPassed_;
+    }
+  }
+
+  bool pinged_ = false;
+};
+
+// Checks a lockstep stream of Frames frames into one session: created, every frame
+// answered sidOK in its own line, the summary agreeing, the session deleted while the
+// connection was still open.
+void ExpectLockstepStream(const TPeerRun& r, const std::vector<int>& sessionCounts, int Frames) {
+  ASSERT_EQ(r.Exit, kPeerExitOk) << r.Err;
+  const auto created = r.Named("TCommCommandAnalyticsCreateSessionResponse");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0]["ResponseCode"], "crcOK");
+  EXPECT_EQ(created[0]["SessionErrorCode"], "seOK");
+
+  const auto answers = r.Named("TCommCommandAnalyticsSessionInputDataResponse");
+  ASSERT_EQ(answers.size(), static_cast<size_t>(Frames));
+  for (const auto& a : answers) {
+    EXPECT_EQ(a["Name"], "Cam1");
+    EXPECT_EQ(a["ResponseCode"], "sidOK");
+    EXPECT_EQ(a["SessionErrorCode"], "seOK");
+  }
+
+  const auto deleted = r.Named("TCommCommandAnalyticsDeleteSessionResponse");
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_EQ(deleted[0]["OK"], "True");
+  EXPECT_EQ(sessionCounts, std::vector<int>({0, 1, 0}));
+
+  const json& summary = r.Summary();
+  EXPECT_EQ(summary["command"], "summary");
+  EXPECT_EQ(summary["frames_sent"], Frames);
+  EXPECT_EQ(summary["frames_answered"], Frames);
+  EXPECT_EQ(summary["frames_unanswered"], 0);
+  EXPECT_EQ(summary["responses"], json({{"sidOK", Frames}}));
+  EXPECT_EQ(summary["pongs_sent"], 1);
+  EXPECT_EQ(summary["exit"], kPeerExitOk);
+}
+
+TEST_F(PeerAgainstInterface, JpegFolderInLockstepGivesOneSidOkLinePerFrame) {
+  test::TTempFolder folder("ostravix_peer_interface_folder");
+  test::MakeJpegFolder(folder, 20, 32, 24);
+  const TPeerRun r = Run({"stream", "--folder", folder.Path().string(), "--lockstep", "--session", "Cam1"});
+  ExpectLockstepStream(r, sessionCounts_, 20);
+  ExpectPicturesAnalysed(20);
+}
+
+TEST_F(PeerAgainstInterface, VideoInLockstepGivesOneSidOkLinePerFrame) {
+  test::TTempFolder folder("ostravix_peer_interface_video");
+  constexpr int kFrames = 8;
+  ASSERT_TRUE(test::MakeVideo(folder / "clip.mkv", 64, 48, kFrames));
+  const TPeerRun r = Run({"stream", "--video", folder / "clip.mkv", "--lockstep", "--session", "Cam1"});
+  ExpectLockstepStream(r, sessionCounts_, kFrames);
+  ExpectPicturesAnalysed(kFrames);
+}
+
+TEST_F(PeerAgainstInterface, AdministratorLoginIsGrantedOrRefusedAfterTheDelay) {
+  SetPassword("secret");
+  struct TCase {
+    const char* Password;
+    int Exit;
+    const char* Ok;
+    const char* Level;
+    int RefusalsPassed;
+  } cases[] = {
+      {"secret", kPeerExitOk, "True", "aalAdmin", 0},
+      {"guess", kPeerExitRefused, "False", "aalNone", 1},
+  };
+  for (const auto& c : cases) {
+    refusalsPassed_ = 0;
+    const TPeerRun r = Run({"login", "--admin"}, c.Password);
+    EXPECT_EQ(r.Exit, c.Exit) << c.Password << ": " << r.Err;
+    const auto answers = r.Named("TCommCommandAnalyticsLoginResponse");
+    ASSERT_EQ(answers.size(), 1u) << c.Password;
+    EXPECT_EQ(answers[0]["OK"], c.Ok) << c.Password;
+    EXPECT_EQ(answers[0]["Level"], c.Level) << c.Password;
+    EXPECT_EQ(refusalsPassed_, c.RefusalsPassed) << c.Password;
+    EXPECT_EQ(r.Summary()["exit"], c.Exit) << c.Password;
+    EXPECT_EQ(r.Out.find(c.Password), std::string::npos) << c.Password;
+    EXPECT_EQ(r.Err.find(c.Password), std::string::npos) << c.Password;
+  }
+}
+
+}  // namespace
+}  // namespace ostravix::peer
