@@ -49,12 +49,12 @@ bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, std::strin
   return true;
 }
 
-bool TPeerConnection::SendBytes(const TBytes& Frame) {
+bool TPeerConnection::SendBytes(const TBytes& Bytes) {
   std::lock_guard lock(sendLock_);
   if (fd_ < 0 || ended_) return false;
   size_t done = 0;
-  while (done < Frame.size()) {
-    const ssize_t n = send(fd_, Frame.data() + done, Frame.size() - done, MSG_NOSIGNAL);
+  while (done < Bytes.size()) {
+    const ssize_t n = send(fd_, Bytes.data() + done, Bytes.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);

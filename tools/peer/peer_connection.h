@@ -49,6 +49,9 @@ public:
   bool Send() {
     return Send(TCommCommandClass::Of<T>());
   }
+  // Bytes as they are, whole, under the send lock: a frame encoded elsewhere, or bytes a
+  // test breaks or trickles on purpose.
+  bool SendBytes(const TBytes& Bytes);
 
   // The next received command, waiting until Deadline; nullopt at the deadline, or at once
   // when the connection has ended and nothing is left in the queue.
@@ -62,7 +65,6 @@ public:
   void Close();
 
 private:
-  bool SendBytes(const TBytes& Frame);
   void ReaderLoop();
   // Cuts and queues the complete frames at the front of buffer_; false for a malformed one.
   bool CutFrames();

@@ -1,0 +1,326 @@
+// What the fault tests share: the daemon started for one test in a network namespace of
+// its own with a temporary registry, logged-in peers, and a steady client that streams a
+// session in lockstep and times every answer while a test attacks the server beside it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/config/config.h"
+#include "core/protocol/command_frame.h"
+#include "server/commands/analytics_network_commands.h"
+#include "server/sessions/analytics_sessions_manager.h"
+#include "server/tests/program_process.h"
+#include "server/tests/service_test_support.h"
+#include "tools/peer/peer_client.h"
+#include "tools/peer/peer_config_json.h"
+#include "tools/peer/peer_frames.h"
+#include "tools/peer/peer_login.h"
+#include "tools/tests/peer_test_media.h"
+
+namespace ostravix::faults {
+
+using namespace testing_support;
+using peer::TPeerClient;
+using peer::TPeerClock;
+using peer::TPeerConnection;
+using peer::TPeerReceived;
+using Ms = std::chrono::milliseconds;
+
+// Set by `--long` on the command line or OSTRAVIX_FAULT_LONG=1: the long forms of the
+// tests that have one (fault_main.cpp).
+bool LongRun();
+
+inline double SecondsSince(TPeerClock::time_point Start) {
+  return std::chrono::duration<double>(TPeerClock::now() - Start).count();
+}
+
+// A sink for the JSON lines the peer prints of every received command.
+inline std::ostream& Quiet() {
+  static std::ostream sink(nullptr);
+  return sink;
+}
+
+// The engine record every test's sessions use: QRVAnalytics at its defaults, 320 x 240.
+inline std::unique_ptr<TAnalyticsEngineConfigurationData> SessionConfiguration() {
+  std::string error;
+  return peer::EngineConfigurationFromJson(peer::TPeerEngine::Quorvane, "", 320, 240, error);
+}
+
+// A few different 320 x 240 JPEG pictures, made once.
+inline const std::vector<TBytes>& Pictures() {
+  static const std::vector<TBytes> pictures = [] {
+    std::vector<TBytes> made;
+    for (int seed = 0; seed < 4; ++seed) made.push_back(peer::test::MakeJpeg(320, 240, seed));
+    return made;
+  }();
+  return pictures;
+}
+
+// A control client that has logged in on 127.0.0.1:Port, with its own session Session
+// when one is named; nullptr with Error otherwise.
+inline std::unique_ptr<TPeerClient> LoggedInClient(int32_t Port, std::string& Error, const String& Session = "") {
+  auto client = std::make_unique<TPeerClient>(Quiet(), TPeerClock::now(), std::chrono::seconds(20));
+  bool refused = false;
+  if (!client->Connect("127.0.0.1", uint16_t(Port), Error) || !client->Login(false, "", refused, Error)) return nullptr;
+  if (!Session.empty() && !client->CreateSession(Session, *SessionConfiguration(), Error)) return nullptr;
+  return client;
+}
+
+// Streams frames into a session of its own, each after the previous one's answer, from
+// a thread of its own, and keeps how long every answer took.
+class SteadyStream {
+public:
+  explicit SteadyStream(int32_t Port) { client_ = LoggedInClient(Port, error_, "steady"); }
+  ~SteadyStream() { Stop(); }
+  SteadyStream(const SteadyStream&) = delete;
+  SteadyStream& operator=(const SteadyStream&) = delete;
+
+  // "" once logged in with the session made; else why not.
+  const std::string& Error() const { return error_; }
+
+  void Start() {
+    thread_ = std::thread([this] {
+      for (size_t i = 0; !stop_; ++i) {
+        const auto sent = TPeerClock::now();
+        if (!client_->SendFrame("steady", Pictures()[i % Pictures().size()])) break;
+        const bool answered = client_->WaitFrameAnswer("steady");
+        const std::lock_guard lock(mutex_);
+        ++frames_;
+        if (!answered) {
+          ++unanswered_;
+          break;
+        }
+        latencies_.push_back(SecondsSince(sent));
+      }
+    });
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  int Frames() const {
+    const std::lock_guard lock(mutex_);
+    return frames_;
+  }
+  int Unanswered() const {
+    const std::lock_guard lock(mutex_);
+    return unanswered_;
+  }
+  // The answers' latencies from index From on, sorted; the figures of a stretch of the run.
+  std::vector<double> Latencies(size_t From = 0) const {
+    std::vector<double> stretch;
+    {
+      const std::lock_guard lock(mutex_);
+      stretch.assign(latencies_.begin() + std::ptrdiff_t(std::min(From, latencies_.size())), latencies_.end());
+    }
+    std::sort(stretch.begin(), stretch.end());
+    return stretch;
+  }
+  size_t Answered() const {
+    const std::lock_guard lock(mutex_);
+    return latencies_.size();
+  }
+  // Waits until Count more frames have been answered; false when the stream stopped.
+  bool AwaitAnswers(size_t Count, Ms Patience = Ms(30000)) const {
+    const size_t target = Answered() + Count;
+    const auto deadline = TPeerClock::now() + Patience;
+    while (Answered() < target) {
+      if (Unanswered() > 0 || TPeerClock::now() > deadline) return false;
+      std::this_thread::sleep_for(Ms(10));
+    }
+    return true;
+  }
+
+private:
+  std::string error_;
+  std::unique_ptr<TPeerClient> client_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  int frames_ = 0;
+  int unanswered_ = 0;
+  std::vector<double> latencies_;
+};
+
+inline TBytes HealthRequest() {
+  return EncodeCommandFrame(CommandNameOf<TCommCommandAnalyticsGetServerHealth>(), nullptr);
+}
+
+// A blocking client without a reader thread, plain or TLS: it reads only when told, so it
+// can stop reading. A receive buffer size (ReceiveBuffer, set before connecting) keeps
+// what the kernel holds for it small.
+class WirePeer {
+public:
+  WirePeer(int32_t Port, int ReceiveBuffer = 0, SSL_CTX* Tls = nullptr) {
+    if (ReceiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
+    sockaddr_in a = TestSocket::Loopback(uint16_t(Port));
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (connected_ && Tls) {
+      timeval patience{20, 0};
+      setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+      ssl_ = SSL_new(Tls);
+      SSL_set_fd(ssl_, fd_);
+      connected_ = SSL_connect(ssl_) == 1;
+    }
+  }
+  ~WirePeer() {
+    if (ssl_) SSL_free(ssl_);
+    close(fd_);
+  }
+  WirePeer(const WirePeer&) = delete;
+  WirePeer& operator=(const WirePeer&) = delete;
+
+  // Connected, and with TLS the handshake done.
+  bool Connected() const { return connected_; }
+  // A frame that did not decode reached this client.
+  bool Cut() const { return cut_; }
+  // Bytes sent that the peer's kernel has not yet acknowledged.
+  int Unsent() const {
+    int bytes = 0;
+    return ioctl(fd_, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+  }
+  // A read found the connection closed (or failed).
+  bool Closed() const { return closed_; }
+
+  bool Send(const TBytes& Bytes) {
+    for (size_t done = 0; done < Bytes.size();) {
+      const long n = ssl_ ? SSL_write(ssl_, Bytes.data() + done, int(Bytes.size() - done))
+                          : send(fd_, Bytes.data() + done, Bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    return true;
+  }
+  bool Send(TCommCommand& Command) { return Send(EncodeCommandFrame(Command)); }
+
+  // The next whole frame within Patience, with its size on the wire; false at the end, on
+  // silence or on bytes that are not a frame.
+  bool Read(TPeerReceived& Received, size_t& Size, Ms Patience) {
+    for (;;) {
+      const int64_t used = DecodeCommandFrame(buffer_.data(), buffer_.size(), Received.Command, Received.Params);
+      cut_ = cut_ || used < 0;
+      if (used < 0) return false;
+      if (used > 0) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + used);
+        Size = size_t(used);
+        return true;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if ((!ssl_ || SSL_pending(ssl_) == 0) && poll(&p, 1, int(Patience.count())) != 1) return false;
+      uint8_t block[65536];
+      const long n = ssl_ ? SSL_read(ssl_, block, sizeof block) : recv(fd_, block, sizeof block, 0);
+      closed_ = closed_ || n <= 0;
+      if (n <= 0) return false;
+      buffer_.insert(buffer_.end(), block, block + n);
+    }
+  }
+  // Reads until a frame of Command arrives; false when none came within 20 s.
+  bool ReadUntil(std::string_view Command, TPeerReceived& Received, size_t& Size) {
+    while (Read(Received, Size, Ms(20000))) {
+      if (Received.Command == Command) return true;
+    }
+    return false;
+  }
+  // Answers the challenge for the control level; true once granted.
+  bool LogIn() {
+    TPeerReceived r;
+    size_t size = 0;
+    if (!ReadUntil(CommandNameOf<TCommCommandAnalyticsLoginRequired>(), r, size)) return false;
+    TCommCommandAnalyticsLogin login;
+    login.CNOnce = "wire";
+    login.Version = r.Params.ReadStringParam("Version", true);
+    login.Auth = peer::LoginAuth(r.Params.ReadStringParam("NOnce", true), login.CNOnce, false, "");
+    return Send(login) && ReadUntil(CommandNameOf<TCommCommandAnalyticsLoginResponse>(), r, size) &&
+           r.Params.ReadStringParam("OK", true) == "True";
+  }
+
+private:
+  int fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  SSL* ssl_ = nullptr;
+  bool connected_ = false;
+  bool cut_ = false;
+  bool closed_ = false;
+  TBytes buffer_;
+};
+
+inline double Median(const std::vector<double>& Sorted) { return Sorted.empty() ? 0 : Sorted[Sorted.size() / 2]; }
+inline double Max(const std::vector<double>& Sorted) { return Sorted.empty() ? 0 : Sorted.back(); }
+
+// One test's server: a temporary registry (announcing off, two session threads, free
+// ports), and the daemon started from it inside the test's network namespace. The
+// daemon's allocator is told to keep little freed memory aside (AddressSanitizer's
+// quarantine), so resident memory follows what the server holds.
+class FaultTest : public ::testing::Test {
+protected:
+  FaultTest() {
+    SwitchAnnouncementOff();
+    TConfig scheduler;
+    scheduler.Open(kSessionSchedulerKey, true);
+    scheduler.WriteInteger(kSessionSchedulerThreadCountValue, 2);
+  }
+
+  // Runs Body inside a network namespace of its own, skipping the test with the reason
+  // where none can be made.
+  void InOwnNetwork(const std::function<void()>& Body) {
+    const std::string refused = InPrivateNetwork(Body);
+    if (!refused.empty()) GTEST_SKIP() << "the fault tests need a network namespace: " << refused;
+  }
+
+  // Starts the daemon on fresh ports; false (with a test failure) when it did not come up.
+  bool StartDaemon(DaemonOptions Options = {}) {
+    const std::vector<int32_t> ports = FreePorts(2);
+    port_ = ports[0];
+    tlsPort_ = ports[1];
+    StorePorts(port_, tlsPort_, useTls_);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Options.Environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                  ":quarantine_size_mb=16:thread_local_quarantine_size_kb=256");
+    daemon_ = std::make_unique<Daemon>(registry_.Dir(), std::move(Options));
+    EXPECT_TRUE(daemon_->Started());
+    const std::string ready = daemon_->Started() ? daemon_->Notification() : "";
+    EXPECT_EQ(ready, "READY=1") << daemon_->Errors();
+    return ready == "READY=1";
+  }
+
+  // The daemon is still running, and ends cleanly (no leak, no fault) on SIGTERM.
+  void ExpectCleanStop() {
+    ASSERT_TRUE(daemon_->Running()) << daemon_->EndText() << "\n" << daemon_->Errors();
+    EXPECT_EQ(daemon_->Stop(SIGTERM), 0) << daemon_->Errors();
+  }
+
+  Daemon& Server() { return *daemon_; }
+  int32_t Port() const { return port_; }
+  int32_t TlsPort() const { return tlsPort_; }
+
+  TempRegistry registry_;
+  bool useTls_ = false;
+
+private:
+  int32_t port_ = 0;
+  int32_t tlsPort_ = 0;
+  std::unique_ptr<Daemon> daemon_;
+};
+
+}  // namespace ostravix::faults

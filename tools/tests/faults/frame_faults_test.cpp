@@ -1,0 +1,347 @@
+// Broken, stalled and unread frames against the running program, while a steady client
+// streams a session beside them and must keep getting every answer in good time.
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "core/protocol/command_frame.h"
+#include "platform/async_socket.h"
+#include "tools/tests/faults/fault_test_support.h"
+
+namespace ostravix::faults {
+namespace {
+
+// --- one byte wrong ---------------------------------------------------------------------
+
+// The parts of an encoded frame a wrong byte may land in.
+enum class TFramePart { Head, Name, Block, Payload };
+
+// An encoded input-data frame with where its parts lie: head [0, 10) (magic, length,
+// version, name length), name, block (its length field and the parameter block around the
+// picture) and payload (the picture's bytes inside the block).
+struct TFrameLayout {
+  TBytes Bytes;
+  size_t NameEnd = 0, PayloadAt = 0, PayloadEnd = 0;
+
+  explicit TFrameLayout(const String& Session, const TBytes& Picture) {
+    TCommCommandAnalyticsSessionInputData frame;
+    frame.Name = Session;
+    frame.FrameType = peer::kJpegFrameType;
+    frame.FrameData = TPayloadBytes::View(Picture);
+    Bytes = EncodeCommandFrame(frame);
+    NameEnd = 10 + Bytes[9];
+    PayloadAt = size_t(std::search(Bytes.begin(), Bytes.end(), Picture.begin(), Picture.end()) - Bytes.begin());
+    PayloadEnd = PayloadAt + Picture.size();
+  }
+
+  // A position in Part, from the generator.
+  size_t PositionIn(TFramePart Part, std::mt19937& Random) const {
+    const auto in = [&](size_t From, size_t To) { return std::uniform_int_distribution<size_t>(From, To - 1)(Random); };
+    switch (Part) {
+      case TFramePart::Head:
+        return in(0, 10);
+      case TFramePart::Name:
+        return in(10, NameEnd);
+      case TFramePart::Payload:
+        return in(PayloadAt, PayloadEnd);
+      case TFramePart::Block: {
+        // The block around the payload, as one range.
+        const size_t at = in(NameEnd, NameEnd + (PayloadAt - NameEnd) + (Bytes.size() - PayloadEnd));
+        return at < PayloadAt ? at : at - PayloadAt + PayloadEnd;
+      }
+    }
+    return 0;
+  }
+};
+
+// The second connection of the one-byte test: logged in with a session of its own, so a
+// frame that survives its wrong byte goes all the way to the decoder and the engine.
+class Mutator {
+public:
+  explicit Mutator(int32_t Port) : port_(Port) {}
+
+  // Sends the frame and then a health request; answers whether the health answer came, so
+  // the server read past the wrong frame and kept the connection. Without it the connection
+  // is dropped (the server closed it, or waits for bytes a wrong length announced) and the
+  // next cycle logs in again.
+  bool SendAndProbe(const TBytes& Frame, std::string& Error) {
+    if (!client_) {
+      client_ = LoggedInClient(port_, Error, "target");
+      if (!client_) return false;
+      ++logins_;
+    }
+    TPeerConnection& connection = client_->Connection();
+    if (connection.SendBytes(Frame) && connection.Send<TCommCommandAnalyticsGetServerHealth>()) {
+      const auto deadline = TPeerClock::now() + Ms(300);
+      while (auto r = connection.Receive(deadline)) {
+        if (r->Command == CommandNameOf<TCommCommandOstravixHealth>()) return true;
+      }
+    }
+    client_.reset();
+    return false;
+  }
+  void Drop() { client_.reset(); }
+  int Logins() const { return logins_; }
+
+private:
+  int32_t port_;
+  std::unique_ptr<TPeerClient> client_;
+  int logins_ = 0;
+};
+
+uint32_t FaultSeed() {
+  const char* seed = std::getenv("OSTRAVIX_FAULT_SEED");
+  return seed ? uint32_t(std::strtoul(seed, nullptr, 10)) : 34;
+}
+
+TEST_F(FaultTest, OneWrongByteNeverHarmsTheServerOrAnotherSession) {
+  InOwnNetwork([&] {
+    ASSERT_TRUE(StartDaemon());
+    SteadyStream steady(Port());
+    ASSERT_EQ(steady.Error(), "");
+    steady.Start();
+
+    const int cycles = LongRun() ? 10000 : 500;
+    const int warmUp = 100;
+    const uint32_t seed = FaultSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (OSTRAVIX_FAULT_SEED)");
+    std::mt19937 random(seed);
+    std::vector<TFrameLayout> frames;
+    for (const TBytes& picture : Pictures()) frames.emplace_back("target", picture);
+    Mutator mutator(Port());
+    int64_t rssBefore = 0;
+    int survived = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+      if (cycle == warmUp) rssBefore = Server().RssKiB();
+      const TFrameLayout& frame = frames[size_t(cycle) % frames.size()];
+      const auto part = TFramePart(std::uniform_int_distribution<int>(0, 3)(random));
+      const size_t at = frame.PositionIn(part, random);
+      TBytes wrong = frame.Bytes;
+      wrong[at] ^= uint8_t(std::uniform_int_distribution<int>(1, 255)(random));
+      std::string error;
+      survived += mutator.SendAndProbe(wrong, error);
+      ASSERT_TRUE(Server().Running()) << "cycle " << cycle << ", byte " << at << ": " << Server().EndText() << "\n"
+                                      << Server().Errors();
+    }
+    mutator.Drop();
+    // The steady session is answered as before.
+    EXPECT_TRUE(steady.AwaitAnswers(3));
+    steady.Stop();
+    EXPECT_EQ(steady.Unanswered(), 0);
+    // Connections the server closed are gone once their sessions were freed.
+    std::this_thread::sleep_for(Ms(500));
+    const int64_t rssAfter = Server().RssKiB();
+    std::printf("one byte wrong: %d cycles, %d read past, %d logins; steady frames %d; RSS %lld -> %lld KiB\n",
+                cycles, survived, mutator.Logins(), steady.Frames(), (long long)rssBefore, (long long)rssAfter);
+    EXPECT_LE(double(rssAfter), double(rssBefore) * 1.10);
+    ExpectCleanStop();
+  });
+}
+
+// --- stalled and odd frames -------------------------------------------------------------
+
+// Frame bytes by hand: the head with any length field and name, then the block length.
+TBytes FrameHead(uint32_t LengthField, const std::string& Name, uint32_t BlockLength) {
+  TBytes bytes(kCommandFrameMagic, kCommandFrameMagic + 4);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(LengthField >> shift));
+  bytes.push_back(kCommandFrameVersion);
+  bytes.push_back(uint8_t(Name.size()));
+  bytes.insert(bytes.end(), Name.begin(), Name.end());
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(BlockLength >> shift));
+  return bytes;
+}
+
+struct StallCase {
+  const char* name;
+  bool login;
+  TBytes bytes;
+  int byteEveryMs;   // 0: all at once
+  bool answered;     // a health answer follows the bytes
+};
+
+std::vector<StallCase> StallCases() {
+  TCommCommandAnalyticsSessionInputData frame;
+  frame.Name = "steady";
+  frame.FrameData = TPayloadBytes::View(Pictures()[0]);
+  const TBytes whole = EncodeCommandFrame(frame);
+  const TBytes half(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+  const TBytes loginHalf(half.begin(), half.begin() + 30);
+  // Frame length = length field + 8.
+  const uint32_t largest = uint32_t(kDefaultMaxCommandFrameSize - 8);
+  const uint32_t largestBeforeLogin = 65536 - 8;
+  TBytes emptyName = FrameHead(6, "", 0);
+  const TBytes health = HealthRequest();
+  emptyName.insert(emptyName.end(), health.begin(), health.end());
+  return {
+      {"a frame cut short, then silence", true, half, 0, false},
+      {"a frame cut short before login, then silence", false, loginHalf, 0, false},
+      {"a length field at the maximum", true, FrameHead(largest, "TCommCommandAnalyticsSessionInputData", 0), 0,
+       false},
+      {"a length field at the maximum before login", false, FrameHead(largestBeforeLogin, "TCommCommandAnalyticsLogin", 0),
+       0, false},
+      {"an empty command name", true, emptyName, 0, true},
+      {"a slow sender", true, health, 100, true},
+  };
+}
+
+TEST_F(FaultTest, StalledAndOddFramesBlockNoThreadAndSlowNoOtherClient) {
+  InOwnNetwork([&] {
+    ASSERT_TRUE(StartDaemon());
+    SteadyStream steady(Port());
+    ASSERT_EQ(steady.Error(), "");
+    steady.Start();
+    ASSERT_TRUE(steady.AwaitAnswers(20));
+    const size_t attackFrom = steady.Answered();
+    const double calm = Median(steady.Latencies());
+
+    const std::vector<StallCase> cases = StallCases();
+    std::vector<std::string> outcomes(cases.size());
+    std::vector<std::thread> senders;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      senders.emplace_back([&, i] {
+        // Without a reader thread: the peer's reader would put its pongs between the bytes.
+        const StallCase& c = cases[i];
+        WirePeer wire(Port());
+        if (!wire.Connected() || (c.login && !wire.LogIn())) {
+          outcomes[i] = "no connection";
+          return;
+        }
+        bool sent = true;
+        if (c.byteEveryMs == 0) {
+          sent = wire.Send(c.bytes);
+        } else {
+          for (uint8_t byte : c.bytes) {
+            sent = sent && wire.Send(TBytes{byte});
+            std::this_thread::sleep_for(Ms(c.byteEveryMs));
+          }
+        }
+        TPeerReceived r;
+        size_t size = 0;
+        if (!sent) {
+          outcomes[i] = "could not send";
+        } else if (c.answered) {
+          if (!wire.ReadUntil(CommandNameOf<TCommCommandOstravixHealth>(), r, size)) outcomes[i] = "not answered";
+        } else {
+          // The server waits for the rest as long as the keep-alive lets it.
+          std::this_thread::sleep_for(Ms(5000));
+          while (wire.Read(r, size, Ms(0))) {
+          }
+          if (wire.Closed()) outcomes[i] = "closed";
+        }
+      });
+    }
+    // Meanwhile a new client logs in and is served at once.
+    std::this_thread::sleep_for(Ms(500));
+    const auto newcomer = TPeerClock::now();
+    std::string error;
+    auto fresh = LoggedInClient(Port(), error);
+    ASSERT_NE(fresh, nullptr) << error;
+    EXPECT_TRUE(fresh->RequestHealth());
+    const double newcomerSeconds = SecondsSince(newcomer);
+    for (std::thread& t : senders) t.join();
+
+    steady.Stop();
+    EXPECT_EQ(steady.Unanswered(), 0);
+    const std::vector<double> attacked = steady.Latencies(attackFrom);
+    std::printf("stalls: steady latency median %.3f s calm, %.3f s / max %.3f s under attack (%zu frames); "
+                "a new client logged in and was answered in %.3f s\n",
+                calm, Median(attacked), Max(attacked), attacked.size(), newcomerSeconds);
+    EXPECT_GT(attacked.size(), 10u);
+    EXPECT_LT(Max(attacked), std::max(2.0, 20 * calm));
+    EXPECT_LT(newcomerSeconds, 5.0);
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(outcomes[i], "") << cases[i].name;
+    ExpectCleanStop();
+  });
+}
+
+// --- a client that never reads -----------------------------------------------------------
+
+TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherClient) {
+  InOwnNetwork([&] {
+    ASSERT_TRUE(StartDaemon());
+    SteadyStream steady(Port());
+    ASSERT_EQ(steady.Error(), "");
+    steady.Start();
+    ASSERT_TRUE(steady.AwaitAnswers(20));
+    const double calm = Median(steady.Latencies());
+
+    // Logs in, makes its session and learns how large an answer to its requests is; then
+    // reads no more. Its requests are cheap for the server and their answers large: a
+    // session to delete under a long name that names none, answered with the name.
+    WirePeer sink(Port(), 64 * 1024);
+    ASSERT_TRUE(sink.Connected());
+    ASSERT_TRUE(sink.LogIn());
+    TPeerReceived r;
+    size_t size = 0;
+    TCommCommandAnalyticsCreateSession create("sink", *SessionConfiguration());
+    ASSERT_TRUE(sink.Send(create));
+    ASSERT_TRUE(sink.ReadUntil(CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>(), r, size));
+    TCommCommandAnalyticsDeleteSession deleteNone;
+    deleteNone.Name = String(256 * 1024, 'x');
+    const TBytes request = EncodeCommandFrame(deleteNone);
+    const auto deleteAnswer = CommandNameOf<TCommCommandAnalyticsDeleteSessionResponse>();
+    ASSERT_TRUE(sink.Send(request));
+    ASSERT_TRUE(sink.ReadUntil(deleteAnswer, r, size));
+    const size_t answerSize = size;
+
+    // Asks for twice as many answer bytes as the cap, in batches, each with a frame of its
+    // session and a pong (so the keep-alive leaves it to the end of the test).
+    const size_t cap = AsyncSocket::kDefaultMaxSendQueue;
+    const size_t requests = cap * 2 / answerSize;
+    const size_t perBatch = 8;
+    TBytes batch;
+    for (size_t i = 0; i < perBatch; ++i) batch.insert(batch.end(), request.begin(), request.end());
+    TFrameLayout frame("sink", Pictures()[1]);
+    batch.insert(batch.end(), frame.Bytes.begin(), frame.Bytes.end());
+    const TBytes pong = EncodeCommandFrame(CommandNameOf<TCommCommandAnalyticsPong>(), nullptr);
+    batch.insert(batch.end(), pong.begin(), pong.end());
+
+    const size_t floodFrom = steady.Answered();
+    const int64_t rssBefore = Server().RssKiB();
+    int64_t rssPeak = rssBefore;
+    const auto flood = TPeerClock::now();
+    size_t sent = 0;
+    for (; sent < requests; sent += perBatch) {
+      ASSERT_TRUE(sink.Send(batch)) << "after " << sent << " requests";
+      rssPeak = std::max(rssPeak, Server().RssKiB());
+    }
+    // Until the server has taken every byte, and a moment for the last requests.
+    while (sink.Unsent() > 0 && SecondsSince(flood) < 30) {
+      std::this_thread::sleep_for(Ms(100));
+      rssPeak = std::max(rssPeak, Server().RssKiB());
+    }
+    for (int i = 0; i < 10; ++i) {
+      std::this_thread::sleep_for(Ms(100));
+      rssPeak = std::max(rssPeak, Server().RssKiB());
+    }
+    const double floodSeconds = SecondsSince(flood);
+    const std::vector<double> flooded = steady.Latencies(floodFrom);
+    const int64_t growth = rssPeak - rssBefore;
+
+    // Read again: every frame whole, some answers missing, and the connection still served.
+    size_t answers = 0;
+    while (sink.Read(r, size, Ms(1000))) answers += r.Command == deleteAnswer;
+    EXPECT_FALSE(sink.Cut()) << "a frame reached the client cut";
+    ASSERT_TRUE(sink.Send(request));
+    const bool servedAfter = sink.ReadUntil(deleteAnswer, r, size);
+
+    steady.Stop();
+    std::printf("never reads: %zu requests of %zu-byte answers in %.1f s; %zu answered, %zu dropped; server RSS "
+                "%lld KiB before, peak +%lld KiB (cap %zu KiB); steady latency median %.3f s calm, max %.3f s over "
+                "%zu frames meanwhile\n",
+                sent, answerSize, floodSeconds, answers, sent - answers, (long long)rssBefore, (long long)growth,
+                cap >> 10, calm, Max(flooded), flooded.size());
+    // The queue's buffer, and while it grows the smaller one it replaces.
+    EXPECT_LE(growth, int64_t(cap * 2) >> 10) << "the server held more than one send queue's worth";
+    EXPECT_LT(answers, sent) << "the send queue never filled";
+    EXPECT_GT(answers, (cap / 2) / answerSize) << "far fewer answers than the queue holds";
+    EXPECT_TRUE(servedAfter) << "the connection was not served once it read again";
+    EXPECT_EQ(steady.Unanswered(), 0);
+    EXPECT_GT(flooded.size(), 5u);
+    EXPECT_LT(Max(flooded), std::max(2.0, 20 * calm));
+    ExpectCleanStop();
+  });
+}
+
+}  // namespace
+}  // namespace ostravix::faults
