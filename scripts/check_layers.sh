@@ -9,23 +9,29 @@ cd "$ROOT"
 
 layers=(base serialization config threading i18n net protocol)
 status=0
+files=()
 
-for i in "${!layers[@]}"; do
-  layer=${layers[$i]}
-  allowed="platform/"
-  for ((j = 0; j <= i; j++)); do allowed+="|core/${layers[$j]}/"; done
-  [ "$layer" = i18n ] && allowed+="|outside/localization\\.h"
-  while IFS= read -r file; do
-    test_allowed="$allowed"
-    case "$file" in */tests/*) test_allowed+="|core/tests/|platform/tests/" ;; esac
-    while IFS= read -r include; do
-      if ! grep -Eq "^(${test_allowed})" <<<"$include"; then
-        echo "$file includes \"$include\", outside the layers before ${layer}/" >&2
-        status=1
-      fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-  done < <(find "core/$layer" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \))
-done
+# One awk pass over every file of every layer (a process per include is slow on a busy
+# machine): the allowed prefixes follow from the layer's place in the list.
+while IFS= read -r -d '' file; do files+=("$file"); done < <(find "${layers[@]/#/core/}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0)
+awk -v layers="${layers[*]}" '
+  BEGIN { n = split(layers, order, " "); for (i = 1; i <= n; i++) rank[order[i]] = i }
+  FNR == 1 {
+    split(FILENAME, parts, "/"); layer = parts[2]; allowed = "^(platform/"
+    for (j = 1; j <= rank[layer]; j++) allowed = allowed "|core/" order[j] "/"
+    if (layer == "i18n") allowed = allowed "|outside/localization\\.h"
+    if (FILENAME ~ /\/tests\//) allowed = allowed "|core/tests/|platform/tests/"
+    allowed = allowed ")"
+  }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
+    include = $0; sub(/^[^"]*"/, "", include); sub(/".*/, "", include)
+    if (include !~ allowed) {
+      printf "%s includes \"%s\", outside the layers before %s/\n", FILENAME, include, layer > "/dev/stderr"
+      failed = 1
+    }
+  }
+  END { exit failed }
+' "${files[@]}" || status=1
 
 # Nothing may sit at the top of core/ but its CMake file and the module wiring.
 while IFS= read -r file; do
