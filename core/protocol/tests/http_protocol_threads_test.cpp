@@ -300,7 +300,10 @@ TEST_P(HttpProtocolTest, ABodyWithoutLengthEndsWhenTheServerCloses) {
   ASSERT_EQ(responses.size(), 1u);
   EXPECT_EQ(responses[0].Kind, rkBody);
   EXPECT_EQ(responses[0].Data, "first half, second half");
-  EXPECT_GE(reports.Disconnects(), 1);
+  // The close reports the body first and the disconnect right after it, on the socket's
+  // thread: the fetch may return between the two.
+  ASSERT_TRUE(reports.WaitForDisconnects(1));
+  EXPECT_EQ(reports.Disconnects(), 1);
 }
 
 TEST_P(HttpProtocolTest, TwoKeptAliveRequestsShareOneConnection) {
