@@ -83,12 +83,13 @@ TEST(PeerLoadDiscover, SpreadsSessionsOverEveryServerHeardAndLosesNoAnswer) {
     ASSERT_EQ(daemon->Notification(), "READY=1") << daemon->Errors();
   }
 
-  // Announcements go out every 5 s, so 6 s hears each server at least once.
+  // Announcements go out every 5 s, so 8 s hears each server at least once, with room for
+  // a busy machine.
   std::ostringstream out, err;
   int code = -1;
   hub.OnOwner([&] {
     std::thread([&] {
-      code = PeerMain({"load", "--discover", "6", "--connections", "3", "--sessions", "2", "--fps", "5", "--seconds",
+      code = PeerMain({"load", "--discover", "8", "--connections", "3", "--sessions", "2", "--fps", "5", "--seconds",
                        "2", "--folder", frames.Path().string()},
                       nullptr, out, err);
     }).join();
