@@ -11,8 +11,10 @@
 // Latency is the time from a frame's send to its answer. The answer names only the
 // session, and a frame replaced by a newer one before its turn is never answered, so each
 // answer is matched to the session's oldest frame still waiting: when the server keeps
-// up that is exact, and when it drops frames the figure is an upper bound. The count of
-// frames left without an answer is exact either way.
+// up that is exact; once it has dropped frames, the dropped ones stay at the front of
+// their sessions' queues and every later figure of those sessions is an upper bound
+// (too high by the frames dropped times the frame interval). The count of frames left
+// without an answer is exact either way.
 #pragma once
 
 #include <ostream>
