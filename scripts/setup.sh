@@ -21,6 +21,8 @@ packages=(
   iproute2
   # a second HTTP server for the HTTP client's tests
   python3
+  # the soak's plot (scripts/soak.sh)
+  python3-matplotlib
 )
 
 # The Media SDK 1.x exists for amd64 only; elsewhere the hardware decoder library is not built.

@@ -23,8 +23,10 @@ double TPeerClient::Seconds(TPeerClock::time_point At) const {
 std::optional<TPeerReceived> TPeerClient::Next(TPeerClock::time_point Deadline) {
   std::optional<TPeerReceived> r = connection_.Receive(Deadline);
   if (!r) return r;
-  out_ << FormatCommandLine(Seconds(r->At), r->Command, r->Params) << '\n';
-  out_.flush();
+  if (echo_) {
+    out_ << FormatCommandLine(Seconds(r->At), r->Command, r->Params) << '\n';
+    out_.flush();
+  }
   ++tally_.Received[r->Command];
   if (SameText(r->Command, CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>()) &&
       SameText(r->Params.ReadStringParam("Name", true), tally_.Session)) {

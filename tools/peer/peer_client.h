@@ -1,7 +1,7 @@
 // A logged-in conversation with the analytics server over one TPeerConnection: login,
 // sessions and frames, with every received command printed as a JSON line and counted.
-// The verbs are short sequences of these steps; a load run would hold many clients, each
-// with its own connection and output.
+// The verbs are short sequences of these steps; a load run holds many clients, each with
+// its own connection, with the printing switched off.
 #pragma once
 
 #include <chrono>
@@ -46,6 +46,9 @@ public:
   bool DeleteSession(const String& Name);
   bool RequestHealth();
 
+  // Off: received commands are counted but not printed (a load run has thousands a second).
+  void SetEcho(bool On) { echo_ = On; }
+
   // Called for every received command after it was printed (pictures are saved from here).
   std::function<void(TPeerReceived&)> OnReceived;
 
@@ -61,6 +64,7 @@ private:
   TPeerClock::duration answerTimeout_;
   TPeerConnection connection_;
   TPeerTally tally_;
+  bool echo_ = true;
 };
 
 }  // namespace ostravix::peer

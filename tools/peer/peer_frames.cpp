@@ -53,6 +53,7 @@ constexpr int kJpegQuality = 85;
 
 class TVideoFrames final : public TFrameSource {
 public:
+  TVideoFrames(int32_t Width, int32_t Height) : width_(Width), height_(Height) {}
   ~TVideoFrames() override {
     sws_freeContext(scaler_);
     av_frame_free(&frame_);
@@ -126,20 +127,21 @@ private:
       Error = "the video's picture size is out of range";
       return false;
     }
-    scaler_ = sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(frame_->format), w, h,
+    const int ow = width_ > 0 ? width_ : w, oh = height_ > 0 ? height_ : h;
+    scaler_ = sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(frame_->format), ow, oh,
                                    AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler_ == nullptr) {
       Error = "the video's pixel format cannot be converted";
       return false;
     }
-    rgb_.resize(static_cast<size_t>(w) * h * 3);
+    rgb_.resize(static_cast<size_t>(ow) * oh * 3);
     uint8_t* planes[4] = {rgb_.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {w * 3, 0, 0, 0};
+    int strides[4] = {ow * 3, 0, 0, 0};
     sws_scale(scaler_, frame_->data, frame_->linesize, 0, h, planes, strides);
     av_frame_unref(frame_);
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    if (tjCompress2(jpeg_, rgb_.data(), w, w * 3, h, TJPF_RGB, &out, &size, TJSAMP_420, kJpegQuality, 0) != 0) {
+    if (tjCompress2(jpeg_, rgb_.data(), ow, ow * 3, oh, TJPF_RGB, &out, &size, TJSAMP_420, kJpegQuality, 0) != 0) {
       tjFree(out);
       Error = "the frame does not encode as JPEG";
       return false;
@@ -155,6 +157,8 @@ private:
   AVFrame* frame_ = nullptr;
   SwsContext* scaler_ = nullptr;
   tjhandle jpeg_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
   int stream_ = -1;
   bool drained_ = false;
   TBytes rgb_;
@@ -190,8 +194,9 @@ std::unique_ptr<TFrameSource> OpenFolderFrames(const std::string& Folder, std::s
   return std::make_unique<TFolderFrames>(std::move(files));
 }
 
-std::unique_ptr<TFrameSource> OpenVideoFrames(const std::string& File, std::string& Error) {
-  auto source = std::make_unique<TVideoFrames>();
+std::unique_ptr<TFrameSource> OpenVideoFrames(const std::string& File, std::string& Error, int32_t Width,
+                                              int32_t Height) {
+  auto source = std::make_unique<TVideoFrames>(Width, Height);
   if (!source->Open(File, Error)) return nullptr;
   return source;
 }

@@ -29,8 +29,10 @@ public:
 // listed or holds no JPEG file.
 std::unique_ptr<TFrameSource> OpenFolderFrames(const std::string& Folder, std::string& Error);
 
-// The video's frames in decoding order, each re-encoded at quality 85; nullptr with Error
-// when the file has no decodable video stream.
-std::unique_ptr<TFrameSource> OpenVideoFrames(const std::string& File, std::string& Error);
+// The video's frames in decoding order, each re-encoded at quality 85 (scaled to Width x
+// Height when both are given); nullptr with Error when the file has no decodable video
+// stream.
+std::unique_ptr<TFrameSource> OpenVideoFrames(const std::string& File, std::string& Error, int32_t Width = 0,
+                                              int32_t Height = 0);
 
 }  // namespace ostravix::peer

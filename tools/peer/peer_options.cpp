@@ -28,6 +28,7 @@ std::optional<TPeerVerb> VerbFromName(std::string_view name) {
   if (name == "health") return TPeerVerb::Health;
   if (name == "create-session") return TPeerVerb::CreateSession;
   if (name == "stream") return TPeerVerb::Stream;
+  if (name == "load") return TPeerVerb::Load;
   return std::nullopt;
 }
 
@@ -45,6 +46,19 @@ bool ParseSeconds(std::string_view text, double& value) {
   return true;
 }
 
+// "WxH" with both sides positive and at most kMaxFrameSide.
+bool ParseSize(std::string_view text, int32_t& Width, int32_t& Height) {
+  const size_t x = text.find('x');
+  int32_t w = 0, h = 0;
+  if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h) ||
+      w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide) {
+    return false;
+  }
+  Width = w;
+  Height = h;
+  return true;
+}
+
 // One option with its value; false with Error for an unknown option or a bad value.
 bool ApplyOption(std::string_view name, const std::string& value, TPeerOptions& o, std::string& Error) {
   auto bad = [&] {
@@ -54,6 +68,7 @@ bool ApplyOption(std::string_view name, const std::string& value, TPeerOptions& 
   if (name == "--host") {
     if (value.empty()) return bad();
     o.Host = value;
+    o.HostGiven = true;
   } else if (name == "--port") {
     if (!ParseNumber(value, o.Port) || o.Port == 0) return bad();
   } else if (name == "--password-file") {
@@ -84,6 +99,18 @@ bool ApplyOption(std::string_view name, const std::string& value, TPeerOptions& 
     if (!ParseSeconds(value, o.Linger)) return bad();
   } else if (name == "--answer-timeout") {
     if (!ParseSeconds(value, o.AnswerTimeout) || o.AnswerTimeout == 0) return bad();
+  } else if (name == "--frame-size") {
+    if (!ParseSize(value, o.FrameWidth, o.FrameHeight)) return bad();
+  } else if (name == "--connections") {
+    if (!ParseNumber(value, o.Connections) || o.Connections <= 0 || o.Connections > kMaxLoadConnections) return bad();
+  } else if (name == "--sessions") {
+    if (!ParseNumber(value, o.Sessions) || o.Sessions <= 0 || o.Sessions > kMaxLoadSessions) return bad();
+  } else if (name == "--seconds") {
+    if (!ParseSeconds(value, o.RunSeconds) || o.RunSeconds == 0) return bad();
+  } else if (name == "--server-pid") {
+    if (!ParseNumber(value, o.ServerPid) || o.ServerPid <= 0) return bad();
+  } else if (name == "--discover") {
+    if (!ParseSeconds(value, o.Discover) || o.Discover == 0) return bad();
   } else {
     Error = "unknown option " + std::string(name);
     return false;
@@ -92,12 +119,37 @@ bool ApplyOption(std::string_view name, const std::string& value, TPeerOptions& 
 }
 
 bool CheckVerbOptions(TPeerOptions& o, std::string& Error) {
-  if (o.Verb == TPeerVerb::Stream && o.Folder.empty() == o.Video.empty()) {
-    Error = "stream needs exactly one of --folder DIR and --video FILE";
+  const bool frames = o.Verb == TPeerVerb::Stream || o.Verb == TPeerVerb::Load;
+  const TPeerOptions defaults;
+  if (frames && o.Folder.empty() == o.Video.empty()) {
+    Error = std::string(o.Verb == TPeerVerb::Load ? "load" : "stream") +
+            " needs exactly one of --folder DIR and --video FILE";
     return false;
   }
-  if (o.Verb != TPeerVerb::Stream && (!o.Folder.empty() || !o.Video.empty() || o.Lockstep || o.Fps != 0)) {
-    Error = "--folder, --video, --fps and --lockstep belong to stream";
+  if (!frames && (!o.Folder.empty() || !o.Video.empty() || o.Fps != 0 || o.FrameWidth != 0)) {
+    Error = "--folder, --video, --fps and --frame-size belong to stream and load";
+    return false;
+  }
+  if (o.Lockstep && o.Verb != TPeerVerb::Stream) {
+    Error = "--lockstep belongs to stream";
+    return false;
+  }
+  if (o.FrameWidth != 0 && o.Video.empty()) {
+    Error = "--frame-size scales --video pictures only";
+    return false;
+  }
+  const bool loadOnly = o.Connections != defaults.Connections || o.Sessions != defaults.Sessions ||
+                        o.RunSeconds != defaults.RunSeconds || o.ServerPid != 0 || o.Discover != 0;
+  if (o.Verb != TPeerVerb::Load && loadOnly) {
+    Error = "--connections, --sessions, --seconds, --server-pid and --discover belong to load";
+    return false;
+  }
+  if (o.Verb == TPeerVerb::Load && o.Discover != 0 && o.HostGiven) {
+    Error = "--discover finds the servers: it excludes --host";
+    return false;
+  }
+  if (o.Verb == TPeerVerb::Load && !(o.Fps > 0)) {
+    Error = "load needs --fps above 0";
     return false;
   }
   return true;
@@ -127,7 +179,7 @@ TPeerArguments ParsePeerArguments(const std::vector<std::string>& Args) {
   const auto verb = VerbFromName(Args[0]);
   if (!verb) {
     // Stray words are not quoted: one of them could be a password typed by mistake.
-    r.Error = "unknown verb (expected login, health, create-session or stream)";
+    r.Error = "unknown verb (expected login, health, create-session, stream or load)";
     return r;
   }
   r.Options.Verb = *verb;
@@ -173,6 +225,8 @@ std::string PeerUsage() {
          "  health          log in and print the server's health\n"
          "  create-session  log in, create a session, wait for results, delete it\n"
          "  stream          as create-session, sending frames from --folder or --video\n"
+         "  load            many sessions over many connections at a steady rate; prints\n"
+         "                  one JSON summary, and progress on stderr every second\n"
          "options:\n"
          "  --host HOST (127.0.0.1)  --port PORT (8610)\n"
          "  --admin                  log in as the administrator; the password comes from\n"
@@ -185,7 +239,17 @@ std::string PeerUsage() {
          "  --lockstep               wait for each frame's answer\n"
          "  --save-pictures DIR      keep the JPEG pictures of received events\n"
          "  --linger S (2)           seconds without results that end the wait\n"
-         "  --answer-timeout S (10)  seconds to wait for an answer\n";
+         "  --answer-timeout S (10)  seconds to wait for an answer\n"
+         "  --frame-size WxH         scale --video pictures before encoding them\n"
+         "load (needs --fps and --folder or --video; the frames are encoded once, at most\n"
+         "the first 250, and sent in a loop):\n"
+         "  --connections C (1)      connections, each logged in for control\n"
+         "  --sessions S (1)         sessions per connection, each at --fps\n"
+         "  --seconds T (10)         how long the frames flow\n"
+         "  --server-pid P           sample the server's CPU, memory and files from /proc\n"
+         "  --discover S             listen S seconds for announced servers instead of\n"
+         "                           --host, and spread the connections over them,\n"
+         "                           least loaded first\n";
 }
 
 bool ReadPeerPassword(const TPeerOptions& Options, const char* EnvValue, std::string& Password, std::string& Error) {

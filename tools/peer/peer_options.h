@@ -9,9 +9,15 @@
 
 namespace ostravix::peer {
 
-enum class TPeerVerb { Login, Health, CreateSession, Stream };
+enum class TPeerVerb { Login, Health, CreateSession, Stream, Load };
 
 enum class TPeerEngine { Quorvane, VCA };
+
+// Bounds of the load options: each connection holds a socket and a thread, and
+// --frame-size pictures are encoded in memory.
+inline constexpr int32_t kMaxLoadConnections = 1024;
+inline constexpr int32_t kMaxLoadSessions = 1024;
+inline constexpr int32_t kMaxFrameSide = 8192;
 
 struct TPeerOptions {
   TPeerVerb Verb = TPeerVerb::Login;
@@ -31,6 +37,16 @@ struct TPeerOptions {
   std::string SavePictures;      // folder for the JPEG pictures of received events
   double Linger = 2;             // seconds without results that end the wait after the last frame
   double AnswerTimeout = 10;     // seconds to wait for an answer the server owes
+  bool HostGiven = false;        // --host was named (load: it excludes --discover)
+  // stream and load: --video pictures scaled to this size before encoding; 0: as decoded
+  int32_t FrameWidth = 0;
+  int32_t FrameHeight = 0;
+  // load
+  int32_t Connections = 1;       // connections to open
+  int32_t Sessions = 1;          // sessions per connection
+  double RunSeconds = 10;        // how long the frames flow
+  int32_t ServerPid = 0;         // the server's process, sampled from /proc; 0: none
+  double Discover = 0;           // seconds to listen for announced servers; 0: --host
 };
 
 struct TPeerArguments {

@@ -9,6 +9,7 @@
 #include "tools/peer/peer_client.h"
 #include "tools/peer/peer_config_json.h"
 #include "tools/peer/peer_frames.h"
+#include "tools/peer/peer_load.h"
 
 namespace ostravix::peer {
 namespace {
@@ -69,7 +70,8 @@ int RunSessionVerb(TPeerClient& client, const TPeerOptions& o, std::ostream& Err
   std::string error;
   std::unique_ptr<TFrameSource> source;
   if (o.Verb == TPeerVerb::Stream) {
-    source = o.Folder.empty() ? OpenVideoFrames(o.Video, error) : OpenFolderFrames(o.Folder, error);
+    source = o.Folder.empty() ? OpenVideoFrames(o.Video, error, o.FrameWidth, o.FrameHeight)
+                              : OpenFolderFrames(o.Folder, error);
     if (!source) {
       Err << "ostravix-peer: " << error << '\n';
       return kPeerExitFailed;
@@ -112,6 +114,8 @@ int RunVerb(TPeerClient& client, const TPeerOptions& o, const std::string& Passw
     case TPeerVerb::CreateSession:
     case TPeerVerb::Stream:
       return RunSessionVerb(client, o, Err);
+    case TPeerVerb::Load:
+      break;  // RunLoad holds clients of its own
   }
   return kPeerExitFailed;
 }
@@ -119,6 +123,7 @@ int RunVerb(TPeerClient& client, const TPeerOptions& o, const std::string& Passw
 }  // namespace
 
 int RunPeer(const TPeerOptions& Options, const std::string& Password, std::ostream& Out, std::ostream& Err) {
+  if (Options.Verb == TPeerVerb::Load) return RunLoad(Options, Password, Out, Err);
   TPeerClient client(Out, TPeerClock::now(), Seconds(Options.AnswerTimeout));
   client.Tally().Session = Options.Session;
   if (!Options.SavePictures.empty()) {

@@ -57,6 +57,33 @@ TEST(PeerArguments, ReadsVerbsAndOptionsInBothForms) {
   EXPECT_EQ(o.PasswordFile, "pw");
 }
 
+TEST(PeerArguments, ReadsTheLoadOptions) {
+  const TPeerArguments r =
+      ParsePeerArguments({"load", "--connections", "8", "--sessions=8", "--fps", "2.5", "--seconds", "60", "--video",
+                          "v.avi", "--frame-size", "384x288", "--server-pid", "4242", "--discover=3"});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  const TPeerOptions& o = r.Options;
+  EXPECT_EQ(o.Verb, TPeerVerb::Load);
+  EXPECT_EQ(o.Connections, 8);
+  EXPECT_EQ(o.Sessions, 8);
+  EXPECT_DOUBLE_EQ(o.Fps, 2.5);
+  EXPECT_DOUBLE_EQ(o.RunSeconds, 60);
+  EXPECT_EQ(o.Video, "v.avi");
+  EXPECT_EQ(o.FrameWidth, 384);
+  EXPECT_EQ(o.FrameHeight, 288);
+  EXPECT_EQ(o.ServerPid, 4242);
+  EXPECT_DOUBLE_EQ(o.Discover, 3);
+  EXPECT_FALSE(o.HostGiven);
+
+  const TPeerArguments d = ParsePeerArguments({"load", "--folder", "f", "--fps", "1"});
+  ASSERT_TRUE(d.Ok) << d.Error;
+  EXPECT_EQ(d.Options.Connections, 1);
+  EXPECT_EQ(d.Options.Sessions, 1);
+  EXPECT_DOUBLE_EQ(d.Options.RunSeconds, 10);
+  EXPECT_EQ(d.Options.ServerPid, 0);
+  EXPECT_DOUBLE_EQ(d.Options.Discover, 0);
+}
+
 TEST(PeerArguments, DefaultsAreQuorvaneOnTheDefaultPortWithTwoSecondsLinger) {
   const TPeerArguments r = ParsePeerArguments({"create-session"});
   ASSERT_TRUE(r.Ok) << r.Error;
@@ -84,9 +111,24 @@ TEST(PeerArguments, RefusesMalformedCommandLines) {
       {{"login", "--admin=yes"}, "takes no value"},
       {{"stream"}, "exactly one of --folder"},
       {{"stream", "--folder", "a", "--video", "b"}, "exactly one of --folder"},
-      {{"login", "--folder", "a"}, "belong to stream"},
+      {{"login", "--folder", "a"}, "belong to stream and load"},
       {{"stream", "--folder", "a", "--linger", "-1"}, "--linger"},
       {{"stream", "--folder", "a", "--fps", "nan"}, "--fps"},
+      {{"load", "--fps", "5"}, "load needs exactly one of --folder"},
+      {{"load", "--folder", "a"}, "load needs --fps above 0"},
+      {{"load", "--folder", "a", "--fps", "5", "--lockstep"}, "--lockstep belongs to stream"},
+      {{"load", "--folder", "a", "--fps", "5", "--connections", "0"}, "--connections"},
+      {{"load", "--folder", "a", "--fps", "5", "--connections", "1025"}, "--connections"},
+      {{"load", "--folder", "a", "--fps", "5", "--sessions", "-2"}, "--sessions"},
+      {{"load", "--folder", "a", "--fps", "5", "--seconds", "0"}, "--seconds"},
+      {{"load", "--folder", "a", "--fps", "5", "--server-pid", "x1"}, "--server-pid"},
+      {{"load", "--folder", "a", "--fps", "5", "--discover", "3", "--host", "h"}, "excludes --host"},
+      {{"load", "--folder", "a", "--fps", "5", "--frame-size", "320x240"}, "scales --video pictures only"},
+      {{"load", "--video", "v", "--fps", "5", "--frame-size", "320"}, "--frame-size"},
+      {{"load", "--video", "v", "--fps", "5", "--frame-size", "0x240"}, "--frame-size"},
+      {{"load", "--video", "v", "--fps", "5", "--frame-size", "9000x240"}, "--frame-size"},
+      {{"stream", "--folder", "a", "--sessions", "4"}, "belong to load"},
+      {{"health", "--discover", "2"}, "belong to load"},
   };
   for (const auto& c : cases) {
     const TPeerArguments r = ParsePeerArguments(c.Args);

@@ -1,0 +1,35 @@
+// The load verb: Connections connections, each logged in with Sessions sessions, every
+// session sending the same pre-encoded JPEG frames in a loop at Fps for RunSeconds.
+//
+// A run goes: frames encoded once; the servers chosen (--host, or --discover: every
+// server heard, least loaded first); every connection logs in, creates its sessions and
+// waits for each session's ready notice (a frame sent before it is never answered); the
+// frames flow from one common start; each connection then waits until its frames are
+// answered, or until no answer has come for --linger seconds, and deletes its sessions.
+// A progress line goes to Err every second, the JSON summary (peer_load_stats.h) to Out.
+//
+// Latency is the time from a frame's send to its answer. The answer names only the
+// session, and a frame replaced by a newer one before its turn is never answered, so each
+// answer is matched to the session's oldest frame still waiting: when the server keeps
+// up that is exact; once it has dropped frames, the dropped ones stay at the front of
+// their sessions' queues and every later figure of those sessions is an upper bound
+// (too high by the frames dropped times the frame interval). The count of frames left
+// without an answer is exact either way.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "tools/peer/peer_options.h"
+
+namespace ostravix::peer {
+
+// At most this many frames are encoded and kept in memory; a longer source is cut.
+inline constexpr size_t kMaxLoadFrames = 250;
+
+// Exit codes as RunPeer's: 0 when every connection logged in, created its sessions and
+// streamed to the end (frames left unanswered show in the summary, not in the code); 1
+// when a login or a session was refused; 2 for anything else.
+int RunLoad(const TPeerOptions& Options, const std::string& Password, std::ostream& Out, std::ostream& Err);
+
+}  // namespace ostravix::peer

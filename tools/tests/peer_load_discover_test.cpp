@@ -1,0 +1,116 @@
+// The load verb against three real daemons, each in a network namespace of its own, joined
+// by a bridge in a fourth namespace where the load runs: it hears every server's
+// announcement, spreads its connections over them and gets an answer for every frame.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/config/config.h"
+#include "core/protocol/services_announcement_server.h"
+#include "core/tests/private_network.h"
+#include "platform/tests/loop_thread.h"
+#include "platform/tests/temp_registry.h"
+#include "server/tests/program_process.h"
+#include "tools/peer/peer_run.h"
+#include "tools/tests/peer_test_media.h"
+
+namespace ostravix::peer {
+namespace {
+
+using namespace testing_support;
+
+constexpr int kServers = 3;
+const std::string kBridge = "ldbr0";
+
+// The first failure of the steps, or "" when all passed.
+std::string FirstFailure(std::initializer_list<std::function<std::string()>> Steps) {
+  for (const auto& step : Steps) {
+    if (std::string failed = step(); !failed.empty()) return failed;
+  }
+  return "";
+}
+
+TEST(PeerLoadDiscover, SpreadsSessionsOverEveryServerHeardAndLosesNoAnswer) {
+  TempRegistry registry;
+  {
+    TConfig announcement;
+    announcement.Open(kServicesAnnouncementKey, true);
+    announcement.WriteBoolean("Activate", true);
+  }
+  test::TTempFolder frames("ostravix_load_discover");
+  for (int i = 0; i < 4; ++i) test::WriteFile(frames / ("f" + std::to_string(i) + ".jpg"), test::MakeJpeg(320, 240, i));
+
+  LoopThread hub;
+  std::array<LoopThread, kServers> hosts;
+  std::array<std::unique_ptr<Daemon>, kServers> daemons;
+  std::string refused = hub.OnOwner([] {
+    return FirstFailure({[] { return EnterPrivateNetwork(); },
+                         [] { return RunIp("link add " + kBridge + " type bridge mcast_snooping 0"); },
+                         [] { return ConfigureLink(kBridge, "10.213.0.1"); }});
+  });
+  for (int i = 0; i < kServers && refused.empty(); ++i) {
+    const std::string hostSide = "ldv" + std::to_string(i);
+    const std::string folder = registry.Dir() + "/daemon" + std::to_string(i);
+    std::filesystem::create_directories(folder);
+    refused = FirstFailure({
+        [&] { return hosts[i].OnOwner([] { return EnterPrivateNetwork(); }); },
+        [&] {
+          const pid_t tid = hosts[i].OnOwner([] { return gettid(); });
+          return hub.OnOwner([&] {
+            return FirstFailure({[&] { return LinkToPeerNetwork(tid, hostSide, "eth0"); },
+                                 [&] { return RunIp("link set " + hostSide + " master " + kBridge + " up"); }});
+          });
+        },
+        [&] {
+          return hosts[i].OnOwner([&] {
+            const std::string failed = ConfigureLink("eth0", "10.213.0." + std::to_string(11 + i));
+            if (failed.empty()) daemons[i] = std::make_unique<Daemon>(folder);
+            return failed;
+          });
+        },
+    });
+  }
+  if (!refused.empty()) GTEST_SKIP() << "the discovery test needs network namespaces and veth links: " << refused;
+  for (auto& daemon : daemons) {
+    ASSERT_TRUE(daemon->Started());
+    ASSERT_EQ(daemon->Notification(), "READY=1") << daemon->Errors();
+  }
+
+  // Announcements go out every 5 s, so 8 s hears each server at least once, with room for
+  // a busy machine.
+  std::ostringstream out, err;
+  int code = -1;
+  hub.OnOwner([&] {
+    std::thread([&] {
+      code = PeerMain({"load", "--discover", "8", "--connections", "3", "--sessions", "2", "--fps", "5", "--seconds",
+                       "2", "--folder", frames.Path().string()},
+                      nullptr, out, err);
+    }).join();
+    return 0;
+  });
+  ASSERT_EQ(code, 0) << err.str() << out.str();
+  const nlohmann::json summary = nlohmann::json::parse(out.str());
+  ASSERT_EQ(summary["servers"].size(), size_t(kServers)) << out.str();
+  for (const auto& server : summary["servers"]) {
+    EXPECT_EQ(server["connections"], 1) << server;
+    EXPECT_EQ(server["sessions"], 2) << server;
+    EXPECT_GT(server["frames_answered"].get<uint64_t>(), 0u) << server;
+    EXPECT_EQ(server["frames_answered"], server["frames_sent"]) << server;
+  }
+  EXPECT_GT(summary["frames_sent"].get<uint64_t>(), 0u);
+  EXPECT_EQ(summary["frames_answered"], summary["frames_sent"]) << out.str();
+  EXPECT_EQ(summary["frames_unanswered"], 0) << out.str();
+  EXPECT_EQ(summary["frames_failed"], 0) << out.str();
+  EXPECT_EQ(summary["answers"]["sidOK"], summary["frames_sent"]) << out.str();
+  for (auto& daemon : daemons) EXPECT_EQ(daemon->Stop(SIGTERM), 0) << daemon->Errors();
+}
+
+}  // namespace
+}  // namespace ostravix::peer
