@@ -3,6 +3,8 @@
 // a library no sanitizer instruments.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,5 +67,20 @@ private:
 
 // The capacity a GuardedFrame needs for frames of up to `size` bytes.
 inline size_t GuardedFrameCapacity(size_t size) { return size + kInterlaceBlock.size() + 1; }
+
+// The road targets' input: records of a 3-byte head, control (1) and length (2,
+// little-endian), then that many bytes, the length cut to what is left. Calls
+// Body(control, bytes, length) for at most MaxRecords records from Offset on.
+template <typename Body>
+void ForEachFrameRecord(const uint8_t* data, size_t size, size_t offset, int maxRecords, Body&& body) {
+  for (int n = 0; n < maxRecords && offset + 3 <= size; ++n) {
+    const uint8_t control = data[offset];
+    const size_t length =
+        std::min<size_t>(size_t(data[offset + 1]) | size_t(data[offset + 2]) << 8, size - offset - 3);
+    offset += 3;
+    body(control, data + offset, length);
+    offset += length;
+  }
+}
 
 }  // namespace ostravix::test

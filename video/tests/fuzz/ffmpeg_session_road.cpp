@@ -71,20 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!frame.Ok()) return 0;
   TDynamicVideoDecoder decoder;
   TFastDIB output;
-  size_t pos = 0;
-  for (int n = 0; n < kMaxFrames && pos + 3 <= size; ++n) {
-    const uint8_t control = data[pos];
-    const size_t length = std::min<size_t>(size_t(data[pos + 1]) | size_t(data[pos + 2]) << 8, size - pos - 3);
-    pos += 3;
+  test::ForEachFrameRecord(data, size, 0, kMaxFrames, [&](uint8_t control, const uint8_t* bytes, size_t length) {
     const bool codecsPresent = (control & 128) == 0;
     road.codecs.SetPresent(codecsPresent);
     road.utils.SetPresent((control & 64) == 0);
     if ((control & 32) && decoder.Decoder()) decoder.Decoder()->RequestRecreation();
     const uint16_t frameType = kFrameTypes[control & 15];
-    const TVideoFrame video = frame.Fill(control & 16, data + pos, length, frameType);
+    const TVideoFrame video = frame.Fill(control & 16, bytes, length, frameType);
     Check(FindFrameStartCode(video.Data, video.Len) == NaiveStartCode(video.Data, video.Len));
     const TDecodeResult result = decoder.DecodeVideoFrame(video, &output);
-    pos += length;
     Check(result == drOK || result == drNotEnoughData || result == drFailed);
     // With the library at hand a decoder is always found; a held one is of the frame's codec.
     if (codecsPresent) Check(decoder.Decoder() != nullptr);
@@ -94,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(decoder.Decoder() == nullptr && result == drFailed);
     }
     if (result == drOK) CheckPicture(output);
-  }
+  });
   road.codecs.SetPresent(true);
   road.utils.SetPresent(true);
   return 0;

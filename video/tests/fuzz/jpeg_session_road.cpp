@@ -59,11 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!frame.Ok()) return 0;
   TDynamicVideoDecoder decoder;
   TFastDIB output;
-  size_t pos = 0;
-  for (int n = 0; n < kMaxFrames && pos + 3 <= size; ++n) {
-    const uint8_t control = data[pos];
-    const size_t length = std::min<size_t>(size_t(data[pos + 1]) | size_t(data[pos + 2]) << 8, size - pos - 3);
-    pos += 3;
+  test::ForEachFrameRecord(data, size, 0, kMaxFrames, [&](uint8_t control, const uint8_t* bytes, size_t length) {
     road.ijl.SetPresent((control & 4) == 0);
     road.codec.SetPresent((control & 8) == 0);
     if ((control & 32) && decoder.Decoder()) decoder.Decoder()->RequestRecreation();
@@ -73,13 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       decoder.SetMinimumPictureSize(0, 0);
     }
     const uint16_t frameType = kFrameTypes[control & 3];
-    const TDecodeResult result = decoder.DecodeVideoFrame(frame.Fill(control & 16, data + pos, length, frameType), &output);
-    pos += length;
+    const TDecodeResult result = decoder.DecodeVideoFrame(frame.Fill(control & 16, bytes, length, frameType), &output);
     // The native decoder always serves JPEG; nothing here serves H.264.
     Check((decoder.Decoder() != nullptr) == (frameType != 300));
     Check(result == drOK || result == drFailed);
     if (result == drOK) CheckPicture(decoder.Decoder(), output);
-  }
+  });
   road.ijl.SetPresent(true);
   road.codec.SetPresent(true);
   return 0;

@@ -154,15 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!frame.Ok()) return 0;
   TDynamicVideoDecoder decoder;
   TFastDIB output;
-  size_t pos = 8;
-  for (int n = 0; n < kMaxFrames && pos + 3 <= size; ++n) {
-    const uint8_t control = data[pos];
-    const size_t length = std::min<size_t>(size_t(data[pos + 1]) | size_t(data[pos + 2]) << 8, size - pos - 3);
-    pos += 3;
+  test::ForEachFrameRecord(data, size, 8, kMaxFrames, [&](uint8_t control, const uint8_t* bytes, size_t length) {
     road.library.SetPresent((control & 4) == 0);
     if ((control & 8) && decoder.Decoder()) decoder.Decoder()->RequestRecreation();
-    const TVideoFrame video = frame.Fill(control & 2, data + pos, length, (control & 1) ? 501 : 500);
-    pos += length;
+    const TVideoFrame video = frame.Fill(control & 2, bytes, length, (control & 1) ? 501 : 500);
     const auto inside = road.dumps.Enter();
     std::error_code ignored;
     fs::remove(kMxPEGDebugFileName, ignored);
@@ -170,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TDecodeResult result = decoder.DecodeVideoFrame(video, &output);
     CheckFrame(video, result, before, *road.record(), script, output);
     if (decoder.Decoder()) Check(dynamic_cast<const TVideoDecoderMxPEG*>(decoder.Decoder()) != nullptr);
-  }
+  });
   road.library.SetPresent(true);
   return 0;
 }
