@@ -13,7 +13,8 @@ TPeerClient::TPeerClient(std::ostream& Out, TPeerClock::time_point Start, TPeerC
     : out_(Out), start_(Start), answerTimeout_(AnswerTimeout) {}
 
 bool TPeerClient::Connect(const std::string& Host, uint16_t Port, std::string& Error) {
-  return connection_.Connect(Host, Port, Error);
+  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(answerTimeout_).count();
+  return connection_.Connect(Host, Port, std::max<int64_t>(limit, 1), Error);
 }
 
 double TPeerClient::Seconds(TPeerClock::time_point At) const {
@@ -47,10 +48,14 @@ std::optional<TPeerReceived> TPeerClient::WaitFor(std::string_view Command,
 }
 
 void TPeerClient::Linger(TPeerClock::duration Quiet) {
+  // A server that never falls quiet still ends the wait, after ten quiet spells.
+  const auto last = TPeerClock::now() + 10 * Quiet;
   auto deadline = TPeerClock::now() + Quiet;
   while (auto r = Next(deadline)) {
     // The keep-alive never ends; only results keep the wait going.
-    if (!SameText(r->Command, CommandNameOf<TCommCommandAnalyticsPing>())) deadline = TPeerClock::now() + Quiet;
+    if (!SameText(r->Command, CommandNameOf<TCommCommandAnalyticsPing>())) {
+      deadline = std::min(TPeerClock::now() + Quiet, last);
+    }
   }
 }
 

@@ -17,7 +17,7 @@ namespace ostravix::peer {
 
 TPeerConnection::~TPeerConnection() { Close(); }
 
-bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, std::string& Error) {
+bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, int64_t TimeoutMs, std::string& Error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -31,7 +31,14 @@ bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, std::strin
   for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
     const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
+    // A host that drops the request (an announced address may be anything) costs at most
+    // the time limit, not the kernel's two minutes: Linux ends a blocking connect at the
+    // send timeout.
+    timeval limit{static_cast<time_t>(TimeoutMs / 1000), static_cast<suseconds_t>(TimeoutMs % 1000 * 1000)};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+      const timeval none{};
+      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
       fd_ = fd;
     } else {
       lastErrno = errno;

@@ -40,7 +40,8 @@ public:
   TPeerConnection& operator=(const TPeerConnection&) = delete;
 
   // Connects (IPv4 or IPv6, by name or address) and starts the reader. False with Error.
-  bool Connect(const std::string& Host, uint16_t Port, std::string& Error);
+  // Gives up on a connection not made within TimeoutMs.
+  bool Connect(const std::string& Host, uint16_t Port, int64_t TimeoutMs, std::string& Error);
 
   // One frame each, whole, under the send lock; false once the connection is gone.
   bool Send(TCommCommand& Command);
