@@ -204,7 +204,7 @@ void TConnection::CommCommandReceived(TCommCommand& Command) {
   }
 }
 
-bool TConnection::HandleAdminCommand(TCommCommand& Command) {
+void TConnection::HandleAdminCommand(TCommCommand& Command) {
   if (Is<TCommCommandAnalyticsGetServerConfig>(Command)) {
     SendServerConfig();
   } else if (Is<TCommCommandAnalyticsGetServerHealth>(Command)) {
@@ -213,10 +213,7 @@ bool TConnection::HandleAdminCommand(TCommCommand& Command) {
     HandleSetServerConfig(set->ServerConfig, false);
   } else if (Is<TCommCommandAnalyticsResetAdminPassword>(Command)) {
     if (owner_.Server()) HandleSetServerConfig(owner_.Server()->Config(), true);
-  } else {
-    return false;
-  }
-  return true;
+  }  // any other command is not served at this level
 }
 
 void TConnection::HandleSetServerConfig(const TOstravixConfig& Config, bool ResetPassword) {
@@ -248,7 +245,7 @@ void TConnection::HandleSetServerConfig(const TOstravixConfig& Config, bool Rese
   });
 }
 
-bool TConnection::HandleControlCommand(TCommCommand& Command) {
+void TConnection::HandleControlCommand(TCommCommand& Command) {
   if (Is<TCommCommandAnalyticsGetServerHealth>(Command)) {
     SendServerHealth();
   } else if (Is<TCommCommandAnalyticsCreateSession>(Command)) {
@@ -267,10 +264,7 @@ bool TConnection::HandleControlCommand(TCommCommand& Command) {
     if (TAnalyticsSession* session = sessions_->LocateSession(counter->Name)) {
       session->SetCounter(counter->ID, counter->Value);
     }
-  } else {
-    return false;
-  }
-  return true;
+  }  // any other command is not served at this level
 }
 
 // --- sessions -------------------------------------------------------------------------------

@@ -47,7 +47,6 @@ public:
 
   const String& NOnce() const { return nOnce_; }
   TOstravixAuthenticationLevel AuthenticationLevel() const { return level_; }
-  uint32_t LastPongTick() const { return lastPongTick_; }
   // Milliseconds since the last pong (or the creation), wrap-safe.
   uint32_t TicksSinceLastPong() const;
   // A refused login's answer is waiting for its delay.
@@ -75,8 +74,8 @@ private:
   bool LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) const;
   void OnLoginTimer();
   // Answers whether the command was one of the level's.
-  bool HandleAdminCommand(TCommCommand& Command);
-  bool HandleControlCommand(TCommCommand& Command);
+  void HandleAdminCommand(TCommCommand& Command);
+  void HandleControlCommand(TCommCommand& Command);
   void HandleSetServerConfig(const TOstravixConfig& Config, bool ResetPassword);
   void HandleCreateSession(TCommCommand& Command);
   void HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command);
