@@ -113,12 +113,12 @@ bool TPeerClient::CreateSession(const String& Name, const TAnalyticsEngineConfig
   return true;
 }
 
-bool TPeerClient::SendFrame(const String& Session, const TBytes& Jpeg) {
+bool TPeerClient::SendFrame(const String& Session, const TBytes& Data, int32_t FrameType) {
   TCommCommandAnalyticsSessionInputData frame;
   frame.Name = Session;
   frame.Timestamp = Now();
-  frame.FrameType = kJpegFrameType;
-  frame.FrameData = TPayloadBytes::View(Jpeg);
+  frame.FrameType = FrameType;
+  frame.FrameData = TPayloadBytes::View(Data);
   if (!connection_.Send(frame)) return false;
   ++tally_.FramesSent;
   return true;

@@ -12,6 +12,7 @@
 
 #include "server/engines/analytics_engine_configuration.h"
 #include "tools/peer/peer_connection.h"
+#include "tools/peer/peer_frames.h"
 #include "tools/peer/peer_output.h"
 
 namespace ostravix::peer {
@@ -40,7 +41,7 @@ public:
 
   // Requests and awaits the answer; true for crcOK.
   bool CreateSession(const String& Name, const TAnalyticsEngineConfigurationData& Configuration, std::string& Error);
-  bool SendFrame(const String& Session, const TBytes& Jpeg);
+  bool SendFrame(const String& Session, const TBytes& Data, int32_t FrameType = kJpegFrameType);
   // Awaits the input-data response for Session; false when none came in time.
   bool WaitFrameAnswer(const String& Session);
   bool DeleteSession(const String& Name);

@@ -3,9 +3,12 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "video/bitstream/h26x_syntax.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,17 +22,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HasJpegExtension(const fs::path& path) {
+constexpr int kNalIdrSlice = 5;
+
+TFolderKind KindOf(const fs::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".jpg" || ext == ".jpeg";
+  if (ext == ".jpg" || ext == ".jpeg") return TFolderKind::Jpeg;
+  if (ext == ".h264" || ext == ".264") return TFolderKind::H264;
+  return TFolderKind::None;
 }
 
 class TFolderFrames final : public TFrameSource {
 public:
-  explicit TFolderFrames(std::vector<std::string> files) : files_(std::move(files)) {}
+  TFolderFrames(std::vector<std::string> files, TFolderKind kind) : files_(std::move(files)), kind_(kind) {}
 
-  bool Next(TBytes& Jpeg, std::string& Error) override {
+  bool Next(TFrame& Frame, std::string& Error) override {
     if (next_ >= files_.size()) return false;
     const std::string& file = files_[next_++];
     std::ifstream in(file, std::ios::binary);
@@ -37,12 +44,14 @@ public:
       Error = "cannot read " + file;
       return false;
     }
-    Jpeg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Frame.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Frame.Type = kind_ == TFolderKind::H264 ? H264FrameTypeOf(Frame.Data) : kJpegFrameType;
     return true;
   }
 
 private:
   std::vector<std::string> files_;
+  TFolderKind kind_;
   size_t next_ = 0;
 };
 
@@ -91,10 +100,11 @@ public:
     return true;
   }
 
-  bool Next(TBytes& Jpeg, std::string& Error) override {
+  bool Next(TFrame& Frame, std::string& Error) override {
     while (true) {
       const int rc = avcodec_receive_frame(codec_, frame_);
-      if (rc == 0) return Encode(Jpeg, Error);
+      Frame.Type = kJpegFrameType;
+      if (rc == 0) return Encode(Frame.Data, Error);
       if (rc == AVERROR_EOF) return false;
       if (rc != AVERROR(EAGAIN)) {
         Error = "the video does not decode";
@@ -166,7 +176,17 @@ private:
 
 }  // namespace
 
-bool ListJpegFiles(const std::string& Folder, std::vector<std::string>& Files, std::string& Error) {
+int32_t H264FrameTypeOf(const TBytes& Unit) {
+  // The scan stops short of the last bytes, so a start code cut off at the end is no NAL;
+  // a 4-byte start code is a zero byte before a 3-byte one. A unit past INT_MAX bytes is
+  // scanned in its first INT_MAX, where any IDR slice's header is.
+  const int len = int(std::min<size_t>(Unit.size(), INT_MAX));
+  const bool idr = FindStartCode(Unit.data(), len, 0, [](uint8_t header) { return (header & 0x1F) == kNalIdrSlice; }) >= 0;
+  return idr ? kH264KeyFrameType : kH264FrameType;
+}
+
+bool ListFrameFiles(const std::string& Folder, std::vector<std::string>& Files, TFolderKind& Kind,
+                    std::string& Error) {
   std::error_code ec;
   fs::directory_iterator it(Folder, ec);
   if (ec) {
@@ -174,8 +194,16 @@ bool ListJpegFiles(const std::string& Folder, std::vector<std::string>& Files, s
     return false;
   }
   std::vector<fs::path> found;
+  Kind = TFolderKind::None;
   for (const fs::directory_entry& entry : it) {
-    if (entry.is_regular_file(ec) && HasJpegExtension(entry.path())) found.push_back(entry.path());
+    const TFolderKind kind = KindOf(entry.path());
+    if (kind == TFolderKind::None || !entry.is_regular_file(ec)) continue;
+    if (Kind != TFolderKind::None && kind != Kind) {
+      Error = Folder + " holds both JPEG and H.264 files: a folder's frames are of one kind";
+      return false;
+    }
+    Kind = kind;
+    found.push_back(entry.path());
   }
   std::sort(found.begin(), found.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
@@ -186,12 +214,13 @@ bool ListJpegFiles(const std::string& Folder, std::vector<std::string>& Files, s
 
 std::unique_ptr<TFrameSource> OpenFolderFrames(const std::string& Folder, std::string& Error) {
   std::vector<std::string> files;
-  if (!ListJpegFiles(Folder, files, Error)) return nullptr;
+  TFolderKind kind = TFolderKind::None;
+  if (!ListFrameFiles(Folder, files, kind, Error)) return nullptr;
   if (files.empty()) {
-    Error = Folder + " holds no JPEG file";
+    Error = Folder + " holds no JPEG (.jpg, .jpeg) or H.264 (.h264, .264) file";
     return nullptr;
   }
-  return std::make_unique<TFolderFrames>(std::move(files));
+  return std::make_unique<TFolderFrames>(std::move(files), kind);
 }
 
 std::unique_ptr<TFrameSource> OpenVideoFrames(const std::string& File, std::string& Error, int32_t Width,

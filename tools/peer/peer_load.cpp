@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,19 @@
 #include "tools/peer/peer_run.h"
 
 namespace ostravix::peer {
+
+size_t SessionStartFrame(const std::vector<TFrame>& Frames, size_t Wanted) {
+  if (Frames.empty()) return 0;
+  Wanted %= Frames.size();
+  for (size_t i = Wanted + 1; i-- > 0;) {
+    if (IsKeyFrame(Frames[i])) return i;
+  }
+  for (size_t i = Wanted + 1; i < Frames.size(); ++i) {
+    if (IsKeyFrame(Frames[i])) return i;
+  }
+  return Wanted;
+}
+
 namespace {
 
 using Clock = TPeerClock;
@@ -48,7 +62,7 @@ struct TLoadSession {
   String Name;
   size_t Index = 0;  // over the whole run: spreads the start times and the first frames
   Clock::time_point Due;
-  size_t NextFrame = 0;
+  size_t NextFrame = 0;  // counts on from the session's first frame; taken modulo the frames
   std::deque<Clock::time_point> Waiting;  // send times of the frames not yet answered
   bool Created = false;
   uint64_t Sent = 0;
@@ -57,7 +71,7 @@ struct TLoadSession {
 
 class TLoadConnection {
 public:
-  TLoadConnection(const TPeerOptions& o, const std::vector<TBytes>& Frames, TLoadShared& Shared, size_t Index,
+  TLoadConnection(const TPeerOptions& o, const std::vector<TFrame>& Frames, TLoadShared& Shared, size_t Index,
                   const TDiscoveredServer& Target)
       : o_(o), frames_(Frames), shared_(Shared), target_(Target), client_(sink_, Clock::now(), Seconds(o.AnswerTimeout)) {
     client_.SetEcho(false);
@@ -65,6 +79,7 @@ public:
       TLoadSession s;
       s.Index = Index * size_t(o.Sessions) + size_t(k);
       s.Name = "load-" + std::to_string(Index + 1) + "-" + std::to_string(k + 1);
+      s.NextFrame = SessionStartFrame(Frames, s.Index % Frames.size());
       sessions_.push_back(std::move(s));
     }
   }
@@ -112,7 +127,8 @@ public:
       if (s.Due >= End) return;
       while (auto r = client_.Next(s.Due)) Handle(*r);
       const auto now = Clock::now();
-      if (!client_.SendFrame(s.Name, frames_[(s.Index + s.NextFrame++) % frames_.size()])) {
+      const TFrame& frame = frames_[s.NextFrame++ % frames_.size()];
+      if (!client_.SendFrame(s.Name, frame.Data, frame.Type)) {
         return Fail("the connection closed while streaming");
       }
       s.Waiting.push_back(now);
@@ -191,7 +207,7 @@ private:
   }
 
   const TPeerOptions& o_;
-  const std::vector<TBytes>& frames_;
+  const std::vector<TFrame>& frames_;
   TLoadShared& shared_;
   TDiscoveredServer target_;
   std::ostringstream sink_;  // the client prints nothing: echo is off
@@ -203,12 +219,12 @@ private:
 };
 
 // The frames of --folder or --video, encoded once for every session to share.
-bool LoadFrames(const TPeerOptions& o, std::vector<TBytes>& Frames, std::string& Error) {
+bool LoadFrames(const TPeerOptions& o, std::vector<TFrame>& Frames, std::string& Error) {
   auto source = o.Folder.empty() ? OpenVideoFrames(o.Video, Error, o.FrameWidth, o.FrameHeight)
                                  : OpenFolderFrames(o.Folder, Error);
   if (!source) return false;
-  TBytes jpeg;
-  while (Frames.size() < kMaxLoadFrames && source->Next(jpeg, Error)) Frames.push_back(jpeg);
+  TFrame frame;
+  while (Frames.size() < kMaxLoadFrames && source->Next(frame, Error)) Frames.push_back(frame);
   if (!Error.empty()) return false;
   if (Frames.empty()) Error = "the source holds no frame";
   return !Frames.empty();
@@ -225,10 +241,10 @@ bool ChooseTargets(const TPeerOptions& o, std::vector<TDiscoveredServer>& Target
 }
 
 // Runs Step for every connection, each on a thread of its own, and waits for them all;
-// meanwhile, with Progress, prints the progress line every second.
+// meanwhile calls Watch every 50 ms.
 template <class F>
 void OnEveryConnection(std::vector<std::unique_ptr<TLoadConnection>>& Connections, F Step,
-                       const std::function<void()>& Progress = nullptr) {
+                       const std::function<void()>& Watch = nullptr) {
   std::atomic<size_t> done{0};
   std::vector<std::thread> threads;
   for (auto& c : Connections) {
@@ -237,14 +253,39 @@ void OnEveryConnection(std::vector<std::unique_ptr<TLoadConnection>>& Connection
       ++done;
     });
   }
-  auto next = Clock::now() + std::chrono::seconds(1);
-  while (Progress && done < Connections.size()) {
+  while (Watch && done < Connections.size()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (Clock::now() < next) continue;
-    Progress();
-    next += std::chrono::seconds(1);
+    Watch();
   }
   for (std::thread& t : threads) t.join();
+}
+
+// One end of the measured window: when, the server's sample and the counts so far.
+struct TWindowEdge {
+  Clock::time_point At;
+  TProcessSample Server;
+  uint64_t Sent = 0;
+  uint64_t Answered = 0;
+};
+
+TWindowEdge MarkWindow(const TPeerOptions& o, const TLoadShared& Shared) {
+  TWindowEdge e;
+  if (o.ServerPid != 0) e.Server = SampleProcess(o.ServerPid);
+  e.At = Clock::now();
+  e.Sent = Shared.Sent;
+  e.Answered = Shared.Answered;
+  return e;
+}
+
+void SetWindow(const TWindowEdge& Open, const TWindowEdge& Close, TLoadSummary& s) {
+  const long ticks = sysconf(_SC_CLK_TCK);
+  s.Measured.Seconds = SecondsBetween(Open.At, Close.At);
+  s.Measured.FramesSent = Close.Sent - Open.Sent;
+  s.Measured.FramesAnswered = Close.Answered - Open.Answered;
+  s.Start = Open.Server;
+  s.End = Close.Server;
+  s.Measured.ServerCpuSeconds = CpuSecondsBetween(s.Start, s.End, ticks);
+  s.CpuPercent = CpuPercentOfOneCore(s.Start, s.End, s.Measured.Seconds, ticks);
 }
 
 void Summarize(const std::vector<std::unique_ptr<TLoadConnection>>& Connections, const std::vector<TDiscoveredServer>& Targets,
@@ -285,7 +326,7 @@ int RunLoad(const TPeerOptions& o, const std::string& Password, std::ostream& Ou
     return summary.ExitCode;
   };
 
-  std::vector<TBytes> frames;
+  std::vector<TFrame> frames;
   std::string error;
   auto configuration = LoadEngineConfiguration(o, error);
   if (!configuration || !LoadFrames(o, frames, error)) {
@@ -306,9 +347,13 @@ int RunLoad(const TPeerOptions& o, const std::string& Password, std::ostream& Ou
   const bool ready = std::all_of(connections.begin(), connections.end(), [](const auto& c) { return c->Usable(); });
 
   if (ready) {
-    if (o.ServerPid != 0) summary.Start = SampleProcess(o.ServerPid);
+    // With no warm-up the window opens before the first frame, as the flow starts.
+    std::optional<TWindowEdge> open;
+    if (o.Warmup == 0) open = MarkWindow(o, shared);
     const auto start = Clock::now();
     const auto end = start + Seconds(o.RunSeconds);
+    const auto warm = start + Seconds(o.Warmup);
+    auto progress = start + std::chrono::seconds(1);
     OnEveryConnection(
         connections,
         [&](TLoadConnection& c) {
@@ -316,20 +361,21 @@ int RunLoad(const TPeerOptions& o, const std::string& Password, std::ostream& Ou
           c.Drain(Seconds(o.Linger));
         },
         [&] {
+          const auto now = Clock::now();
+          if (!open && now >= warm) open = MarkWindow(o, shared);
+          if (now < progress) return;
+          progress += std::chrono::seconds(1);
           TLatencySamples copy;
           {
             std::lock_guard lock(shared.Lock);
             copy = shared.Latencies;
           }
-          Err << FormatLoadProgress(SecondsBetween(start, Clock::now()), shared.Sent, shared.Answered,
-                                    copy.PercentileMs(99))
+          Err << FormatLoadProgress(SecondsBetween(start, now), shared.Sent, shared.Answered, copy.PercentileMs(99))
               << '\n';
         });
-    if (o.ServerPid != 0) {
-      summary.End = SampleProcess(o.ServerPid);
-      summary.CpuPercent =
-          CpuPercentOfOneCore(summary.Start, summary.End, SecondsBetween(start, Clock::now()), sysconf(_SC_CLK_TCK));
-    }
+    // Every connection ended before the warm-up did: the window is empty.
+    const TWindowEdge close = MarkWindow(o, shared);
+    SetWindow(open.value_or(close), close, summary);
   }
   OnEveryConnection(connections, [](TLoadConnection& c) { c.DeleteSessions(); });
   for (const auto& c : connections) {

@@ -1,12 +1,20 @@
 // The load verb: Connections connections, each logged in with Sessions sessions, every
-// session sending the same pre-encoded JPEG frames in a loop at Fps for RunSeconds.
+// session sending the same pre-encoded frames (JPEG pictures, or the H.264 access units of
+// a folder) in a loop at Fps for RunSeconds.
 //
 // A run goes: frames encoded once; the servers chosen (--host, or --discover: every
 // server heard, least loaded first); every connection logs in, creates its sessions and
 // waits for each session's ready notice (a frame sent before it is never answered); the
 // frames flow from one common start; each connection then waits until its frames are
 // answered, or until no answer has come for --linger seconds, and deletes its sessions.
-// A progress line goes to Err every second, the JSON summary (peer_load_stats.h) to Out.
+// The measured window opens --warmup seconds into the flow and closes when every
+// connection has drained. A progress line goes to Err every second, the JSON summary
+// (peer_load_stats.h) to Out.
+//
+// Sessions start at different frames of the loop, so the server does not see every
+// session carry the same picture at once. An H.264 session must start at a key frame to be
+// decodable, and the loop wraps from the last frame to the first, so an H.264 folder for a
+// load run should start with a key frame.
 //
 // Latency is the time from a frame's send to its answer. The answer names only the
 // session, and a frame replaced by a newer one before its turn is never answered, so each
@@ -19,13 +27,20 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "tools/peer/peer_frames.h"
 #include "tools/peer/peer_options.h"
 
 namespace ostravix::peer {
 
 // At most this many frames are encoded and kept in memory; a longer source is cut.
 inline constexpr size_t kMaxLoadFrames = 250;
+
+// The frame a session wanting to start at Wanted (taken modulo the frames) starts at: the
+// last key frame at or before it, else the first key frame after it (a loop whose frame 0
+// is no key frame), else Wanted itself (no key frame at all). Every JPEG is a key frame.
+size_t SessionStartFrame(const std::vector<TFrame>& Frames, size_t Wanted);
 
 // Exit codes as RunPeer's: 0 when every connection logged in, created its sessions and
 // streamed to the end (frames left unanswered show in the summary, not in the code); 1

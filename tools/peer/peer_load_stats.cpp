@@ -108,11 +108,15 @@ TProcessSample SampleProcess(int32_t Pid) {
   return s;
 }
 
+double CpuSecondsBetween(const TProcessSample& Start, const TProcessSample& End, long TicksPerSecond) {
+  if (!Start.Valid || !End.Valid || TicksPerSecond <= 0 || End.CpuTicks < Start.CpuTicks) return 0;
+  return static_cast<double>(End.CpuTicks - Start.CpuTicks) / static_cast<double>(TicksPerSecond);
+}
+
 double CpuPercentOfOneCore(const TProcessSample& Start, const TProcessSample& End, double Seconds,
                            long TicksPerSecond) {
-  if (!Start.Valid || !End.Valid || Seconds <= 0 || TicksPerSecond <= 0 || End.CpuTicks < Start.CpuTicks) return 0;
-  const double cpu = static_cast<double>(End.CpuTicks - Start.CpuTicks) / static_cast<double>(TicksPerSecond);
-  return cpu / Seconds * 100.0;
+  if (Seconds <= 0) return 0;
+  return CpuSecondsBetween(Start, End, TicksPerSecond) / Seconds * 100.0;
 }
 
 std::string FormatLoadSummary(const TLoadSummary& s) {
@@ -139,9 +143,15 @@ std::string FormatLoadSummary(const TLoadSummary& s) {
                     {"sessions_refused", s.SessionsRefused},
                     {"latency_ms", {{"p50", Round3(s.P50Ms)}, {"p99", Round3(s.P99Ms)}, {"max", Round3(s.MaxMs)}}},
                     {"servers", servers}};
+  const bool sampled = s.ServerPid != 0 && s.Start.Valid && s.End.Valid;
+  ordered_json measured = {{"seconds", Round3(s.Measured.Seconds)},
+                           {"frames_sent", s.Measured.FramesSent},
+                           {"frames_answered", s.Measured.FramesAnswered}};
+  if (sampled) measured["server_cpu_seconds"] = Round3(s.Measured.ServerCpuSeconds);
+  j["measured"] = measured;
   if (s.ServerPid != 0) {
-    ordered_json p = {{"pid", s.ServerPid}, {"readable", s.Start.Valid && s.End.Valid}};
-    if (s.Start.Valid && s.End.Valid) {
+    ordered_json p = {{"pid", s.ServerPid}, {"readable", sampled}};
+    if (sampled) {
       p["cpu_percent"] = std::round(s.CpuPercent * 10.0) / 10.0;
       p["rss_kb"] = StartEnd(s.Start.RssKb, s.End.RssKb);
       p["fds"] = StartEnd(uint64_t(s.Start.Fds), uint64_t(s.End.Fds));

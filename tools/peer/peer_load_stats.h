@@ -8,11 +8,20 @@
 //    "latency_ms":{"p50":4.1,"p99":12.3,"max":20.5},
 //    "servers":[{"host":"127.0.0.1","port":8610,"connections":8,"sessions":64,
 //                "frames_sent":3200,"frames_answered":3200}],
-//    "server_process":{"pid":123,"cpu_percent":95.2,"rss_kb":{"start":..,"end":..},
-//                      "fds":{"start":..,"end":..},"threads":{"start":..,"end":..}},
+//    "measured":{"seconds":8.1,"frames_sent":2560,"frames_answered":2560,
+//                "server_cpu_seconds":7.71},
+//    "server_process":{"pid":123,"readable":true,"cpu_percent":95.2,
+//                      "rss_kb":{"start":..,"end":..},"fds":{"start":..,"end":..},
+//                      "threads":{"start":..,"end":..}},
 //    "exit":0}
 //
-// "server_process" appears only with --server-pid.
+// "seconds" is the whole run; the other counts and the latencies cover the whole flow.
+// "measured" is the window that opens --warmup seconds after the flow starts (with no
+// warm-up, as it starts) and closes once every connection has drained its answers: its
+// frames were sent, or answered, inside it. "server_process" appears only with
+// --server-pid, and "server_cpu_seconds" (utime + stime over the window) only with it
+// and both samples read; the server is sampled at the window's two ends, so "cpu_percent"
+// (of one core) and the "start"/"end" figures are the window's too.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +70,8 @@ bool ParseProcStatTicks(std::string_view Stat, uint64_t& Ticks);
 bool ParseProcStatusValue(std::string_view Status, std::string_view Key, uint64_t& Value);
 // Reads /proc/<Pid>; Valid is false when the process cannot be read.
 TProcessSample SampleProcess(int32_t Pid);
+// The CPU time between two samples, in seconds; 0 unless both are valid.
+double CpuSecondsBetween(const TProcessSample& Start, const TProcessSample& End, long TicksPerSecond);
 // The CPU time between two samples as per cent of one core over Seconds of wall time.
 double CpuPercentOfOneCore(const TProcessSample& Start, const TProcessSample& End, double Seconds,
                            long TicksPerSecond);
@@ -72,6 +83,14 @@ struct TLoadServerTally {
   uint64_t Sessions = 0;  // created
   uint64_t FramesSent = 0;
   uint64_t FramesAnswered = 0;
+};
+
+// The measured window: its length and the frames sent and answered inside it.
+struct TLoadWindow {
+  double Seconds = 0;
+  uint64_t FramesSent = 0;
+  uint64_t FramesAnswered = 0;
+  double ServerCpuSeconds = 0;  // shown when the server's samples are
 };
 
 struct TLoadSummary {
@@ -88,8 +107,9 @@ struct TLoadSummary {
   std::map<std::string, uint64_t> Answers;  // by ResponseCode
   double P50Ms = 0, P99Ms = 0, MaxMs = 0;
   std::vector<TLoadServerTally> Servers;
+  TLoadWindow Measured;
   int32_t ServerPid = 0;
-  TProcessSample Start, End;
+  TProcessSample Start, End;  // at the measured window's ends
   double CpuPercent = 0;
   int ExitCode = 0;
 };

@@ -107,6 +107,8 @@ bool ApplyOption(std::string_view name, const std::string& value, TPeerOptions& 
     if (!ParseNumber(value, o.Sessions) || o.Sessions <= 0 || o.Sessions > kMaxLoadSessions) return bad();
   } else if (name == "--seconds") {
     if (!ParseSeconds(value, o.RunSeconds) || o.RunSeconds == 0) return bad();
+  } else if (name == "--warmup") {
+    if (!ParseSeconds(value, o.Warmup)) return bad();
   } else if (name == "--server-pid") {
     if (!ParseNumber(value, o.ServerPid) || o.ServerPid <= 0) return bad();
   } else if (name == "--discover") {
@@ -139,9 +141,14 @@ bool CheckVerbOptions(TPeerOptions& o, std::string& Error) {
     return false;
   }
   const bool loadOnly = o.Connections != defaults.Connections || o.Sessions != defaults.Sessions ||
-                        o.RunSeconds != defaults.RunSeconds || o.ServerPid != 0 || o.Discover != 0;
+                        o.RunSeconds != defaults.RunSeconds || o.Warmup != 0 || o.ServerPid != 0 ||
+                        o.Discover != 0;
   if (o.Verb != TPeerVerb::Load && loadOnly) {
-    Error = "--connections, --sessions, --seconds, --server-pid and --discover belong to load";
+    Error = "--connections, --sessions, --seconds, --warmup, --server-pid and --discover belong to load";
+    return false;
+  }
+  if (o.Warmup >= o.RunSeconds) {
+    Error = "--warmup must be below --seconds";
     return false;
   }
   if (o.Verb == TPeerVerb::Load && o.Discover != 0 && o.HostGiven) {
@@ -233,7 +240,9 @@ std::string PeerUsage() {
          "                           OSTRAVIX_ADMIN_PASSWORD or --password-file FILE\n"
          "  --engine quorvane|vca    (quorvane)  --config FILE  the engine record as JSON\n"
          "  --session NAME (peer)    --width W --height H  analysis size (320 x 240)\n"
-         "  --folder DIR             JPEG files, sent in name order\n"
+         "  --folder DIR             JPEG files (.jpg, .jpeg) or H.264 access units (.h264,\n"
+         "                           .264: one per file, Annex B; a unit with an IDR slice\n"
+         "                           goes as a key frame), sent in name order\n"
          "  --video FILE             a video, decoded and re-encoded as JPEG\n"
          "  --fps N                  pace the frames (0: as fast as allowed)\n"
          "  --lockstep               wait for each frame's answer\n"
@@ -242,10 +251,13 @@ std::string PeerUsage() {
          "  --answer-timeout S (10)  seconds to wait for an answer\n"
          "  --frame-size WxH         scale --video pictures before encoding them\n"
          "load (needs --fps and --folder or --video; the frames are encoded once, at most\n"
-         "the first 250, and sent in a loop):\n"
+         "the first 250, and sent in a loop; an H.264 folder should start with a key frame,\n"
+         "and each session starts at a key frame):\n"
          "  --connections C (1)      connections, each logged in for control\n"
          "  --sessions S (1)         sessions per connection, each at --fps\n"
          "  --seconds T (10)         how long the frames flow\n"
+         "  --warmup S (0)           the summary's \"measured\" window opens S seconds into\n"
+         "                           the flow (S below T) and closes once every answer is in\n"
          "  --server-pid P           sample the server's CPU, memory and files from /proc\n"
          "  --discover S             listen S seconds for announced servers instead of\n"
          "                           --host, and spread the connections over them,\n"

@@ -30,7 +30,7 @@ struct TPeerOptions {
   std::string Session = "peer";  // the analytics session's name
   int32_t Width = 320;           // the engine's analysis size
   int32_t Height = 240;
-  std::string Folder;            // stream: JPEG files, sent in name order
+  std::string Folder;            // stream and load: JPEG or H.264 files, sent in name order
   std::string Video;             // stream: a video file, re-encoded frame by frame as JPEG
   double Fps = 0;                // frames per second; 0 sends as fast as allowed
   bool Lockstep = false;         // wait for each frame's answer before the next
@@ -45,6 +45,7 @@ struct TPeerOptions {
   int32_t Connections = 1;       // connections to open
   int32_t Sessions = 1;          // sessions per connection
   double RunSeconds = 10;        // how long the frames flow
+  double Warmup = 0;             // seconds of the flow before the measured window opens
   int32_t ServerPid = 0;         // the server's process, sampled from /proc; 0: none
   double Discover = 0;           // seconds to listen for announced servers; 0: --host
 };

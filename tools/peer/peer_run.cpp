@@ -38,9 +38,9 @@ void SavePicture(TPeerClient& client, const std::string& Folder, TPeerReceived& 
 bool StreamFrames(TPeerClient& client, TFrameSource& source, const TPeerOptions& o, std::ostream& Err) {
   const auto interval = o.Fps > 0 ? Seconds(1.0 / o.Fps) : TPeerClock::duration::zero();
   auto due = TPeerClock::now();
-  TBytes jpeg;
+  TFrame frame;
   std::string error;
-  while (source.Next(jpeg, error)) {
+  while (source.Next(frame, error)) {
     if (interval > TPeerClock::duration::zero()) {
       // Print what arrives while waiting for the frame's turn.
       while (client.Next(due)) {
@@ -48,7 +48,7 @@ bool StreamFrames(TPeerClient& client, TFrameSource& source, const TPeerOptions&
       std::this_thread::sleep_until(due);
       due += interval;
     }
-    if (!client.SendFrame(o.Session, jpeg)) {
+    if (!client.SendFrame(o.Session, frame.Data, frame.Type)) {
       Err << "ostravix-peer: the connection closed while streaming\n";
       return false;
     }

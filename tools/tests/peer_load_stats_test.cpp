@@ -109,8 +109,10 @@ TEST(ProcFiles, CpuPercentIsOfOneCoreOverTheWallTime) {
   end.CpuTicks = 1400;
   EXPECT_DOUBLE_EQ(CpuPercentOfOneCore(start, end, 2.0, 100), 200.0);  // two cores busy
   EXPECT_DOUBLE_EQ(CpuPercentOfOneCore(start, end, 0, 100), 0);
+  EXPECT_DOUBLE_EQ(CpuSecondsBetween(start, end, 100), 4.0);
   end.Valid = false;
   EXPECT_DOUBLE_EQ(CpuPercentOfOneCore(start, end, 2.0, 100), 0);
+  EXPECT_DOUBLE_EQ(CpuSecondsBetween(start, end, 100), 0);
 }
 
 TEST(LoadSummary, CarriesEveryFigureAndTheServerProcessOnlyWithAPid) {
@@ -171,6 +173,45 @@ TEST(LoadSummary, CarriesEveryFigureAndTheServerProcessOnlyWithAPid) {
   const nlohmann::json gone = nlohmann::json::parse(FormatLoadSummary(s))["server_process"];
   EXPECT_EQ(gone["readable"], false);
   EXPECT_FALSE(gone.contains("rss_kb"));
+}
+
+TEST(LoadSummary, MeasuredWindowIsAlwaysThereAndItsServerCpuOnlyWithReadableSamples) {
+  TLoadSummary s;
+  s.Seconds = 10.5;
+  s.Connections = 1;
+  s.Sessions = 2;
+  s.Fps = 5;
+  s.FramesInLoop = 3;
+  s.FramesSent = 100;
+  s.FramesAnswered = 99;
+  s.FramesUnanswered = 1;
+  s.Answers = {{"sidOK", 99}};
+  s.P50Ms = 1.5;
+  s.P99Ms = 2.25;
+  s.MaxMs = 3;
+  s.Servers = {{"127.0.0.1", 8610, 1, 2, 100, 99}};
+  s.Measured = {8.0004, 80, 79, 7.71};
+  const std::string head =
+      R"({"command":"load-summary","seconds":10.5,"connections":1,"sessions":2,"fps":5.0,"frames_in_loop":3,)"
+      R"("frames_sent":100,"frames_answered":99,"answers":{"sidOK":99},"frames_failed":0,"frames_unanswered":1,)"
+      R"("sessions_refused":0,"latency_ms":{"p50":1.5,"p99":2.25,"max":3.0},"servers":[{"host":"127.0.0.1",)"
+      R"("port":8610,"connections":1,"sessions":2,"frames_sent":100,"frames_answered":99}],)";
+  EXPECT_EQ(FormatLoadSummary(s),
+            head + R"("measured":{"seconds":8.0,"frames_sent":80,"frames_answered":79},"exit":0})");
+
+  s.ServerPid = 77;
+  s.Start = {true, 100, 50000, 12, 9};
+  s.End = {true, 871, 52000, 13, 9};
+  s.CpuPercent = 96.375;
+  EXPECT_EQ(FormatLoadSummary(s),
+            head + R"("measured":{"seconds":8.0,"frames_sent":80,"frames_answered":79,"server_cpu_seconds":7.71},)"
+                   R"("server_process":{"pid":77,"readable":true,"cpu_percent":96.4,"rss_kb":{"start":50000,)"
+                   R"("end":52000},"fds":{"start":12,"end":13},"threads":{"start":9,"end":9}},"exit":0})");
+
+  s.End.Valid = false;  // the server went away
+  EXPECT_EQ(FormatLoadSummary(s),
+            head + R"("measured":{"seconds":8.0,"frames_sent":80,"frames_answered":79},)"
+                   R"("server_process":{"pid":77,"readable":false},"exit":0})");
 }
 
 TEST(LoadSummary, ProgressLineNamesSentAnsweredAndP99) {

@@ -60,7 +60,7 @@ TEST(PeerArguments, ReadsVerbsAndOptionsInBothForms) {
 TEST(PeerArguments, ReadsTheLoadOptions) {
   const TPeerArguments r =
       ParsePeerArguments({"load", "--connections", "8", "--sessions=8", "--fps", "2.5", "--seconds", "60", "--video",
-                          "v.avi", "--frame-size", "384x288", "--server-pid", "4242", "--discover=3"});
+                          "v.avi", "--frame-size", "384x288", "--server-pid", "4242", "--discover=3", "--warmup", "59.5"});
   ASSERT_TRUE(r.Ok) << r.Error;
   const TPeerOptions& o = r.Options;
   EXPECT_EQ(o.Verb, TPeerVerb::Load);
@@ -73,6 +73,7 @@ TEST(PeerArguments, ReadsTheLoadOptions) {
   EXPECT_EQ(o.FrameHeight, 288);
   EXPECT_EQ(o.ServerPid, 4242);
   EXPECT_DOUBLE_EQ(o.Discover, 3);
+  EXPECT_DOUBLE_EQ(o.Warmup, 59.5);
   EXPECT_FALSE(o.HostGiven);
 
   const TPeerArguments d = ParsePeerArguments({"load", "--folder", "f", "--fps", "1"});
@@ -82,6 +83,8 @@ TEST(PeerArguments, ReadsTheLoadOptions) {
   EXPECT_DOUBLE_EQ(d.Options.RunSeconds, 10);
   EXPECT_EQ(d.Options.ServerPid, 0);
   EXPECT_DOUBLE_EQ(d.Options.Discover, 0);
+  EXPECT_DOUBLE_EQ(d.Options.Warmup, 0);
+  EXPECT_DOUBLE_EQ(ParsePeerArguments({"load", "--folder", "f", "--fps", "1", "--warmup=0"}).Options.Warmup, 0);
 }
 
 TEST(PeerArguments, DefaultsAreQuorvaneOnTheDefaultPortWithTwoSecondsLinger) {
@@ -121,6 +124,14 @@ TEST(PeerArguments, RefusesMalformedCommandLines) {
       {{"load", "--folder", "a", "--fps", "5", "--connections", "1025"}, "--connections"},
       {{"load", "--folder", "a", "--fps", "5", "--sessions", "-2"}, "--sessions"},
       {{"load", "--folder", "a", "--fps", "5", "--seconds", "0"}, "--seconds"},
+      {{"load", "--folder", "a", "--fps", "5", "--warmup", "-1"}, "invalid value for --warmup"},
+      {{"load", "--folder", "a", "--fps", "5", "--warmup", "x"}, "invalid value for --warmup"},
+      {{"load", "--folder", "a", "--fps", "5", "--warmup", "inf"}, "invalid value for --warmup"},
+      {{"load", "--folder", "a", "--fps", "5", "--warmup", "nan"}, "invalid value for --warmup"},
+      {{"load", "--folder", "a", "--fps", "5", "--warmup", ""}, "invalid value for --warmup"},
+      {{"load", "--folder", "a", "--fps", "5", "--warmup", "10"}, "--warmup must be below --seconds"},
+      {{"load", "--folder", "a", "--fps", "5", "--seconds", "3", "--warmup", "4"}, "--warmup must be below --seconds"},
+      {{"stream", "--folder", "a", "--warmup", "1"}, "belong to load"},
       {{"load", "--folder", "a", "--fps", "5", "--server-pid", "x1"}, "--server-pid"},
       {{"load", "--folder", "a", "--fps", "5", "--discover", "3", "--host", "h"}, "excludes --host"},
       {{"load", "--folder", "a", "--fps", "5", "--frame-size", "320x240"}, "scales --video pictures only"},

@@ -1,5 +1,6 @@
 // The peer end to end against a stand-in server on a loopback port: every verb's main
-// path, refusals, and streaming JPEG files and a video in lockstep.
+// path, refusals, streaming JPEG files, H.264 units and a video in lockstep, and a short
+// load run over H.264 units.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "tools/peer/peer_run.h"
 #include "tools/tests/fake_analytics_server.h"
 #include "tools/tests/peer_run_support.h"
+#include "tools/tests/peer_test_h264.h"
 #include "tools/tests/peer_test_media.h"
 
 namespace ostravix::peer {
@@ -80,6 +82,64 @@ TEST(PeerStream, VideoInLockstepSendsEveryDecodedFrameAsJpeg) {
     EXPECT_EQ(h, 48);
   }
   EXPECT_EQ(seen.EngineType, atVCA);
+}
+
+TEST(PeerStream, H264FolderSendsEachUnitWithItsKeyFrameType) {
+  test::TTempFolder folder("ostravix_peer_stream_h264");
+  const auto units = test::MakeH264Folder(folder, 7, 3);
+  ASSERT_EQ(units.size(), 7u) << "libx264 is missing";
+  TFakeAnalyticsServer server({});
+  const TPeerRun r = RunPeerAgainst(server, {"stream", "--folder", folder.Path().string(), "--lockstep"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Summary()["responses"], json({{"sidOK", 7}}));
+  const auto& seen = server.Seen();
+  ASSERT_EQ(seen.Frames.size(), 7u);
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(seen.Frames[i], units[i].Data) << i;
+    EXPECT_EQ(seen.FrameTypes[i], units[i].Key ? 300 : 301) << i;
+  }
+  EXPECT_EQ(seen.FrameTypes[0], 300);
+}
+
+// A short load run of one session over an H.264 folder whose first file is no key frame:
+// the session starts at the first key frame, loops over the files in name order with each
+// unit's type, every frame is answered, and the measured window lies inside the flow.
+TEST(PeerLoad, H264SessionStartsAtAKeyFrameAndTheWindowCountsTheFramesInIt) {
+  test::TTempFolder folder("ostravix_peer_load_h264");
+  auto units = test::MakeH264Folder(folder, 6, 3);
+  ASSERT_EQ(units.size(), 6u) << "libx264 is missing";
+  ASSERT_TRUE(units[3].Key);
+  std::filesystem::remove(folder / "unit_00.h264");
+  units.erase(units.begin());
+  size_t first = 0;
+  while (!units[first].Key) ++first;
+
+  TFakeAnalyticsServer server({});
+  std::ostringstream out, err;
+  const int code = PeerMain({"load", "--port", std::to_string(server.Port()), "--folder", folder.Path().string(), "--fps",
+                             "40", "--seconds", "0.5", "--warmup", "0.2", "--linger", "5", "--answer-timeout", "30"},
+                            nullptr, out, err);
+  server.Join();
+  ASSERT_EQ(code, 0) << err.str() << out.str();
+  const json summary = json::parse(out.str());
+  const uint64_t sent = summary["frames_sent"];
+  ASSERT_GT(sent, 0u) << out.str();
+  EXPECT_EQ(summary["frames_answered"], sent);
+  EXPECT_EQ(summary["answers"], json({{"sidOK", sent}}));
+  EXPECT_EQ(summary["frames_in_loop"], units.size());
+  const auto& seen = server.Seen();
+  ASSERT_EQ(seen.Frames.size(), sent);
+  for (size_t i = 0; i < seen.Frames.size(); ++i) {
+    const auto& unit = units[(first + i) % units.size()];
+    EXPECT_EQ(seen.Frames[i], unit.Data) << i;
+    EXPECT_EQ(seen.FrameTypes[i], unit.Key ? 300 : 301) << i;
+  }
+  const json& measured = summary["measured"];
+  EXPECT_GT(measured["seconds"].get<double>(), 0) << measured;
+  EXPECT_LT(measured["seconds"].get<double>(), summary["seconds"].get<double>()) << out.str();
+  EXPECT_LE(measured["frames_sent"].get<uint64_t>(), sent) << measured;
+  EXPECT_LE(measured["frames_answered"].get<uint64_t>(), sent) << measured;
+  EXPECT_FALSE(measured.contains("server_cpu_seconds")) << measured;
 }
 
 TEST(PeerStream, WithoutLockstepEveryFrameIsStillAnsweredBeforeTheSessionIsDeleted) {
