@@ -1,6 +1,7 @@
 // The load verb against three real daemons, each in a network namespace of its own, joined
 // by a bridge in a fourth namespace where the load runs: it hears every server's
-// announcement, spreads its connections over them and gets an answer for every frame.
+// announcement, spreads its connections over them and gets an answer for every frame; then
+// loads one of them with H.264 units.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include "platform/tests/temp_registry.h"
 #include "server/tests/program_process.h"
 #include "tools/peer/peer_run.h"
+#include "tools/tests/peer_test_h264.h"
 #include "tools/tests/peer_test_media.h"
 
 namespace ostravix::peer {
@@ -109,6 +111,30 @@ TEST(PeerLoadDiscover, SpreadsSessionsOverEveryServerHeardAndLosesNoAnswer) {
   EXPECT_EQ(summary["frames_unanswered"], 0) << out.str();
   EXPECT_EQ(summary["frames_failed"], 0) << out.str();
   EXPECT_EQ(summary["answers"]["sidOK"], summary["frames_sent"]) << out.str();
+
+  // H.264 units from libx264 into the first server, sampled from /proc over a window
+  // after a warm-up: every unit is answered sidOK.
+  test::TTempFolder units("ostravix_load_discover_h264");
+  ASSERT_EQ(test::MakeH264Folder(units, 10, 5).size(), 10u) << "libx264 is missing";
+  std::ostringstream h264Out, h264Err;
+  hub.OnOwner([&] {
+    std::thread([&] {
+      code = PeerMain({"load", "--host", "10.213.0.11", "--port", std::to_string(summary["servers"][0]["port"].get<int>()),
+                       "--sessions", "3", "--fps", "10", "--seconds", "1.5", "--warmup", "0.5", "--server-pid",
+                       std::to_string(daemons[0]->Pid()), "--folder", units.Path().string()},
+                      nullptr, h264Out, h264Err);
+    }).join();
+    return 0;
+  });
+  ASSERT_EQ(code, 0) << h264Err.str() << h264Out.str();
+  const nlohmann::json h264 = nlohmann::json::parse(h264Out.str());
+  EXPECT_GT(h264["frames_sent"].get<uint64_t>(), 0u) << h264Out.str();
+  EXPECT_EQ(h264["answers"]["sidOK"], h264["frames_sent"]) << h264Out.str();
+  EXPECT_EQ(h264["frames_unanswered"], 0) << h264Out.str();
+  const nlohmann::json& measured = h264["measured"];
+  EXPECT_LE(measured["frames_sent"].get<uint64_t>(), h264["frames_sent"].get<uint64_t>()) << h264Out.str();
+  EXPECT_TRUE(measured.contains("server_cpu_seconds")) << h264Out.str();
+  EXPECT_EQ(h264["server_process"]["readable"], true) << h264Out.str();
   for (auto& daemon : daemons) EXPECT_EQ(daemon->Stop(SIGTERM), 0) << daemon->Errors();
 }
 
