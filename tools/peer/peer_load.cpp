@@ -36,6 +36,13 @@ size_t SessionStartFrame(const std::vector<TFrame>& Frames, size_t Wanted) {
   return Wanted;
 }
 
+TSessionStart SessionStart(const std::vector<TFrame>& Frames, size_t Index) {
+  if (Frames.empty()) return {};
+  const size_t wanted = Index % Frames.size();
+  const size_t frame = SessionStartFrame(Frames, wanted);
+  return {frame, wanted > frame ? wanted - frame : 0};
+}
+
 namespace {
 
 using Clock = TPeerClock;
@@ -63,6 +70,7 @@ struct TLoadSession {
   size_t Index = 0;  // over the whole run: spreads the start times and the first frames
   Clock::time_point Due;
   size_t NextFrame = 0;  // counts on from the session's first frame; taken modulo the frames
+  size_t Holdback = 0;   // frame intervals before the first frame (SessionStart)
   std::deque<Clock::time_point> Waiting;  // send times of the frames not yet answered
   bool Created = false;
   uint64_t Sent = 0;
@@ -79,7 +87,9 @@ public:
       TLoadSession s;
       s.Index = Index * size_t(o.Sessions) + size_t(k);
       s.Name = "load-" + std::to_string(Index + 1) + "-" + std::to_string(k + 1);
-      s.NextFrame = SessionStartFrame(Frames, s.Index % Frames.size());
+      const TSessionStart start = SessionStart(Frames, s.Index);
+      s.NextFrame = start.Frame;
+      s.Holdback = start.Holdback;
       sessions_.push_back(std::move(s));
     }
   }
@@ -118,7 +128,8 @@ public:
     const auto interval = Seconds(1.0 / o_.Fps);
     const size_t total = sessions_.size() * size_t(o_.Connections);
     for (TLoadSession& s : sessions_) {
-      s.Due = Start + std::chrono::duration_cast<Clock::duration>(interval * (double(s.Index) / double(total)));
+      s.Due = Start + std::chrono::duration_cast<Clock::duration>(
+                          interval * (double(s.Holdback) + double(s.Index) / double(total)));
     }
     while (true) {
       TLoadSession& s = *std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {

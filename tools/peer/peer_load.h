@@ -42,6 +42,16 @@ inline constexpr size_t kMaxLoadFrames = 250;
 // is no key frame), else Wanted itself (no key frame at all). Every JPEG is a key frame.
 size_t SessionStartFrame(const std::vector<TFrame>& Frames, size_t Wanted);
 
+// Where the run's Index-th session starts: at SessionStartFrame of its turn (Index modulo
+// the frames), held back by as many frame intervals as that key frame lies before its
+// turn, so that an H.264 session keeps its turn's timing and the sessions' key frames,
+// which cost the server most, fall at different times as real cameras' do.
+struct TSessionStart {
+  size_t Frame = 0;
+  size_t Holdback = 0;  // frame intervals to wait before the first frame
+};
+TSessionStart SessionStart(const std::vector<TFrame>& Frames, size_t Index);
+
 // Exit codes as RunPeer's: 0 when every connection logged in, created its sessions and
 // streamed to the end (frames left unanswered show in the summary, not in the code); 1
 // when a login or a session was refused; 2 for anything else.

@@ -252,7 +252,7 @@ std::string PeerUsage() {
          "  --frame-size WxH         scale --video pictures before encoding them\n"
          "load (needs --fps and --folder or --video; the frames are encoded once, at most\n"
          "the first 250, and sent in a loop; an H.264 folder should start with a key frame,\n"
-         "and each session starts at a key frame):\n"
+         "and each session starts at a key frame, their key frames at different times):\n"
          "  --connections C (1)      connections, each logged in for control\n"
          "  --sessions S (1)         sessions per connection, each at --fps\n"
          "  --seconds T (10)         how long the frames flow\n"

@@ -35,5 +35,25 @@ TEST(LoadStart, AnH264SessionStartsAtTheLastKeyFrameAtOrBeforeItsTurn) {
   }
 }
 
+TEST(LoadStart, AnH264SessionStartingAtAnEarlierKeyFrameKeepsItsTurnsTiming) {
+  struct TCase {
+    std::string Loop;
+    size_t Index;
+    size_t Frame, Holdback;
+  };
+  const std::vector<TCase> cases = {
+      {"JJJJ", 2, 2, 0},    {"JJJJ", 5, 1, 0},                        // JPEG sessions start on their turn
+      {"KDDKDD", 0, 0, 0},  {"KDDKDD", 2, 0, 2}, {"KDDKDD", 5, 3, 2},  // key frames a turn apart
+      {"KDDKDD", 8, 0, 2},                                            // past the loop's length
+      {"DDKDK", 1, 2, 0},   {"DDKDK", 3, 2, 1},                       // before the first key frame: none
+      {"DDD", 2, 2, 0},     {"", 4, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    const TSessionStart start = SessionStart(LoopOf(c.Loop), c.Index);
+    EXPECT_EQ(start.Frame, c.Frame) << c.Loop << " session " << c.Index;
+    EXPECT_EQ(start.Holdback, c.Holdback) << c.Loop << " session " << c.Index;
+  }
+}
+
 }  // namespace
 }  // namespace ostravix::peer
