@@ -14,6 +14,7 @@ namespace {
 struct Pair {
   std::string ours, reference;
   double maxTimeRatio;
+  double budgetNanoseconds = 0;  // when set, the reference is this fixed time
 };
 
 std::vector<Pair>& Pairs() {
@@ -21,8 +22,9 @@ std::vector<Pair>& Pairs() {
   return pairs;
 }
 
-// Prints as the console reporter does and remembers each run's real time per iteration,
-// and the median of repeated runs (under "<name>_median").
+// Prints as the console reporter does and remembers each run's real time per iteration in
+// nanoseconds, whatever unit the benchmark reports in, and the median of repeated runs
+// (under "<name>_median").
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -30,12 +32,12 @@ public:
     for (const auto& run : runs) {
       if (run.error_occurred || run.iterations <= 0) continue;
       if (run.run_type == Run::RT_Iteration) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times[run.benchmark_name()] = Nanoseconds(run);
       } else if (run.aggregate_name == "median") {
         // Keyed by function and arguments only, without the repetition settings.
         std::string name = run.run_name.function_name;
         if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-        times[name + "_median"] = run.GetAdjustedRealTime();
+        times[name + "_median"] = Nanoseconds(run);
       }
     }
   }
@@ -47,12 +49,22 @@ public:
   }
 
   std::map<std::string, double> times;
+
+private:
+  static double Nanoseconds(const Run& run) {
+    return run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
 };
 
 }  // namespace
 
 void Compare(const std::string& ours, const std::string& reference, double maxTimeRatio) {
   Pairs().push_back({ours, reference, maxTimeRatio});
+}
+
+void CompareWithBudget(const std::string& ours, double budgetSeconds, const std::string& budgetName,
+                       double maxTimeRatio) {
+  Pairs().push_back({ours, budgetName, maxTimeRatio, budgetSeconds * 1e9});
 }
 
 }  // namespace ostravix::bench
@@ -67,9 +79,15 @@ int main(int argc, char** argv) {
 
   for (const auto& p : Pairs()) {
     auto a = reporter.Find(p.ours);
-    auto b = reporter.Find(p.reference);
-    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
-    const double ratio = a->second / b->second;
+    if (a == reporter.times.end()) continue;
+    double reference = p.budgetNanoseconds;
+    if (reference == 0) {
+      auto b = reporter.Find(p.reference);
+      if (b == reporter.times.end()) continue;
+      reference = b->second;
+    }
+    if (reference <= 0) continue;
+    const double ratio = a->second / reference;
     std::printf("ratio %-50s / %-40s = %.2f (goal <= %.2f) %s\n", p.ours.c_str(), p.reference.c_str(), ratio,
                 p.maxTimeRatio, ratio <= p.maxTimeRatio ? "met" : "MISSED");
   }

@@ -31,6 +31,7 @@
 #include "analytics-lib/analytics_instance.h"
 #include "bench/bench_compare.h"
 #include "bench/private_registry.h"
+#include "bench/street_clip.h"
 #include "platform/fast_dib.h"
 #include "video/dynamic_video_decoder.h"
 #include "video/image_helpers.h"
@@ -40,41 +41,9 @@ using namespace ostravix;
 
 namespace {
 
-constexpr const char* kVideo = "/usr/share/doc/opencv-doc/examples/data/vtest.avi";
 constexpr int kEngineWidth = 320, kEngineHeight = 240;
 constexpr int kTimedFrames = 40;
 constexpr int kBilinear = 1;
-
-// The clip's frames one by one, scaled to width x height and encoded as a camera would.
-class ClipJPEGs {
-public:
-  ClipJPEGs(int width, int height, int quality = 85)
-      : size_(width, height), quality_(quality), video_(kVideo), tj_(tjInitCompress()) {}
-  ~ClipJPEGs() { tjDestroy(tj_); }
-  ClipJPEGs(const ClipJPEGs&) = delete;
-  ClipJPEGs& operator=(const ClipJPEGs&) = delete;
-
-  bool Opened() const { return video_.isOpened(); }
-  // The next frame's JPEG; false at the clip's end.
-  bool Next(std::vector<uint8_t>& jpeg) {
-    if (!video_.read(frame_)) return false;
-    cv::resize(frame_, scaled_, size_, 0, 0, cv::INTER_LINEAR);
-    unsigned char* out = nullptr;
-    unsigned long length = 0;
-    const bool ok = tjCompress2(tj_, scaled_.data, scaled_.cols, int(scaled_.step), scaled_.rows, TJPF_BGR, &out,
-                                &length, TJSAMP_420, quality_, 0) == 0;
-    if (ok) jpeg.assign(out, out + length);
-    tjFree(out);
-    return ok;
-  }
-
-private:
-  cv::Size size_;
-  int quality_;
-  cv::VideoCapture video_;
-  tjhandle tj_;
-  cv::Mat frame_, scaled_;
-};
 
 TVideoFrame FrameOf(const std::vector<uint8_t>& jpeg) {
   TVideoFrame frame;
@@ -107,7 +76,7 @@ void StartVideo() {
 void TimedRoad(benchmark::State& state, bool scaled) {
   StartVideo();
   std::vector<std::vector<uint8_t>> jpegs;
-  ClipJPEGs clip(int(state.range(0)), int(state.range(1)));
+  bench::TStreetClipJPEGs clip(int(state.range(0)), int(state.range(1)));
   if (!clip.Opened()) return state.SkipWithError("sample video not found");
   for (std::vector<uint8_t> jpeg; int(jpegs.size()) < kTimedFrames && clip.Next(jpeg);) jpegs.push_back(jpeg);
   Road road(scaled);
@@ -130,7 +99,7 @@ void BM_ScaledRoad(benchmark::State& state) { TimedRoad(state, true); }
 void BM_TurboJPEGScaledOpenCVResize(benchmark::State& state) {
   cv::setNumThreads(0);
   std::vector<std::vector<uint8_t>> jpegs;
-  ClipJPEGs clip(int(state.range(0)), int(state.range(1)));
+  bench::TStreetClipJPEGs clip(int(state.range(0)), int(state.range(1)));
   if (!clip.Opened()) return state.SkipWithError("sample video not found");
   for (std::vector<uint8_t> jpeg; int(jpegs.size()) < kTimedFrames && clip.Next(jpeg);) jpegs.push_back(jpeg);
   const int scale = state.range(0) == 1920 ? 4 : 2;
@@ -359,7 +328,7 @@ void BM_AnalyticsOnBothRoads(benchmark::State& state) {
   StartVideo();
   const int width = int(state.range(0)), height = int(state.range(1));
   for (auto _ : state) {
-    ClipJPEGs clip(width, height), clip84(width, height, 84);
+    bench::TStreetClipJPEGs clip(width, height), clip84(width, height, 84);
     if (!clip.Opened()) return state.SkipWithError("sample video not found");
     analytics::FakeAnalyticsClock clock(1000000);
     analytics::ScopedAnalyticsClock scoped(clock);

@@ -91,6 +91,18 @@ void FillScene(AVFrame* frame, int index) {
   }
 }
 
+// One packed 8-bit I420 picture into the frame's planes.
+void CopyI420(AVFrame* frame, const std::vector<uint8_t>& picture) {
+  const uint8_t* from = picture.data();
+  for (int plane = 0; plane < 3; ++plane) {
+    const int width = plane == 0 ? frame->width : (frame->width + 1) / 2;
+    const int height = plane == 0 ? frame->height : (frame->height + 1) / 2;
+    for (int y = 0; y < height; ++y, from += width) {
+      std::memcpy(frame->data[plane] + ptrdiff_t(y) * frame->linesize[plane], from, size_t(width));
+    }
+  }
+}
+
 void FillPicture(AVFrame* frame, int index, TTestPattern pattern) {
   switch (pattern) {
     case TTestPattern::Quadrants: FillQuadrants(frame); break;
@@ -137,9 +149,14 @@ std::vector<TTestPacket> EncodeTestPackets(const TTestEncoding& Encoding) {
     frame->width = Encoding.Width;
     frame->height = Encoding.Height;
     if (av_frame_get_buffer(frame, 0) == 0) {
-      for (int i = 0; i < Encoding.Frames; ++i) {
+      const int frames = Encoding.Pictures != nullptr ? int(Encoding.Pictures->size()) : Encoding.Frames;
+      for (int i = 0; i < frames; ++i) {
         if (av_frame_make_writable(frame) != 0) break;
-        FillPicture(frame, i, Encoding.Pattern);
+        if (Encoding.Pictures != nullptr) {
+          CopyI420(frame, (*Encoding.Pictures)[size_t(i)]);
+        } else {
+          FillPicture(frame, i, Encoding.Pattern);
+        }
         frame->pts = i;
         if (avcodec_send_frame(ctx, frame) != 0) break;
         Collect(ctx, packet, pictures);

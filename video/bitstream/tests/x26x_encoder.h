@@ -28,6 +28,9 @@ struct TTestEncoding {
   int KeyInterval = 0;  // pictures from one key frame to the next; 0: the encoder's default
   int BitRate = 0;      // bits per second; 0: the encoder's default
   const char* Preset = "ultrafast";  // libx264's and libx265's
+  // When given, the pictures themselves (8-bit I420: Y, then U, then V, each plane packed),
+  // one per frame, in place of Pattern; Frames is then their count.
+  const std::vector<std::vector<uint8_t>>* Pictures = nullptr;
 };
 
 struct TTestPacket {

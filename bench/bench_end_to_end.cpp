@@ -1,0 +1,414 @@
+// The whole server as a site runs it, sized in sessions per core.
+//
+// BM_ServerRoad/<codec>/<size>: the daemon of this build (`ostravix`, release, from the
+// program folder) with a registry of its own on a free loopback port, fed by the load tool
+// (`ostravix-peer load`): 16 sessions over 4 connections, each at 10 fps, every session with
+// the same QRVAnalytics configuration (one abandoned-object zone over the whole picture,
+// 5 s alarm, faces off). The frames are OpenCV's street clip scaled to the camera's size,
+// encoded as JPEG (quality 85) or H.264 (libx264, a key frame every 2 s), made at run time
+// into a folder the load tool sends in a loop. The figure is the daemon's CPU time
+// (utime + stime from /proc, every thread) per answered frame over the run after a 5 s
+// warm-up; its counter sessions_per_core is that figure turned into sessions at 10 fps.
+//
+// BM_InProcessRoad/<codec>/<size>: the same frames through the same road without the
+// protocol: a session of the server's own with the QRVAnalytics engine, each frame put in
+// and its turn run (dynamic decoder told the engine's size, bilinear resample to 320 x 240,
+// the engine, the results reported to nobody), timed as this process's CPU time per frame
+// after a warm-up of 50 frames.
+//
+// Goals: MJPEG 1080p at least 22 sessions per core at 10 fps (a budget of 1/220 s of CPU
+// per frame); the protocol's overhead, in-process time / server time per frame, at least
+// 0.9 for every case (server / in-process at most 1.11 in the printed ratios).
+//
+// OSTRAVIX_E2E_SESSIONS (16, a multiple of 4) and OSTRAVIX_E2E_SECONDS (25, warm-up
+// included) change the server run; OSTRAVIX_E2E_KEEP=1 keeps the run's folder (frames,
+// daemon logs, the load summaries) and prints where it is. Needs Debian's opencv-doc (the clip) and libx264.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_compare.h"
+#include "bench/private_registry.h"
+#include "bench/street_clip.h"
+#include "core/base/date_text.h"
+#include "server/server_modules.h"
+#include "server/service/engine_libraries.h"
+#include "server/sessions/analytics_session.h"
+#include "tools/peer/peer_config_json.h"
+
+extern char** environ;
+
+using namespace ostravix;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEngineWidth = 320, kEngineHeight = 240;
+constexpr double kFps = 10;
+constexpr int kLoopFrames = 250;    // the load tool keeps at most this many
+constexpr int kKeyInterval = 20;    // a key frame every 2 s at 10 fps
+constexpr int kWarmupSeconds = 5;
+constexpr int kInProcessWarmupFrames = 50;
+constexpr int kConnections = 4;
+constexpr double kMinSessionsPerCore = 22;
+
+struct TRoadCase {
+  const char* Name;
+  bool H264;
+  int Width, Height;
+  int BitRate;  // H.264 only, bits per second of a 25 fps stream
+};
+
+const TRoadCase kCases[] = {
+    {"MJPEG/1920x1080", false, 1920, 1080, 0},
+    {"MJPEG/768x576", false, 768, 576, 0},
+    {"H264/1920x1080", true, 1920, 1080, 4000000},
+    {"H264/768x576", true, 768, 576, 1500000},
+};
+
+// One abandoned-object zone over the whole engine picture, faces off, as the load tool's
+// --config reads it; the in-process road reads the same text.
+constexpr const char* kSessionConfiguration = R"({
+  "FaceDetect": {"Active": false},
+  "Zones": {"Zones": [{"ID": 1, "Name": "Street", "Color": "caRed",
+                       "Points": [[0, 0], [319, 0], [319, 239], [0, 239]],
+                       "XWidthRef": 320, "YHeightRef": 240,
+                       "Rules": {"AbandonedObjectsRule": {"Active": true, "AbandonedObjectsTime": 5}}}]}
+})";
+
+int EnvNumber(const char* Name, int Default) {
+  const char* value = std::getenv(Name);
+  const int n = value != nullptr ? std::atoi(value) : 0;
+  return n > 0 ? n : Default;
+}
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The folder this benchmark runs from, where the build puts the daemon, the peer and the
+// libraries they load.
+fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+// A temporary folder for the run's frames, registries and logs, removed at exit.
+class TWorkFolder {
+public:
+  TWorkFolder() {
+    std::string dir = (fs::temp_directory_path() / "ostravix-e2e-XXXXXX").string();
+    if (mkdtemp(dir.data()) != nullptr) path_ = dir;
+  }
+  ~TWorkFolder() {
+    if (path_.empty()) return;
+    if (std::getenv("OSTRAVIX_E2E_KEEP") != nullptr) {
+      std::fprintf(stderr, "kept %s\n", path_.c_str());
+      return;
+    }
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+const fs::path& Work() {
+  static TWorkFolder folder;
+  return folder.Path();
+}
+
+void WriteFile(const fs::path& Path, const void* Data, size_t Size) {
+  std::ofstream(Path, std::ios::binary).write(static_cast<const char*>(Data), std::streamsize(Size));
+}
+
+// A case's frames, made once, kept in memory for the in-process road and written into a
+// folder of their own for the load tool (frame-0000.jpg ... or frame-0000.h264 ...).
+struct TCaseFrames {
+  fs::path Folder;
+  std::vector<std::vector<uint8_t>> Frames;
+  std::vector<uint16_t> Types;
+};
+
+const TCaseFrames& FramesOf(const TRoadCase& Case) {
+  static std::map<std::string, TCaseFrames> made;
+  TCaseFrames& f = made[Case.Name];
+  if (!f.Frames.empty()) return f;
+  if (Case.H264) {
+    for (test::TTestPacket& p : bench::StreetClipH264(Case.Width, Case.Height, kLoopFrames, kKeyInterval, Case.BitRate)) {
+      f.Types.push_back(p.Key ? 300 : 301);
+      f.Frames.push_back(std::move(p.Data));
+    }
+  } else {
+    bench::TStreetClipJPEGs clip(Case.Width, Case.Height, 85);
+    std::vector<uint8_t> jpeg;
+    while (int(f.Frames.size()) < kLoopFrames && clip.Next(jpeg)) {
+      f.Frames.push_back(jpeg);
+      f.Types.push_back(1);
+    }
+  }
+  f.Folder = Work() / (std::string(Case.H264 ? "h264-" : "jpeg-") + std::to_string(Case.Width));
+  fs::create_directories(f.Folder);
+  for (size_t i = 0; i < f.Frames.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04zu.%s", i, Case.H264 ? "h264" : "jpg");
+    WriteFile(f.Folder / name, f.Frames[i].data(), f.Frames[i].size());
+  }
+  return f;
+}
+
+// A child process from the program folder with Args, this process's environment plus
+// Extra, in Folder, its output into OutPath and ErrPath; -1 when it cannot start.
+pid_t Spawn(const std::vector<std::string>& Args, const std::vector<std::string>& Extra, const fs::path& Folder,
+            const fs::path& OutPath, const fs::path& ErrPath) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.insert(env.end(), Extra.begin(), Extra.end());
+  std::vector<char*> argv, envp;
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, Folder.c_str());
+  pid_t pid = -1;
+  const std::string program = (ProgramFolder() / Args[0]).string();
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int WaitFor(pid_t Pid) {
+  int status = 0;
+  if (waitpid(Pid, &status, 0) != Pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string FileText(const fs::path& Path) {
+  std::stringstream text;
+  text << std::ifstream(Path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// A loopback port the kernel just handed out and took back.
+uint16_t FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  uint16_t port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  close(s);
+  return port;
+}
+
+// The daemon as users run it, with a registry of its own: announcing off, the given port.
+class TDaemon {
+public:
+  explicit TDaemon(const std::string& Name) : folder_(Work() / ("daemon-" + Name)), port_(FreePort()) {
+    fs::create_directories(folder_ / "registry");
+    char portText[16];
+    std::snprintf(portText, sizeof portText, "%08x", port_);
+    const std::string hive = std::string("[Software\\Quorvane\\Global\\ServicesAnnouncement]\n\"Activate\"=dword:00000000\n\n") +
+                             "[Software\\Quorvane Analytics\\Config\\TCP]\n\"Port\"=dword:" + portText + "\n";
+    WriteFile(folder_ / "registry" / "HKLM.reg", hive.data(), hive.size());
+    pid_ = Spawn({"ostravix"}, {"OSTRAVIX_REGISTRY_DIR=" + (folder_ / "registry").string()}, folder_,
+                 folder_ / "daemon.out", folder_ / "daemon.err");
+  }
+  ~TDaemon() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    WaitFor(pid_);
+  }
+  TDaemon(const TDaemon&) = delete;
+  TDaemon& operator=(const TDaemon&) = delete;
+
+  // Waits until a login is answered; false when the daemon ended or never answered.
+  bool Ready() {
+    for (int attempt = 0; pid_ > 0 && attempt < 100; ++attempt) {
+      if (RunPeer({"login"}) == 0) return true;
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
+
+  // Runs the peer against this daemon; its exit code, its output in Out.
+  int RunPeer(std::vector<std::string> Args, std::string* Out = nullptr) {
+    Args.insert(Args.begin(), "ostravix-peer");
+    Args.insert(Args.begin() + 2, {"--port", std::to_string(port_)});
+    const fs::path out = folder_ / "peer.out";
+    const pid_t peer = Spawn(Args, {}, folder_, out, folder_ / "peer.err");
+    if (peer <= 0) return -1;
+    const int code = WaitFor(peer);
+    if (Out != nullptr) *Out = FileText(out);
+    return code;
+  }
+
+  pid_t Pid() const { return pid_; }
+  const fs::path& Folder() const { return folder_; }
+
+private:
+  fs::path folder_;
+  uint16_t port_;
+  pid_t pid_ = -1;
+};
+
+void BM_ServerRoad(benchmark::State& state, const TRoadCase& Case) {
+  const TCaseFrames& frames = FramesOf(Case);
+  if (frames.Frames.empty()) return state.SkipWithError("no frames: Debian's opencv-doc and libx264 are needed");
+  const int sessions = EnvNumber("OSTRAVIX_E2E_SESSIONS", 16);
+  const int seconds = EnvNumber("OSTRAVIX_E2E_SECONDS", 25);
+  std::string name = Case.Name;
+  std::replace(name.begin(), name.end(), '/', '-');
+  TDaemon daemon(name);
+  if (!daemon.Ready()) return state.SkipWithError("the daemon did not start: see daemon.err");
+  const fs::path configuration = Work() / "session.json";
+  WriteFile(configuration, kSessionConfiguration, std::strlen(kSessionConfiguration));
+
+  nlohmann::json summary;
+  for (auto _ : state) {
+    std::string out;
+    const int code = daemon.RunPeer({"load", "--connections", std::to_string(kConnections), "--sessions",
+                                     std::to_string(std::max(1, sessions / kConnections)), "--fps", "10", "--seconds",
+                                     std::to_string(seconds), "--warmup", std::to_string(kWarmupSeconds), "--folder",
+                                     frames.Folder.string(), "--server-pid", std::to_string(daemon.Pid()), "--config",
+                                     configuration.string(), "--width", std::to_string(kEngineWidth), "--height",
+                                     std::to_string(kEngineHeight)},
+                                    &out);
+    summary = nlohmann::json::parse(out, nullptr, false);
+    if (code != 0 || summary.is_discarded() || !summary.contains("measured")) {
+      state.SkipWithError("the load run failed: see peer.err");
+      return;
+    }
+    const auto& measured = summary["measured"];
+    const double answered = measured.value("frames_answered", 0.0);
+    const double cpu = measured.value("server_cpu_seconds", 0.0);
+    if (answered <= 0) return state.SkipWithError("no frame answered");
+    state.SetIterationTime(cpu / answered);
+    state.counters["sessions_per_core"] = answered / cpu / kFps;
+    state.counters["frames"] = answered;
+  }
+  state.counters["unanswered"] = summary.value("frames_unanswered", 0.0);
+  state.counters["failed"] = summary.value("frames_failed", 0.0);
+  state.counters["p99_ms"] = summary["latency_ms"].value("p99", 0.0);
+  state.counters["rss_mb"] = summary["server_process"]["rss_kb"].value("end", 0.0) / 1024;
+}
+
+// A session of the server's own whose turns run on the benchmark's thread.
+class TBenchSession : public TAnalyticsSession {
+public:
+  TBenchSession() : TAnalyticsSession(atQuorvane, "Street", Scheduler()) {
+    OnInputDataResult = [this](TAnalyticsSession*, TAnalyticsSessionError Error) { failed_ += Error != seOK; };
+    OnEvent = [this](TAnalyticsSession*, const TAnalyticsEvent&) { ++events_; };
+  }
+  using TAnalyticsSession::Execute;
+  int Failed() const { return failed_; }
+  int Events() const { return events_; }
+
+private:
+  static TWorkerThreadsScheduler* Scheduler() {
+    static TWorkerThreadsScheduler scheduler(0, tpNormal, "Bench Sessions", false);
+    return &scheduler;
+  }
+  int failed_ = 0;
+  int events_ = 0;
+};
+
+void BM_InProcessRoad(benchmark::State& state, const TRoadCase& Case) {
+  bench::UsePrivateRegistry();
+  static const bool bound = [] {
+    InitializeServerModules();
+    BindEngineLibraries();  // as the server object does when it is made
+    return true;
+  }();
+  (void)bound;
+  const TCaseFrames& frames = FramesOf(Case);
+  if (frames.Frames.empty()) return state.SkipWithError("no frames: Debian's opencv-doc and libx264 are needed");
+  std::string error;
+  const auto configuration =
+      peer::EngineConfigurationFromJson(peer::TPeerEngine::Quorvane, kSessionConfiguration, kEngineWidth, kEngineHeight, error);
+  if (!configuration) return state.SkipWithError(error.c_str());
+  TBenchSession session;
+  if (session.Initialize(configuration.get()) != seOK) return state.SkipWithError("the session refused its engine");
+
+  const TDateTime start = Now();
+  size_t next = 0;
+  const auto turn = [&] {
+    TVideoFrame frame;
+    frame.Data = frames.Frames[next].data();
+    frame.Len = int32_t(frames.Frames[next].size());
+    frame.FrameType = frames.Types[next];
+    frame.Timestamp = start.Value + double(next) / kFps / 86400.0;
+    session.InputVideoFrame(frame);
+    session.Execute();
+    next = (next + 1) % frames.Frames.size();
+  };
+  for (int i = 0; i < kInProcessWarmupFrames; ++i) turn();
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    turn();
+    state.SetIterationTime(ProcessCpuSeconds() - before);
+  }
+  state.counters["failed"] = session.Failed();
+  state.counters["events"] = session.Events();
+}
+
+// Registered in this order: every server run first, while the process is still light.
+const bool registered = [] {
+  for (const TRoadCase& c : kCases) {
+    benchmark::RegisterBenchmark((std::string("BM_ServerRoad/") + c.Name).c_str(), BM_ServerRoad, c)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const TRoadCase& c : kCases) {
+    benchmark::RegisterBenchmark((std::string("BM_InProcessRoad/") + c.Name).c_str(), BM_InProcessRoad, c)
+        ->Iterations(kLoopFrames)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  bench::CompareWithBudget("BM_ServerRoad/MJPEG/1920x1080/iterations:1/manual_time", 1.0 / (kMinSessionsPerCore * kFps),
+                           "22 sessions per core at 10 fps");
+  for (const TRoadCase& c : kCases) {
+    bench::Compare(std::string("BM_ServerRoad/") + c.Name + "/iterations:1/manual_time",
+                   std::string("BM_InProcessRoad/") + c.Name, 1.0 / 0.9);
+  }
+  return true;
+}();
+
+}  // namespace
