@@ -11,18 +11,23 @@
 // warm-up; its counter sessions_per_core is that figure turned into sessions at 10 fps.
 //
 // BM_InProcessRoad/<codec>/<size>: the same frames through the same road without the
-// protocol: a session of the server's own with the QRVAnalytics engine, each frame put in
-// and its turn run (dynamic decoder told the engine's size, bilinear resample to 320 x 240,
-// the engine, the results reported to nobody), timed as this process's CPU time per frame
-// after a warm-up of 50 frames.
+// network: as many sessions of the server's own, with the QRVAnalytics engine, on a
+// scheduler with a worker per processor as the server's, each frame put in at the load
+// tool's pace (the same start frames and times) and its turn run by a worker (dynamic
+// decoder told the engine's size, bilinear resample to 320 x 240, the engine, the results
+// reported to nobody). The figure is this process's CPU time per answered frame over the
+// same window. Both roads thus spread over the same cores in the same pattern, and the
+// ratio of the two is what the network and the protocol cost: receiving and dispatching
+// each frame, encoding and sending its answer, zone list and events.
 //
 // Goals: MJPEG 1080p at least 22 sessions per core at 10 fps (a budget of 1/220 s of CPU
 // per frame); the protocol's overhead, in-process time / server time per frame, at least
 // 0.9 for every case (server / in-process at most 1.11 in the printed ratios).
 //
 // OSTRAVIX_E2E_SESSIONS (16, a multiple of 4) and OSTRAVIX_E2E_SECONDS (25, warm-up
-// included) change the server run; OSTRAVIX_E2E_KEEP=1 keeps the run's folder (frames,
-// daemon logs, the load summaries) and prints where it is. Needs Debian's opencv-doc (the clip) and libx264.
+// included) change both roads' runs; OSTRAVIX_E2E_KEEP=1 keeps the run's folder (frames,
+// daemon logs, the load summaries) and prints where it is. Needs Debian's opencv-doc (the
+// clip) and libx264.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -34,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,10 +58,13 @@
 #include "bench/private_registry.h"
 #include "bench/street_clip.h"
 #include "core/base/date_text.h"
+#include "core/base/system_info.h"
 #include "server/server_modules.h"
 #include "server/service/engine_libraries.h"
 #include "server/sessions/analytics_session.h"
 #include "tools/peer/peer_config_json.h"
+#include "tools/peer/peer_frames.h"
+#include "tools/peer/peer_load.h"
 
 extern char** environ;
 
@@ -69,7 +78,6 @@ constexpr double kFps = 10;
 constexpr int kLoopFrames = 250;    // the load tool keeps at most this many
 constexpr int kKeyInterval = 20;    // a key frame every 2 s at 10 fps
 constexpr int kWarmupSeconds = 5;
-constexpr int kInProcessWarmupFrames = 50;
 constexpr int kConnections = 4;
 constexpr double kMinSessionsPerCore = 22;
 
@@ -148,8 +156,7 @@ void WriteFile(const fs::path& Path, const void* Data, size_t Size) {
 // folder of their own for the load tool (frame-0000.jpg ... or frame-0000.h264 ...).
 struct TCaseFrames {
   fs::path Folder;
-  std::vector<std::vector<uint8_t>> Frames;
-  std::vector<uint16_t> Types;
+  std::vector<peer::TFrame> Frames;
 };
 
 const TCaseFrames& FramesOf(const TRoadCase& Case) {
@@ -158,15 +165,13 @@ const TCaseFrames& FramesOf(const TRoadCase& Case) {
   if (!f.Frames.empty()) return f;
   if (Case.H264) {
     for (test::TTestPacket& p : bench::StreetClipH264(Case.Width, Case.Height, kLoopFrames, kKeyInterval, Case.BitRate)) {
-      f.Types.push_back(p.Key ? 300 : 301);
-      f.Frames.push_back(std::move(p.Data));
+      f.Frames.push_back({TBytes(p.Data.begin(), p.Data.end()), p.Key ? peer::kH264KeyFrameType : peer::kH264FrameType});
     }
   } else {
     bench::TStreetClipJPEGs clip(Case.Width, Case.Height, 85);
     std::vector<uint8_t> jpeg;
     while (int(f.Frames.size()) < kLoopFrames && clip.Next(jpeg)) {
-      f.Frames.push_back(jpeg);
-      f.Types.push_back(1);
+      f.Frames.push_back({TBytes(jpeg.begin(), jpeg.end()), peer::kJpegFrameType});
     }
   }
   f.Folder = Work() / (std::string(Case.H264 ? "h264-" : "jpeg-") + std::to_string(Case.Width));
@@ -174,7 +179,7 @@ const TCaseFrames& FramesOf(const TRoadCase& Case) {
   for (size_t i = 0; i < f.Frames.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04zu.%s", i, Case.H264 ? "h264" : "jpg");
-    WriteFile(f.Folder / name, f.Frames[i].data(), f.Frames[i].size());
+    WriteFile(f.Folder / name, f.Frames[i].Data.data(), f.Frames[i].Data.size());
   }
   return f;
 }
@@ -278,7 +283,6 @@ public:
   }
 
   pid_t Pid() const { return pid_; }
-  const fs::path& Folder() const { return folder_; }
 
 private:
   fs::path folder_;
@@ -323,29 +327,15 @@ void BM_ServerRoad(benchmark::State& state, const TRoadCase& Case) {
   }
   state.counters["unanswered"] = summary.value("frames_unanswered", 0.0);
   state.counters["failed"] = summary.value("frames_failed", 0.0);
-  state.counters["p99_ms"] = summary["latency_ms"].value("p99", 0.0);
-  state.counters["rss_mb"] = summary["server_process"]["rss_kb"].value("end", 0.0) / 1024;
+  state.counters["p99_ms"] = summary.value("/latency_ms/p99"_json_pointer, 0.0);
+  state.counters["rss_mb"] = summary.value("/server_process/rss_kb/end"_json_pointer, 0.0) / 1024;
 }
 
-// A session of the server's own whose turns run on the benchmark's thread.
-class TBenchSession : public TAnalyticsSession {
-public:
-  TBenchSession() : TAnalyticsSession(atQuorvane, "Street", Scheduler()) {
-    OnInputDataResult = [this](TAnalyticsSession*, TAnalyticsSessionError Error) { failed_ += Error != seOK; };
-    OnEvent = [this](TAnalyticsSession*, const TAnalyticsEvent&) { ++events_; };
-  }
-  using TAnalyticsSession::Execute;
-  int Failed() const { return failed_; }
-  int Events() const { return events_; }
-
-private:
-  static TWorkerThreadsScheduler* Scheduler() {
-    static TWorkerThreadsScheduler scheduler(0, tpNormal, "Bench Sessions", false);
-    return &scheduler;
-  }
-  int failed_ = 0;
-  int events_ = 0;
-};
+// The sessions' scheduler as the server makes it: a worker thread per processor.
+TWorkerThreadsScheduler& SessionWorkers() {
+  static TWorkerThreadsScheduler scheduler(GetProcessorCount(), tpNormal, "Bench Sessions", false);
+  return scheduler;
+}
 
 void BM_InProcessRoad(benchmark::State& state, const TRoadCase& Case) {
   bench::UsePrivateRegistry();
@@ -361,29 +351,70 @@ void BM_InProcessRoad(benchmark::State& state, const TRoadCase& Case) {
   const auto configuration =
       peer::EngineConfigurationFromJson(peer::TPeerEngine::Quorvane, kSessionConfiguration, kEngineWidth, kEngineHeight, error);
   if (!configuration) return state.SkipWithError(error.c_str());
-  TBenchSession session;
-  if (session.Initialize(configuration.get()) != seOK) return state.SkipWithError("the session refused its engine");
+  const int count = (EnvNumber("OSTRAVIX_E2E_SESSIONS", 16) / kConnections) * kConnections;
+  const double seconds = EnvNumber("OSTRAVIX_E2E_SECONDS", 25);
 
-  const TDateTime start = Now();
-  size_t next = 0;
-  const auto turn = [&] {
-    TVideoFrame frame;
-    frame.Data = frames.Frames[next].data();
-    frame.Len = int32_t(frames.Frames[next].size());
-    frame.FrameType = frames.Types[next];
-    frame.Timestamp = start.Value + double(next) / kFps / 86400.0;
-    session.InputVideoFrame(frame);
-    session.Execute();
-    next = (next + 1) % frames.Frames.size();
+  // Every session as the load tool paces its own: its start frame and holdback, its place
+  // in the frame interval.
+  struct TPaced {
+    std::unique_ptr<TAnalyticsSession> Session;
+    size_t Next = 0;
+    double Due = 0;  // seconds after the start
   };
-  for (int i = 0; i < kInProcessWarmupFrames; ++i) turn();
-  for (auto _ : state) {
-    const double before = ProcessCpuSeconds();
-    turn();
-    state.SetIterationTime(ProcessCpuSeconds() - before);
+  std::atomic<uint64_t> answered{0}, failed{0};
+  std::vector<TPaced> sessions;
+  for (int k = 0; k < std::max(count, 1); ++k) {
+    TPaced p;
+    p.Session = std::make_unique<TAnalyticsSession>(atQuorvane, "Street " + std::to_string(k + 1), &SessionWorkers());
+    p.Session->OnInputDataResult = [&](TAnalyticsSession*, TAnalyticsSessionError Error) {
+      ++answered;
+      failed += Error != seOK;
+    };
+    if (p.Session->Initialize(configuration.get()) != seOK) return state.SkipWithError("the session refused its engine");
+    const peer::TSessionStart start = peer::SessionStart(frames.Frames, size_t(k));
+    p.Next = start.Frame;
+    p.Due = (double(start.Holdback) + double(k) / double(count)) / kFps;
+    sessions.push_back(std::move(p));
   }
-  state.counters["failed"] = session.Failed();
-  state.counters["events"] = session.Events();
+
+  for (auto _ : state) {
+    using Clock = std::chrono::steady_clock;
+    const auto begin = Clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - begin).count(); };
+    uint64_t sent = 0, answeredBefore = 0;
+    double cpuBefore = 0;
+    bool measuring = false;
+    while (true) {
+      TPaced& s = *std::min_element(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) {
+        return a.Due < b.Due;
+      });
+      if (s.Due >= seconds) break;
+      if (!measuring && s.Due >= kWarmupSeconds) {
+        measuring = true;
+        cpuBefore = ProcessCpuSeconds();
+        answeredBefore = answered;
+      }
+      std::this_thread::sleep_for(std::chrono::duration<double>(s.Due - elapsed()));
+      const peer::TFrame& f = frames.Frames[s.Next++ % frames.Frames.size()];
+      TVideoFrame frame;
+      frame.Data = f.Data.data();
+      frame.Len = int32_t(f.Data.size());
+      frame.FrameType = uint16_t(f.Type);
+      frame.Timestamp = Now().Value;
+      s.Session->InputVideoFrame(frame);
+      ++sent;
+      s.Due += 1 / kFps;
+    }
+    // The last turns, as the load tool waits for the last answers.
+    for (int i = 0; i < 200 && answered < sent; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    const double frames = double(answered - answeredBefore);
+    state.SetIterationTime(cpu / frames);
+    state.counters["frames"] = frames;
+    state.counters["unanswered"] = double(sent - answered);
+  }
+  state.counters["failed"] = double(failed);
+  sessions.clear();  // each waits for its running turn
 }
 
 // Registered in this order: every server run first, while the process is still light.
@@ -396,9 +427,7 @@ const bool registered = [] {
   }
   for (const TRoadCase& c : kCases) {
     benchmark::RegisterBenchmark((std::string("BM_InProcessRoad/") + c.Name).c_str(), BM_InProcessRoad, c)
-        ->Iterations(kLoopFrames)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true)
+        ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
@@ -406,7 +435,7 @@ const bool registered = [] {
                            "22 sessions per core at 10 fps");
   for (const TRoadCase& c : kCases) {
     bench::Compare(std::string("BM_ServerRoad/") + c.Name + "/iterations:1/manual_time",
-                   std::string("BM_InProcessRoad/") + c.Name, 1.0 / 0.9);
+                   std::string("BM_InProcessRoad/") + c.Name + "/iterations:1/manual_time", 1.0 / 0.9);
   }
   return true;
 }();
