@@ -47,8 +47,60 @@ bool TConnection::SendData(const void* Data, int Len) {
   return SendFrameBytes(static_cast<const uint8_t*>(Data), size_t(Len));
 }
 
+namespace {
+
+// The calling thread's batch: the connection it holds sends for, how deep its pairs nest,
+// and the frames held.
+struct TThreadBatch {
+  const TConnection* Owner = nullptr;
+  int Depth = 0;
+  TBytes Bytes;
+};
+
+thread_local TThreadBatch tThreadBatch;
+
+}  // namespace
+
+void TConnection::BeginThreadBatch() {
+  TThreadBatch& t = tThreadBatch;
+  if (t.Owner == nullptr) t.Owner = this;
+  if (t.Owner == this) ++t.Depth;
+}
+
+void TConnection::EndThreadBatch() {
+  TThreadBatch& t = tThreadBatch;
+  if (t.Owner != this || --t.Depth > 0) return;
+  t.Owner = nullptr;
+  if (t.Bytes.empty()) return;
+  TBytes held = std::move(t.Bytes);
+  {
+    std::lock_guard lock(sendLock_);
+    SendFrameBytesLocked(held.data(), held.size());
+  }
+  held.clear();
+  t.Bytes = std::move(held);  // keeps its storage for the thread's next batch
+}
+
 bool TConnection::SendFrameBytes(const uint8_t* Data, size_t Len) {
+  TThreadBatch& t = tThreadBatch;
+  if (t.Owner == this) {
+    if (t.Bytes.size() + Len <= kMaxSendBatch) {
+      t.Bytes.insert(t.Bytes.end(), Data, Data + Len);
+      return true;
+    }
+    // Too much to hold: what is held goes first, then this frame, both in order. Moved out
+    // first: the send may fire an event whose handler sends again.
+    const TBytes held = std::move(t.Bytes);
+    t.Bytes.clear();
+    std::lock_guard lock(sendLock_);
+    if (!held.empty()) SendFrameBytesLocked(held.data(), held.size());
+    return SendFrameBytesLocked(Data, Len);
+  }
   std::lock_guard lock(sendLock_);
+  return SendFrameBytesLocked(Data, Len);
+}
+
+bool TConnection::SendFrameBytesLocked(const uint8_t* Data, size_t Len) {
   if (batching_) {
     if (batch_.size() + Len <= kMaxSendBatch) {
       batch_.insert(batch_.end(), Data, Data + Len);

@@ -113,6 +113,16 @@ public:
   }
   // Raw bytes while connected.
   bool SendData(const void* Data, int Len);
+
+  // What the calling thread sends on this connection from BeginThreadBatch to the matching
+  // EndThreadBatch leaves at the end as one write (one TLS record run), in order, joining
+  // a data event's batch when one is open: for a worker whose turn sends notifications
+  // and then an answer. Other threads' sends are not held back. Pairs nest. A thread holds
+  // one connection's batch at a time: while it does, its sends on another connection go
+  // out at once. A held frame counts as taken, and a refused write drops the batch whole,
+  // as a data event's batch.
+  void BeginThreadBatch();
+  void EndThreadBatch();
   // Closes once control is back in the socket's loop; the disconnect follows.
   void Close();
 
@@ -158,8 +168,10 @@ private:
   void ReserveAnnouncedFrame();
   void Dispatch(const String& Command, TCommParams& Params);
   void Malformed();
-  // One frame's bytes: into the open batch, or to the socket.
+  // One frame's bytes: into the calling thread's batch, the open batch, or to the socket.
   bool SendFrameBytes(const uint8_t* Data, size_t Len);
+  // With sendLock_ held: into the open batch, or to the socket.
+  bool SendFrameBytesLocked(const uint8_t* Data, size_t Len);
   void OpenBatch();
   // Sends what the batch holds and closes it, unless Drop.
   void CloseBatch(bool Drop);

@@ -319,8 +319,15 @@ void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInput
 }
 
 void TConnection::BindSession(TAnalyticsSession& Session) {
-  // Scheduler threads: each builds and encodes its command outside any lock and sends it
-  // as one enqueue.
+  // Scheduler threads: each builds and encodes its command outside any lock; what one
+  // turn reports (zone list, events, the answer) leaves as one write.
+  Session.OnTurn = [this](TAnalyticsSession*, bool Begins) {
+    if (Begins) {
+      BeginThreadBatch();
+    } else {
+      EndThreadBatch();
+    }
+  };
   Session.OnReady = [this](TAnalyticsSession* S) {
     TCommCommandAnalyticsSessionReady command(S->Name());
     SendCommCommand(command);

@@ -123,7 +123,22 @@ bool TAnalyticsSession::TakePendingFrame(TVideoFrame& Frame) {
 
 void TAnalyticsSession::Execute() {
   TVideoFrame frame;
-  if (TakePendingFrame(frame)) ProcessFrame(frame);
+  if (!TakePendingFrame(frame)) return;
+  // Ends the turn for the receiver whichever way ProcessFrame leaves.
+  struct TTurnBracket {
+    TAnalyticsSession& Session;
+    explicit TTurnBracket(TAnalyticsSession& S) : Session(S) {
+      if (Session.OnTurn) Session.OnTurn(&Session, true);
+    }
+    ~TTurnBracket() {
+      try {
+        if (Session.OnTurn) Session.OnTurn(&Session, false);
+      } catch (...) {
+        // A receiver that fails to send loses this turn's reports, as a failed send would.
+      }
+    }
+  } bracket(*this);
+  ProcessFrame(frame);
 }
 
 void TAnalyticsSession::ProcessFrame(const TVideoFrame& Frame) {

@@ -42,6 +42,7 @@ public:
   using TCountersEvent = std::function<void(TAnalyticsSession* Sender, const TAnalyticsCounterList& List)>;
   using TZonesEvent = std::function<void(TAnalyticsSession* Sender, const TAnalyticsZoneList& List)>;
   using TEventEvent = std::function<void(TAnalyticsSession* Sender, const TAnalyticsEvent& Event)>;
+  using TTurnEvent = std::function<void(TAnalyticsSession* Sender, bool Begins)>;
 
   // The engine comes from the engine factory; a type it has no engine for leaves the
   // session without one, which then acts as an engine whose library is absent. Raises
@@ -88,6 +89,10 @@ public:
   TCountersEvent OnCounters;
   TZonesEvent OnZones;
   TEventEvent OnEvent;
+  // Around each turn that takes a frame, on the thread running it: Begins true before the
+  // turn reports anything, false after its last report, also when the engine raises. A
+  // receiver may hold what the turn reports and send it as one piece.
+  TTurnEvent OnTurn;
 
 protected:
   // One turn: takes the pending frame, decodes, resizes, runs the engine and reports.

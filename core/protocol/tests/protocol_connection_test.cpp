@@ -353,6 +353,67 @@ TEST_F(ProtocolConnectionTest, ABatchTooLargeToHoldGoesOutEarlyInOrder) {
                               Raw("TAnswer", "T4" + big));
 }
 
+TEST_F(ProtocolConnectionTest, AThreadsBatchLeavesAsOneWriteInOrderAtItsOutermostEnd) {
+  connection_.BeginThreadBatch();
+  connection_.BeginThreadBatch();
+  EXPECT_TRUE(connection_.SendCommand("TA", nullptr));
+  EXPECT_TRUE(connection_.SendCommand("TB", nullptr));
+  connection_.EndThreadBatch();
+  EXPECT_TRUE(connection_.SendCommand("TC", nullptr));
+  EXPECT_EQ(socket_.sends, 0);
+  connection_.EndThreadBatch();
+  EXPECT_EQ(socket_.sends, 1);
+  EXPECT_EQ(socket_.sent, Frame("TA") + Frame("TB") + Frame("TC"));
+
+  // Closed: the next send goes at once, and an end without a beginning does nothing.
+  connection_.EndThreadBatch();
+  EXPECT_TRUE(connection_.SendCommand("TD", nullptr));
+  EXPECT_EQ(socket_.sends, 2);
+}
+
+TEST_F(ProtocolConnectionTest, WhileAThreadHoldsOneConnectionsBatchItsSendsOnAnotherGoAtOnce) {
+  FakeSocket otherSocket;
+  RecordingConnection other{&otherSocket};
+  connection_.BeginThreadBatch();
+  other.BeginThreadBatch();
+  EXPECT_TRUE(other.SendCommand("TOther", nullptr));
+  EXPECT_EQ(otherSocket.sends, 1);
+  other.EndThreadBatch();
+  EXPECT_TRUE(connection_.SendCommand("THeld", nullptr));
+  EXPECT_EQ(socket_.sends, 0);
+  connection_.EndThreadBatch();
+  EXPECT_EQ(socket_.sent, Frame("THeld"));
+  EXPECT_EQ(otherSocket.sent, Frame("TOther"));
+}
+
+TEST_F(ProtocolConnectionTest, AThreadsBatchTooLargeToHoldGoesOutEarlyInOrder) {
+  const std::string big(100 * 1024, 'x');
+  connection_.BeginThreadBatch();
+  for (const char* name : {"T1", "T2", "T3", "T4"}) {
+    TCommParams params;
+    params.CreateStringParam("Text", name + big);
+    EXPECT_TRUE(connection_.SendCommand("TAnswer", &params));
+  }
+  // Two fit: the third sends them and then goes alone; the fourth waits for the end.
+  EXPECT_EQ(socket_.sends, 2);
+  connection_.EndThreadBatch();
+  EXPECT_EQ(socket_.sends, 3);
+  EXPECT_EQ(socket_.sent, Raw("TAnswer", "T1" + big) + Raw("TAnswer", "T2" + big) + Raw("TAnswer", "T3" + big) +
+                              Raw("TAnswer", "T4" + big));
+}
+
+TEST_F(ProtocolConnectionTest, AThreadsBatchEndedInADataEventJoinsTheEventsBatch) {
+  connection_.onEach = [&](const std::string& name) {
+    connection_.BeginThreadBatch();
+    connection_.SendCommand("TNote" + name, nullptr);
+    connection_.SendCommand("TAnswer" + name, nullptr);
+    connection_.EndThreadBatch();
+  };
+  socket_.Deliver({Frame("TA") + Frame("TB")});
+  EXPECT_EQ(socket_.sends, 1);
+  EXPECT_EQ(socket_.sent, Frame("TNoteTA") + Frame("TAnswerTA") + Frame("TNoteTB") + Frame("TAnswerTB"));
+}
+
 TEST_F(ProtocolConnectionTest, ABatchTheSocketRefusesIsDroppedWhole) {
   connection_.onEach = [&](const std::string& name) { connection_.SendCommand("TAnswer" + name, nullptr); };
   socket_.refuseSends = true;  // a full send queue

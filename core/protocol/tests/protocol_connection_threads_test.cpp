@@ -95,11 +95,14 @@ TEST(ProtocolConnectionThreadsTest, BatchedAnswersKeepTheirOrderAndOtherThreadsF
       echo.Push(seq);
     };
     std::thread ticker([&] {
+      // In batches of its own of one to three ticks, as a session's turn sends its reports.
       for (int i = 0; i < kTicks; ++i) {
+        if (i % 3 == 0) connection.BeginThreadBatch();
         TCommParams params;
         params.CreateIntegerParam("Seq", i);
         params.CreateStringParam("Pad", std::string(size_t(i % 500), 't'));
         connection.SendCommand("TTick", &params);
+        if (i % 3 == 2 || i == kTicks - 1) connection.EndThreadBatch();
       }
     });
     for (int e = 0; e < kEvents; ++e) {

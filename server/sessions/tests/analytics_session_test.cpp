@@ -37,6 +37,7 @@ protected:
     session.OnInputDataResult = [&s](TAnalyticsSession*, TAnalyticsSessionError error) {
       s.Log("report " + std::string(EnumName(error)));
     };
+    session.OnTurn = [&s](TAnalyticsSession*, bool begins) { s.Log(begins ? "turn begins" : "turn ends"); };
     s.QueueDecode(c.decode);
     if (c.engineCalled) s.QueueEngine(c.engine);
     Put(session, "first");
@@ -53,10 +54,20 @@ protected:
     expected.push_back("report seOK");
     EXPECT_EQ(s.Reports(), expected);
     EXPECT_EQ(s.Pictures().size(), c.engineCalled ? 2u : 1u);
+
+    // Each turn's report lies within its turn, which ends also when the engine raised.
+    std::vector<std::string> turns;
+    for (const std::string& entry : s.Logged()) {
+      if (entry.rfind("decode", 0) != 0) turns.push_back(entry);
+    }
+    std::vector<std::string> bracketed = {"turn begins"};
+    if (c.report) bracketed.push_back(c.report);
+    bracketed.insert(bracketed.end(), {"turn ends", "turn begins", "report seOK", "turn ends"});
+    EXPECT_EQ(turns, bracketed);
   }
 };
 
-TEST_F(AnalyticsSessionReports, EachDecoderAndEngineAnswerGivesItsReport) {
+TEST_F(AnalyticsSessionReports, EachDecoderAndEngineAnswerGivesItsReportWithinItsTurn) {
   const ReportCase cases[] = {
       {"decoded and processed", {}, true, {}, "report seOK"},
       {"decoder wants more data", {drNotEnoughData}, false, {}, "report seOK"},
