@@ -29,14 +29,8 @@
 // daemon logs, the load summaries) and prints where it is. Needs Debian's opencv-doc (the
 // clip) and libx264.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <netinet/in.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -49,7 +43,6 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,11 +55,10 @@
 #include "server/server_modules.h"
 #include "server/service/engine_libraries.h"
 #include "server/sessions/analytics_session.h"
+#include "server/tests/program_process.h"
 #include "tools/peer/peer_config_json.h"
 #include "tools/peer/peer_frames.h"
 #include "tools/peer/peer_load.h"
-
-extern char** environ;
 
 using namespace ostravix;
 namespace fs = std::filesystem;
@@ -117,11 +109,7 @@ double ProcessCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The folder this benchmark runs from, where the build puts the daemon, the peer and the
-// libraries they load.
-fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-// A temporary folder for the run's frames, registries and logs, removed at exit.
+// A temporary folder for the run's frames and logs, removed at exit.
 class TWorkFolder {
 public:
   TWorkFolder() {
@@ -184,110 +172,40 @@ const TCaseFrames& FramesOf(const TRoadCase& Case) {
   return f;
 }
 
-// A child process from the program folder with Args, this process's environment plus
-// Extra, in Folder, its output into OutPath and ErrPath; -1 when it cannot start.
-pid_t Spawn(const std::vector<std::string>& Args, const std::vector<std::string>& Extra, const fs::path& Folder,
-            const fs::path& OutPath, const fs::path& ErrPath) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  env.insert(env.end(), Extra.begin(), Extra.end());
-  std::vector<char*> argv, envp;
-  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, Folder.c_str());
-  pid_t pid = -1;
-  const std::string program = (ProgramFolder() / Args[0]).string();
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int WaitFor(pid_t Pid) {
-  int status = 0;
-  if (waitpid(Pid, &status, 0) != Pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string FileText(const fs::path& Path) {
-  std::stringstream text;
-  text << std::ifstream(Path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
-// A loopback port the kernel just handed out and took back.
-uint16_t FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  uint16_t port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  close(s);
-  return port;
-}
-
-// The daemon as users run it, with a registry of its own: announcing off, the given port.
-class TDaemon {
+// The daemon as users run it, with a registry of its own (announcing off, a free loopback
+// port) and its stderr in Folder; and the peer run against it.
+class TServerUnderLoad : private testing_support::ProgramRegistry {
 public:
-  explicit TDaemon(const std::string& Name) : folder_(Work() / ("daemon-" + Name)), port_(FreePort()) {
-    fs::create_directories(folder_ / "registry");
-    char portText[16];
-    std::snprintf(portText, sizeof portText, "%08x", port_);
-    const std::string hive = std::string("[Software\\Quorvane\\Global\\ServicesAnnouncement]\n\"Activate\"=dword:00000000\n\n") +
-                             "[Software\\Quorvane Analytics\\Config\\TCP]\n\"Port\"=dword:" + portText + "\n";
-    WriteFile(folder_ / "registry" / "HKLM.reg", hive.data(), hive.size());
-    pid_ = Spawn({"ostravix"}, {"OSTRAVIX_REGISTRY_DIR=" + (folder_ / "registry").string()}, folder_,
-                 folder_ / "daemon.out", folder_ / "daemon.err");
+  explicit TServerUnderLoad(const fs::path& Folder) : folder_(Folder), port_(testing_support::FreePorts(1)[0]) {
+    fs::create_directories(folder_);
+    testing_support::StorePorts(port_);
+    daemon_ = std::make_unique<testing_support::Daemon>(folder_.string());
   }
-  ~TDaemon() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    WaitFor(pid_);
+  ~TServerUnderLoad() {
+    if (daemon_->Running()) daemon_->Stop(SIGTERM);
   }
-  TDaemon(const TDaemon&) = delete;
-  TDaemon& operator=(const TDaemon&) = delete;
 
-  // Waits until a login is answered; false when the daemon ended or never answered.
-  bool Ready() {
-    for (int attempt = 0; pid_ > 0 && attempt < 100; ++attempt) {
-      if (RunPeer({"login"}) == 0) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
+  // The daemon told its service manager it is ready.
+  bool Ready() const { return daemon_->Started() && daemon_->Notification() == "READY=1"; }
+  pid_t Pid() const { return daemon_->Pid(); }
 
   // Runs the peer against this daemon; its exit code, its output in Out.
-  int RunPeer(std::vector<std::string> Args, std::string* Out = nullptr) {
-    Args.insert(Args.begin(), "ostravix-peer");
-    Args.insert(Args.begin() + 2, {"--port", std::to_string(port_)});
-    const fs::path out = folder_ / "peer.out";
-    const pid_t peer = Spawn(Args, {}, folder_, out, folder_ / "peer.err");
+  int RunPeer(std::vector<std::string> Args, std::string& Out) {
+    Args.insert(Args.begin() + 1, {"--port", std::to_string(port_)});
+    const std::string out = (folder_ / "peer.out").string();
+    const pid_t peer =
+        testing_support::SpawnProgram("ostravix-peer", Args, "", out, (folder_ / "peer.err").string());
     if (peer <= 0) return -1;
-    const int code = WaitFor(peer);
-    if (Out != nullptr) *Out = FileText(out);
+    const int code = testing_support::WaitForExit(peer, kPeerPatienceMs);
+    Out = testing_support::FileText(out);
     return code;
   }
 
-  pid_t Pid() const { return pid_; }
-
 private:
+  static constexpr int kPeerPatienceMs = 300000;
   fs::path folder_;
-  uint16_t port_;
-  pid_t pid_ = -1;
+  int32_t port_;
+  std::unique_ptr<testing_support::Daemon> daemon_;
 };
 
 void BM_ServerRoad(benchmark::State& state, const TRoadCase& Case) {
@@ -297,21 +215,21 @@ void BM_ServerRoad(benchmark::State& state, const TRoadCase& Case) {
   const int seconds = EnvNumber("OSTRAVIX_E2E_SECONDS", 25);
   std::string name = Case.Name;
   std::replace(name.begin(), name.end(), '/', '-');
-  TDaemon daemon(name);
-  if (!daemon.Ready()) return state.SkipWithError("the daemon did not start: see daemon.err");
+  TServerUnderLoad server(Work() / ("daemon-" + name));
+  if (!server.Ready()) return state.SkipWithError("the daemon did not start: see its stderr");
   const fs::path configuration = Work() / "session.json";
   WriteFile(configuration, kSessionConfiguration, std::strlen(kSessionConfiguration));
 
   nlohmann::json summary;
   for (auto _ : state) {
     std::string out;
-    const int code = daemon.RunPeer({"load", "--connections", std::to_string(kConnections), "--sessions",
+    const int code = server.RunPeer({"load", "--connections", std::to_string(kConnections), "--sessions",
                                      std::to_string(std::max(1, sessions / kConnections)), "--fps", "10", "--seconds",
                                      std::to_string(seconds), "--warmup", std::to_string(kWarmupSeconds), "--folder",
-                                     frames.Folder.string(), "--server-pid", std::to_string(daemon.Pid()), "--config",
+                                     frames.Folder.string(), "--server-pid", std::to_string(server.Pid()), "--config",
                                      configuration.string(), "--width", std::to_string(kEngineWidth), "--height",
                                      std::to_string(kEngineHeight)},
-                                    &out);
+                                    out);
     summary = nlohmann::json::parse(out, nullptr, false);
     if (code != 0 || summary.is_discarded() || !summary.contains("measured")) {
       state.SkipWithError("the load run failed: see peer.err");
