@@ -95,12 +95,22 @@ VideoCodec::~VideoCodec() {
 }
 
 AVFrame* VideoCodec::Decode(const uint8_t* data, int length, int& status) {
-  if (!WithinPixelCap(data, length)) {
+  // The frame's one copy: padded, as the parser and the decoder read past the data, and
+  // reference-counted, so that the decoder keeps a reference instead of copying it again.
+  AVBufferRef* padded = av_buffer_alloc(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE);
+  if (padded == nullptr) {
+    status = AVERROR(ENOMEM);
+    return nullptr;
+  }
+  std::memcpy(padded->data, data, size_t(length));
+  std::memset(padded->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  if (!WithinPixelCap(padded->data, length)) {
+    av_buffer_unref(&padded);
     status = AVERROR_INVALIDDATA;
     return nullptr;
   }
   bool gotPicture = false;
-  const int error = SendAndReceive(data, length, gotPicture);
+  const int error = SendAndReceive(padded, length, gotPicture);
   if (!gotPicture) {
     status = error < 0 ? error : AVERROR(EAGAIN);
     return nullptr;
@@ -110,18 +120,13 @@ AVFrame* VideoCodec::Decode(const uint8_t* data, int length, int& status) {
   return frame;
 }
 
-bool VideoCodec::WithinPixelCap(const uint8_t* data, int length) {
+bool VideoCodec::WithinPixelCap(const uint8_t* padded, int length) {
   if (sizeParser_ == nullptr) return true;
   uint8_t* frame = nullptr;
   int frameSize = 0;
-  if (parserInput_.size() < size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE) {
-    parserInput_.resize(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE);
-  }
-  std::memcpy(parserInput_.data(), data, size_t(length));
-  std::memset(parserInput_.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
   // With complete frames the parser passes the data through and only reads its headers.
-  av_parser_parse2(sizeParser_, parserContext_, &frame, &frameSize, parserInput_.data(), length, AV_NOPTS_VALUE,
-                   AV_NOPTS_VALUE, 0);
+  av_parser_parse2(sizeParser_, parserContext_, &frame, &frameSize, padded, length, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
+                   0);
   const int64_t width = std::max(sizeParser_->coded_width, sizeParser_->width);
   const int64_t height = std::max(sizeParser_->coded_height, sizeParser_->height);
   return width * height <= QRV_CODECS_MAX_PIXELS;
@@ -138,9 +143,9 @@ int VideoCodec::ReceivePictures(bool& gotPicture) {
   }
 }
 
-int VideoCodec::SendAndReceive(const uint8_t* data, int length, bool& gotPicture) {
-  // Not reference-counted: libavcodec copies the bytes into a padded buffer of its own.
-  packet_->data = const_cast<uint8_t*>(data);
+int VideoCodec::SendAndReceive(AVBufferRef* padded, int length, bool& gotPicture) {
+  packet_->buf = padded;
+  packet_->data = padded->data;
   packet_->size = length;
   int sent = avcodec_send_packet(context_, packet_);
   if (sent == AVERROR(EAGAIN)) {
@@ -149,8 +154,7 @@ int VideoCodec::SendAndReceive(const uint8_t* data, int length, bool& gotPicture
     sent = avcodec_send_packet(context_, packet_);
   }
   const int received = ReceivePictures(gotPicture);
-  packet_->data = nullptr;
-  packet_->size = 0;
+  av_packet_unref(packet_);  // the decoder holds its own reference while it needs the bytes
   return sent < 0 ? sent : received;
 }
 

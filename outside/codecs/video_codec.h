@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,11 +33,12 @@ private:
   // its cap only when it takes picture memory, after it sized its tables by the parameter
   // sets (hundreds of megabytes for a forged H.264 or H.265 one), so a parser of its own
   // reads the sizes first. The parser reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past
-  // the data it is given, so it works on a padded copy, never on the caller's bytes.
-  bool WithinPixelCap(const uint8_t* data, int length);
-  // Sends the packet and keeps the newest picture it completed in picture_. Returns 0, or
-  // the first error of sending or receiving.
-  int SendAndReceive(const uint8_t* data, int length, bool& gotPicture);
+  // the data it is given, so it works on the frame's padded copy, never on the caller's bytes.
+  bool WithinPixelCap(const uint8_t* padded, int length);
+  // Sends the frame's padded copy (the packet takes over the reference) and keeps the
+  // newest picture it completed in picture_. Returns 0, or the first error of sending or
+  // receiving.
+  int SendAndReceive(AVBufferRef* padded, int length, bool& gotPicture);
   // Takes every picture the decoder has ready, keeping the newest. 0 once it wants more
   // data, else its error.
   int ReceivePictures(bool& gotPicture);
@@ -53,7 +53,6 @@ private:
   // others, whose headers cannot pass the cap).
   AVCodecParserContext* sizeParser_ = nullptr;
   AVCodecContext* parserContext_ = nullptr;
-  std::vector<uint8_t> parserInput_;  // the padded copy, reused frame after frame
   AVPacket* packet_ = nullptr;
   AVFrame* received_ = nullptr;
   AVFrame* picture_ = nullptr;
