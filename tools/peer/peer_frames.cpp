@@ -6,8 +6,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "core/protocol/command_frame.h"
 #include "video/bitstream/h26x_syntax.h"
 
 extern "C" {
@@ -39,12 +39,23 @@ public:
   bool Next(TFrame& Frame, std::string& Error) override {
     if (next_ >= files_.size()) return false;
     const std::string& file = files_[next_++];
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(file, ec);
+    // Larger than that, the file could not travel as one frame: the server would close.
+    if (!ec && size > kDefaultMaxCommandFrameSize) {
+      Error = file + " is larger than a frame may be";
+      return false;
+    }
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (ec || !in) {
       Error = "cannot read " + file;
       return false;
     }
-    Frame.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Frame.Data.resize(size_t(size));
+    if (!in.read(reinterpret_cast<char*>(Frame.Data.data()), std::streamsize(size))) {
+      Error = "cannot read " + file;
+      return false;
+    }
     Frame.Type = kind_ == TFolderKind::H264 ? H264FrameTypeOf(Frame.Data) : kJpegFrameType;
     return true;
   }

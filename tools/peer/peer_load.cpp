@@ -61,6 +61,7 @@ struct TLoadShared {
   std::atomic<uint64_t> Answered{0};
   std::mutex Lock;
   TLatencySamples Latencies;               // under Lock
+  TLatencySamples LastSecond;              // under Lock: since the last progress line
   std::map<std::string, uint64_t> Answers;  // under Lock
   uint64_t Failed = 0;                      // under Lock
 };
@@ -209,7 +210,9 @@ private:
     ++shared_.Answered;
     std::lock_guard lock(shared_.Lock);
     if (!s->Waiting.empty()) {
-      shared_.Latencies.Add(uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(r.At - s->Waiting.front()).count()));
+      const auto micros = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(r.At - s->Waiting.front()).count());
+      shared_.Latencies.Add(micros);
+      shared_.LastSecond.Add(micros);
       s->Waiting.pop_front();
     }
     ++shared_.Answers[code];
@@ -376,12 +379,13 @@ int RunLoad(const TPeerOptions& o, const std::string& Password, std::ostream& Ou
           if (!open && now >= warm) open = MarkWindow(o, shared);
           if (now < progress) return;
           progress += std::chrono::seconds(1);
-          TLatencySamples copy;
+          // Taken out whole, so the connections wait for a swap, not for a copy of the run.
+          TLatencySamples recent;
           {
             std::lock_guard lock(shared.Lock);
-            copy = shared.Latencies;
+            std::swap(recent, shared.LastSecond);
           }
-          Err << FormatLoadProgress(SecondsBetween(start, now), shared.Sent, shared.Answered, copy.PercentileMs(99))
+          Err << FormatLoadProgress(SecondsBetween(start, now), shared.Sent, shared.Answered, recent.PercentileMs(99))
               << '\n';
         });
     // Every connection ended before the warm-up did: the window is empty.

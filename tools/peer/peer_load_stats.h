@@ -115,7 +115,8 @@ struct TLoadSummary {
 };
 
 std::string FormatLoadSummary(const TLoadSummary& Summary);
-// "load: 12.0 s sent 3840 answered 3838 p99 11.2 ms"
+// "load: 12.0 s sent 3840 answered 3838 p99 11.2 ms" (the run's counts; the p99 of the
+// answers since the last line)
 std::string FormatLoadProgress(double T, uint64_t Sent, uint64_t Answered, double P99Ms);
 
 }  // namespace ostravix::peer

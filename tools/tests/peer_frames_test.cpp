@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "core/protocol/command_frame.h"
 #include "tools/peer/peer_frames.h"
 #include "tools/tests/peer_test_h264.h"
 #include "tools/tests/peer_test_media.h"
@@ -105,6 +108,20 @@ TEST(PeerFrames, FolderSourceGivesEachFileWhole) {
   EXPECT_EQ(frame.Data, second);
   EXPECT_FALSE(source->Next(frame, error));
   EXPECT_TRUE(error.empty());
+}
+
+TEST(PeerFrames, AFileLargerThanAFrameMayBeIsRefusedUnread) {
+  TTempFolder folder("ostravix_peer_folder");
+  test::WriteFile(folder / "1.jpg", test::MakeJpeg(16, 8, 1));
+  // Sparse: the test writes nothing of its size.
+  std::filesystem::resize_file(folder / "1.jpg", kDefaultMaxCommandFrameSize + 1);
+  std::string error;
+  auto source = OpenFolderFrames(folder.Path().string(), error);
+  ASSERT_NE(source, nullptr) << error;
+  TFrame frame;
+  EXPECT_FALSE(source->Next(frame, error));
+  EXPECT_NE(error.find("larger than a frame may be"), std::string::npos) << error;
+  EXPECT_TRUE(frame.Data.empty());
 }
 
 TEST(PeerFrames, H264FolderSourceTypesEachEncodedUnitByItsKeyFrameFlag) {
