@@ -10,11 +10,11 @@
 #include "core/base/system_info.h"
 #include "core/base/text_compare.h"
 #include "core/base/text_helpers.h"
-#include "core/config/crypt.h"
 #include "core/net/trafego.h"
 #include "model/server/version_info.h"
 #include "platform/message_loop.h"
 #include "platform/tick_clock.h"
+#include "server/network/login_answer.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/service/ostravix.h"
 #include "server/service/ostravix_config_store.h"
@@ -36,8 +36,6 @@ template <class T>
 bool Is(const TCommCommand& Command) {
   return Command.CommandName() == CommandNameOf<T>();
 }
-
-String MD5Hex(const String& Text) { return TCrypt::Hash(Text, kHashMD5); }
 
 // Constant time over the expected answer's length; a wrong length fails.
 bool SameSecret(const String& Expected, const String& Given) {
@@ -174,14 +172,13 @@ void TConnection::HandleLogin(const TCommCommandAnalyticsLogin& Login) {
 }
 
 bool TConnection::LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) const {
-  const String ha1 = MD5Hex(nOnce_ + Login.CNOnce);
-  if (!Login.Admin) return SameSecret(MD5Hex("::" + ha1), Login.Auth);
+  if (!Login.Admin) return SameSecret(LoginAuth(nOnce_, Login.CNOnce, false), Login.Auth);
   const TOstravix* server = owner_.Server();
   if (!server || server->AdminPasswordUnreadable()) return false;
   const String& password = server->Config().General.AdminPassword;
   // An empty password proves nothing: only someone on this machine may use it.
   if (password.empty() && !IsLoopbackAddress(owner_.PeerAddress(ClientSocket()))) return false;
-  return SameSecret(MD5Hex("admin:" + password + ":" + ha1), Login.Auth);
+  return SameSecret(LoginAuth(nOnce_, Login.CNOnce, true, password), Login.Auth);
 }
 
 void TConnection::OnLoginTimer() {

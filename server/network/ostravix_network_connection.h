@@ -73,7 +73,6 @@ private:
   void HandleLogin(const TCommCommandAnalyticsLogin& Login);
   bool LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) const;
   void OnLoginTimer();
-  // Answers whether the command was one of the level's.
   void HandleAdminCommand(TCommCommand& Command);
   void HandleControlCommand(TCommCommand& Command);
   void HandleSetServerConfig(const TOstravixConfig& Config, bool ResetPassword);

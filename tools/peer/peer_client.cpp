@@ -4,8 +4,8 @@
 #include "core/base/text_compare.h"
 #include "core/config/crypt.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/network/login_answer.h"
 #include "tools/peer/peer_frames.h"
-#include "tools/peer/peer_login.h"
 
 namespace ostravix::peer {
 

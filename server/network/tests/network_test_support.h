@@ -15,6 +15,7 @@
 #include "model/server/version_info.h"
 #include "platform/tests/socket_test_support.h"
 #include "platform/tick_clock.h"
+#include "server/network/login_answer.h"
 #include "server/network/ostravix_network_connection.h"
 #include "server/service/ostravix.h"
 #include "server/tests/service_test_support.h"
@@ -23,13 +24,6 @@ namespace ostravix::testing_support {
 
 inline constexpr char kTestNOnce[] = "00112233445566778899AABBCCDDEEFF";
 inline constexpr char kTestCNOnce[] = "CLIENTNONCE";
-
-// Auth for a login to a server that challenged with NOnce: MD5 hex of "::" + HA1 for a
-// control login, of "admin:" + password + ":" + HA1 for an administrator.
-inline String LoginAuth(const String& NOnce, const String& CNOnce, bool Admin, const String& Password = "") {
-  const String ha1 = TCrypt::Hash(NOnce + CNOnce, kHashMD5);
-  return TCrypt::Hash((Admin ? "admin:" + Password + ":" : String("::")) + ha1, kHashMD5);
-}
 
 inline std::string FrameText(TCommCommand& Command) {
   const TBytes bytes = EncodeCommandFrame(Command);

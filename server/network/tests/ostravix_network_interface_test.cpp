@@ -27,6 +27,7 @@ using NetworkInterfaceTest = NetworkServerFixture;
 
 TEST(NetworkInterfaceLoginAuth, MatchesTheKnownAnswers) {
   EXPECT_EQ(LoginAuth(kTestNOnce, kTestCNOnce, false), "DBE2A46E4E5347BBA445792F4C5A601C");
+  EXPECT_EQ(LoginAuth(kTestNOnce, kTestCNOnce, false, "anything"), "DBE2A46E4E5347BBA445792F4C5A601C");
   EXPECT_EQ(LoginAuth(kTestNOnce, kTestCNOnce, true, "secret"), "7E6B7C4F2DE3752AFD3B8AF98D1B2F4D");
   EXPECT_EQ(LoginAuth(kTestNOnce, kTestCNOnce, true, ""), "DB13311EDA2F1A74BEE0CE76B475949A");
 }

@@ -29,13 +29,13 @@
 #include "core/config/config.h"
 #include "core/protocol/command_frame.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/network/login_answer.h"
 #include "server/sessions/analytics_sessions_manager.h"
 #include "server/tests/program_process.h"
 #include "server/tests/service_test_support.h"
 #include "tools/peer/peer_client.h"
 #include "tools/peer/peer_config_json.h"
 #include "tools/peer/peer_frames.h"
-#include "tools/peer/peer_login.h"
 #include "tools/tests/peer_test_media.h"
 
 namespace ostravix::faults {
@@ -251,7 +251,7 @@ public:
     TCommCommandAnalyticsLogin login;
     login.CNOnce = "wire";
     login.Version = r.Params.ReadStringParam("Version", true);
-    login.Auth = peer::LoginAuth(r.Params.ReadStringParam("NOnce", true), login.CNOnce, false, "");
+    login.Auth = LoginAuth(r.Params.ReadStringParam("NOnce", true), login.CNOnce, false, "");
     return Send(login) && ReadUntil(CommandNameOf<TCommCommandAnalyticsLoginResponse>(), r, size) &&
            r.Params.ReadStringParam("OK", true) == "True";
   }

@@ -1,8 +1,8 @@
-#include "tools/peer/peer_login.h"
+#include "server/network/login_answer.h"
 
 #include "core/config/crypt.h"
 
-namespace ostravix::peer {
+namespace ostravix {
 
 String LoginAuth(const String& NOnce, const String& CNOnce, bool Admin, const String& Password) {
   const String ha1 = TCrypt::Hash(NOnce + CNOnce, kHashMD5);
@@ -10,4 +10,4 @@ String LoginAuth(const String& NOnce, const String& CNOnce, bool Admin, const St
   return TCrypt::Hash(prefix + ha1, kHashMD5);
 }
 
-}  // namespace ostravix::peer
+}  // namespace ostravix
