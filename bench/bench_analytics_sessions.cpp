@@ -28,8 +28,8 @@
 #include "core/protocol/command_frame.h"
 #include "server/commands/analytics_payload_commands.h"
 #include "server/sessions/analytics_session.h"
-#include "video/dynamic_video_decoder.h"
-#include "video/image_helpers.h"
+#include "video/decoders/dynamic_video_decoder.h"
+#include "video/encoders/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

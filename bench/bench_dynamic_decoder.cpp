@@ -16,9 +16,9 @@
 #include "bench/private_registry.h"
 #include "core/config/config.h"
 #include "platform/fast_dib.h"
-#include "video/decoder_activation.h"
-#include "video/dynamic_video_decoder.h"
-#include "video/image_helpers.h"
+#include "video/decoders/decoder_activation.h"
+#include "video/decoders/dynamic_video_decoder.h"
+#include "video/encoders/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

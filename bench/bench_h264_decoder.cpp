@@ -20,9 +20,9 @@ extern "C" {
 #include "bench/private_registry.h"
 #include "platform/fast_dib.h"
 #include "video/bitstream/tests/x26x_encoder.h"
-#include "video/codecs_library.h"
-#include "video/dynamic_video_decoder.h"
-#include "video/image_helpers.h"
+#include "video/decoders/dynamic_video_decoder.h"
+#include "video/encoders/image_helpers.h"
+#include "video/libraries/codecs_library.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

@@ -17,7 +17,7 @@
 #include "bench/bench_compare.h"
 #include "bench/camera_picture.h"
 #include "platform/fast_dib.h"
-#include "video/image_helpers.h"
+#include "video/encoders/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

@@ -29,7 +29,7 @@
 #include "server/commands/analytics_network_commands.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/sessions/analytics_sessions_manager.h"
-#include "video/video_decoder.h"
+#include "video/decoders/video_decoder.h"
 
 using namespace ostravix;
 

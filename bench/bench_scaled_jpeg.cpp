@@ -33,8 +33,8 @@
 #include "bench/private_registry.h"
 #include "bench/street_clip.h"
 #include "platform/fast_dib.h"
-#include "video/dynamic_video_decoder.h"
-#include "video/image_helpers.h"
+#include "video/decoders/dynamic_video_decoder.h"
+#include "video/encoders/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

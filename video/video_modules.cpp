@@ -2,21 +2,21 @@
 
 #include <mutex>
 
-#include "core/core_modules.h"
 #include "core/base/library_init.h"
-#include "video/audio_libraries.h"
-#include "video/codec_jpeg_library.h"
-#include "video/codec_libraries.h"
-#include "video/codec_selection.h"
-#include "video/codecs_library.h"
-#include "video/cuda_manager.h"
-#include "video/dewarp_libraries.h"
-#include "video/ijl15_library.h"
-#include "video/image_utils_library.h"
-#include "video/mxpeg_library.h"
-#include "video/nvml_library.h"
-#include "video/quicksync_library.h"
-#include "video/srtp_library.h"
+#include "core/core_modules.h"
+#include "video/decoders/codec_selection.h"
+#include "video/decoders/cuda_manager.h"
+#include "video/libraries/audio_libraries.h"
+#include "video/libraries/codec_jpeg_library.h"
+#include "video/libraries/codec_libraries.h"
+#include "video/libraries/codecs_library.h"
+#include "video/libraries/dewarp_libraries.h"
+#include "video/libraries/ijl15_library.h"
+#include "video/libraries/image_utils_library.h"
+#include "video/libraries/mxpeg_library.h"
+#include "video/libraries/nvml_library.h"
+#include "video/libraries/quicksync_library.h"
+#include "video/libraries/srtp_library.h"
 
 namespace ostravix {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "video/image_helpers.h"
-#include "video/video_decoder.h"
+#include "video/decoders/video_decoder.h"
+#include "video/encoders/image_helpers.h"
 
 namespace ostravix {
 

@@ -20,7 +20,7 @@
 #include "core/base/types.h"
 #include "model/events/event_list.h"
 #include "model/lpr/lpr_types.h"
-#include "video/resolution_rect.h"
+#include "video/pictures/resolution_rect.h"
 
 namespace ostravix {
 

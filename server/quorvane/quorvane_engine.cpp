@@ -8,7 +8,7 @@
 #include "core/base/date_text.h"
 #include "core/base/module_info.h"
 #include "server/quorvane/quorvane_library.h"
-#include "video/image_helpers.h"
+#include "video/encoders/image_helpers.h"
 
 namespace ostravix {
 namespace {

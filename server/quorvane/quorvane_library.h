@@ -10,7 +10,7 @@
 #pragma once
 
 #include "analytics-lib/qrv_analytics.h"
-#include "video/library_binding.h"
+#include "video/libraries/library_binding.h"
 
 namespace ostravix {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/serialization/record_serialization.h"
-#include "video/image_helpers.h"
+#include "video/encoders/image_helpers.h"
 
 namespace ostravix {
 namespace {

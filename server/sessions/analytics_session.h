@@ -30,7 +30,7 @@
 #include "platform/fast_dib.h"
 #include "server/commands/analytics_types.h"
 #include "server/engines/analytics_engine.h"
-#include "video/dynamic_video_decoder.h"
+#include "video/decoders/dynamic_video_decoder.h"
 
 namespace ostravix {
 

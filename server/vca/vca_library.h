@@ -8,7 +8,7 @@
 #pragma once
 
 #include "outside/vca5.h"
-#include "video/library_binding.h"
+#include "video/libraries/library_binding.h"
 
 namespace ostravix {
 

@@ -12,7 +12,7 @@
 #include "server/network/tests/network_sessions_fixture.h"
 #include "tools/tests/peer_run_support.h"
 #include "tools/tests/peer_test_media.h"
-#include "video/video_decoder_jpeg.h"
+#include "video/decoders/video_decoder_jpeg.h"
 
 namespace ostravix::peer {
 namespace {

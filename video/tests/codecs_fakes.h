@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "video/codecs_library.h"
-#include "video/image_utils_library.h"
-#include "video/nvml_library.h"
-#include "video/video_decoder_ffmpeg.h"
+#include "video/decoders/video_decoder_ffmpeg.h"
+#include "video/libraries/codecs_library.h"
+#include "video/libraries/image_utils_library.h"
+#include "video/libraries/nvml_library.h"
 
 namespace ostravix::test {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "video/video_decoder.h"
+#include "video/decoders/video_decoder.h"
 
 namespace ostravix::test {
 

@@ -10,7 +10,7 @@
 
 #include "core/serialization/video_frame.h"
 #include "platform/tests/guarded_pages.h"
-#include "video/library_binding.h"
+#include "video/libraries/library_binding.h"
 #include "video/tests/frame_bytes.h"
 
 namespace ostravix::test {

@@ -2,7 +2,7 @@
 // and puts the process's binding back afterwards.
 #pragma once
 
-#include "video/library_binding.h"
+#include "video/libraries/library_binding.h"
 
 namespace ostravix::test {
 

@@ -4,7 +4,7 @@
 
 #include "core/config/config.h"
 #include "platform/tests/temp_registry.h"
-#include "video/decoder_activation.h"
+#include "video/decoders/decoder_activation.h"
 
 namespace ostravix::test {
 

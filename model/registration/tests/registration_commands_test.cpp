@@ -4,7 +4,7 @@
 
 #include "model/tests/wire_block.h"
 #include "model/tests/wire_bytes.h"
-#include "video/video_encoder.h"
+#include "video/encoders/video_encoder.h"
 
 namespace ostravix {
 namespace {

@@ -12,7 +12,7 @@
 #include "server/quorvane/quorvane_library.h"
 #include "server/quorvane/tests/fixtures/qrv_analytics_fake.h"
 #include "server/service/engine_libraries.h"
-#include "video/codec_jpeg_library.h"
+#include "video/libraries/codec_jpeg_library.h"
 #include "video/tests/scoped_binding.h"
 #include "video/tests/test_pictures.h"
 

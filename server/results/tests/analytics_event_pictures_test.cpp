@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "server/results/analytics_events.h"
-#include "video/codec_jpeg_library.h"
+#include "video/libraries/codec_jpeg_library.h"
 #include "video/tests/scoped_binding.h"
 #include "video/tests/test_pictures.h"
 

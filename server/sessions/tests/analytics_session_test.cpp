@@ -10,8 +10,8 @@
 #include "server/commands/analytics_network_commands.h"
 #include "server/sessions/analytics_session_results.h"
 #include "server/sessions/tests/session_fakes.h"
+#include "video/decoders/video_decoder_jpeg.h"
 #include "video/tests/test_pictures.h"
-#include "video/video_decoder_jpeg.h"
 
 namespace ostravix::test {
 namespace {

@@ -25,8 +25,8 @@
 #include "server/sessions/analytics_sessions_manager.h"
 #include "server/tests/analytics_samples.h"
 #include "server/tests/scoped_engine_factory.h"
+#include "video/decoders/video_decoder.h"
 #include "video/tests/decoder_fakes.h"
-#include "video/video_decoder.h"
 
 namespace ostravix::test {
 
