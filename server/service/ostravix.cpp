@@ -166,12 +166,13 @@ bool TOstravix::StartNetworkInterface() {
   } catch (...) {
     failure = "unknown error";
   }
-  std::fprintf(stderr, "Cannot listen on %s: %s; no client can connect until the ports are changed\n",
-               ListeningPorts(config_).c_str(), failure.c_str());
+  std::fprintf(stderr, "Cannot listen on %s: %s\n", ListeningPorts(config_).c_str(), failure.c_str());
   return false;
 }
 
 void TOstravix::StopNetworkInterface() { networkInterface_.reset(); }
+
+bool TOstravix::Listening() const { return networkInterface_ && networkInterface_->Active(); }
 
 void TOstravix::StartServicesAnnouncement() {
   StopServicesAnnouncement();

@@ -9,8 +9,9 @@
 // configuration, start the CPU-health sampler, listen, announce. A failure on the way
 // (a command class registered twice) undoes what was done and propagates. Destruction:
 // announcement, interface (with its connections), sampler, debug thread, then the deferred
-// finalization. A port that cannot listen is no failure: it is reported on stderr and the
-// server runs on without listening.
+// finalization. A port that cannot listen does not fail the creation: it is reported on
+// stderr and the object stays without listening (Listening() tells), for its owner to
+// decide; the daemon gives up such a start.
 //
 // Threads: created, used and destroyed on the service thread, whose loop serves the
 // sockets and timers. Only the debug thread and the libraries' own threads run elsewhere.
@@ -80,6 +81,8 @@ public:
   // cannot listen: the interface then stays, inactive.
   bool StartNetworkInterface();
   void StopNetworkInterface();
+  // Whether the interface listens on its ports (it listens on all of them or none).
+  bool Listening() const;
   void StartServicesAnnouncement();
   void StopServicesAnnouncement();
 
