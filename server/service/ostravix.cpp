@@ -75,6 +75,8 @@ void TOstravix::Create() {
 }
 
 void TOstravix::Destroy() noexcept {
+  // The finalization below runs the loop's waiting tasks, a configuration change among them.
+  stopping_ = true;
   StopServicesAnnouncement();
   StopNetworkInterface();
   cpuHealth_.reset();
@@ -112,6 +114,10 @@ TSetConfigResult TOstravix::SetConfig(const TOstravixConfig& NewConfig) {
   const TOstravixConfig previous = std::exchange(config_, std::move(next));
   const bool previousUnreadable = adminPasswordUnreadable_;
   if (config_.General.SaveAdminPassword) adminPasswordUnreadable_ = false;
+  if (stopping_) {
+    SaveConfig();
+    return TSetConfigResult::Applied;
+  }
   if (restartListening) {
     const TSSLSettingsSnapshot previousSSL;
     if (!StartNetworkInterface()) {

@@ -68,7 +68,9 @@ public:
   // the interface (dropping every connection); when the new ports cannot listen, the
   // previous configuration, TLS settings and interface come back and nothing is stored.
   // Otherwise the announcement restarts (a new network name is heard at once) and the
-  // configuration is stored.
+  // configuration is stored. Once the stop has begun (a restart the client was answered
+  // for may still be waiting on the loop), a change is checked and stored but restarts
+  // nothing, so no port opens during shutdown: it takes effect at the next start.
   TSetConfigResult SetConfig(const TOstravixConfig& NewConfig);
   // Whether SetConfig(NewConfig) would restart the interface: the TCP port or the effective
   // TLS port changes.
@@ -105,6 +107,7 @@ private:
   TOstravixOptions options_;
   TOstravixConfig config_;
   bool adminPasswordUnreadable_ = false;
+  bool stopping_ = false;  // destruction has begun
   bool librariesInitialized_ = false;
   std::unique_ptr<TDebugThread> debugThread_;
   std::unique_ptr<TCPUHealth> cpuHealth_;
