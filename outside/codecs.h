@@ -1,10 +1,14 @@
 /* libQRV32Codecs.so: video decoding over libavcodec (H.264, MPEG-4 Part 2, H.263, H.265).
  * Shared by the library and by the code that loads it.
  *
- * A codec takes one whole frame per DecodeVideoPacket and gives back the newest picture
- * that frame completed. Pictures always come out as three 8-bit 4:2:0 planes (Y, U, V;
- * chroma planes (width + 1) / 2 x (height + 1) / 2 samples), whatever the stream's own
- * format: other formats are converted inside the library. Booleans are int32_t.
+ * A codec takes one whole frame per DecodeVideoPacket and gives back at most one picture,
+ * the next in display order. A stream that may hold B-frames has its pictures held back by
+ * its reorder depth (one frame for MPEG-4, what the stream announces for H.264 and H.265):
+ * its first frames give none, and after them the picture a call gives belongs to an earlier
+ * frame. Pictures still held back when the codec is freed go with it. Pictures always come
+ * out as three 8-bit 4:2:0 planes (Y, U, V; chroma planes (width + 1) / 2 x (height + 1) / 2
+ * samples), whatever the stream's own format: other formats are converted inside the
+ * library. Booleans are int32_t.
  *
  * A codec is used by one thread at a time; codecs are independent of each other. Creating
  * and freeing codecs should be serialized by the caller (libavcodec's own setup is not
@@ -59,9 +63,10 @@ typedef struct TVideoDecoderOptions {
  * libavcodec cannot open it. */
 void* CreateVideoDecoder(int32_t codecType, TVideoDecoderOptions options);
 
-/* Decodes the frame in data[0..length). Answers the newest picture it completed, or null;
- * *gotFrame tells the same, *width and *height give the picture's size, *status is 0 with
- * a picture, QRV_CODECS_NEED_MORE_DATA when the frame completed none, or another negative
+/* Decodes the frame in data[0..length). Answers the next picture in display order that is
+ * due, or null; should one frame complete several, the newest of them. *gotFrame tells the
+ * same, *width and *height give the picture's size, *status is 0 with a picture,
+ * QRV_CODECS_NEED_MORE_DATA when none is due (the frame is taken), or another negative
  * number (libavcodec's error code) when the data was refused. A codec recovers from a
  * refused frame at the next key frame. Null out pointers are skipped. */
 void* DecodeVideoPacket(void* codec, const void* data, int32_t length, int32_t* width, int32_t* height,

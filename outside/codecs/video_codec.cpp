@@ -67,7 +67,10 @@ std::unique_ptr<VideoCodec> VideoCodec::Create(AVCodecID codecId, int threads) {
     return nullptr;
   }
   context->thread_count = std::max(threads, 1);
-  context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  // Threads share the slices of one frame: frame threads would hold a picture back per
+  // thread. Low delay is not forced, as it would hand out an MPEG-4 stream's B-frames in
+  // decoding order; the decoder delays pictures by the stream's reorder depth instead.
+  context->thread_type = FF_THREAD_SLICE;
   // Checked against the stream's parameters before any picture memory is taken.
   context->max_pixels = QRV_CODECS_MAX_PIXELS;
   context->log_level_offset = kSilentLogOffset;

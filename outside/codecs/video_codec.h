@@ -22,9 +22,10 @@ public:
   VideoCodec(const VideoCodec&) = delete;
   VideoCodec& operator=(const VideoCodec&) = delete;
 
-  // Decodes one frame (data must hold at least one byte). Answers the newest picture it
-  // completed as a new 8-bit 4:2:0 AVFrame that the caller frees, with status 0; otherwise
-  // null with status AVERROR(EAGAIN) (no picture yet) or libavcodec's error.
+  // Decodes one frame (data must hold at least one byte). Answers the picture that comes
+  // due, in display order (behind the frame by the stream's reorder depth), as a new 8-bit
+  // 4:2:0 AVFrame that the caller frees, with status 0; otherwise null with status
+  // AVERROR(EAGAIN) (no picture yet) or libavcodec's error.
   AVFrame* Decode(const uint8_t* data, int length, int& status);
 
 private:
@@ -36,11 +37,12 @@ private:
   // the data it is given, so it works on the frame's padded copy, never on the caller's bytes.
   bool WithinPixelCap(const uint8_t* padded, int length);
   // Sends the frame's padded copy (the packet takes over the reference) and keeps the
-  // newest picture it completed in picture_. Returns 0, or the first error of sending or
+  // picture that came due in picture_. Returns 0, or the first error of sending or
   // receiving.
   int SendAndReceive(AVBufferRef* padded, int length, bool& gotPicture);
-  // Takes every picture the decoder has ready, keeping the newest. 0 once it wants more
-  // data, else its error.
+  // Takes every picture the decoder has ready, keeping the newest: one frame makes at most
+  // one due (slice threads, no draining), and should a damaged one make more, skipping
+  // keeps both the display order and the delay. 0 once it wants more data, else its error.
   int ReceivePictures(bool& gotPicture);
   // The picture in picture_ as a frame of its own in the output format; null when it
   // cannot be converted.

@@ -9,6 +9,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
                                                          void (*)(const volatile void*));
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -16,12 +17,15 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 
 #include "platform/tests/guarded_pages.h"
 #include "video/bitstream/tests/h265_syntax_writer.h"
+#include "video/bitstream/tests/reference_decoder.h"
 #include "video/bitstream/tests/x26x_encoder.h"
 
 namespace {
 
 using ostravix::test::EncodeTestPackets;
 using ostravix::test::kQuadrantColours;
+using ostravix::test::PackI420;
+using ostravix::test::ReferenceDecode;
 using ostravix::test::TTestEncoding;
 using ostravix::test::TTestPacket;
 using ostravix::test::TTestPattern;
@@ -54,6 +58,12 @@ struct Decoded {
     GetAVFrameData(frame, plane, &data, &rowLength);
     if (plane > 0) x /= 2, y /= 2;
     return data[ptrdiff_t(y) * rowLength + x];
+  }
+  std::vector<uint8_t> Packed() const {
+    uint8_t* planes[3] = {};
+    int32_t rowLengths[3] = {};
+    for (int plane = 0; plane < 3; ++plane) GetAVFrameData(frame, plane, &planes[plane], &rowLengths[plane]);
+    return PackI420(planes, rowLengths, width, height);
   }
 
   void* frame = nullptr;
@@ -138,6 +148,64 @@ TEST_P(CodecsStream, EveryFrameGivesItsPictureAsThree420Planes) {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecsStream, testing::ValuesIn(kStreams),
                          [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+struct ReorderedCase {
+  const char* name;
+  int32_t codecType;
+  const char* encoder;
+  const char* referenceDecoder;  // libavcodec's name
+};
+
+void PrintTo(const ReorderedCase& c, std::ostream* os) { *os << c.name; }
+
+// The most pictures the test streams (two B-frames in a row) hold back: H.264 and H.265
+// reorder by two, MPEG-4 by one.
+constexpr size_t kMaxReorderDepth = 2;
+
+const ReorderedCase kReorderedStreams[] = {
+    {"MPEG4", QRV_CODEC_MPEG4, "mpeg4", "mpeg4"},
+    {"H264", QRV_CODEC_H264, "libx264", "h264"},
+    {"H265", QRV_CODEC_H265, "libx265", "hevc"},
+};
+
+class CodecsReorderedStream : public testing::TestWithParam<ReorderedCase> {};
+
+// Frames with B-frames arrive in decoding order. After the first few frames, each gives the
+// next picture in display order, exactly as libavcodec's own decode of the stream has it;
+// more threads hold back nothing more.
+TEST_P(CodecsReorderedStream, PicturesLeaveInDisplayOrderOnePerFrame) {
+  const ReorderedCase& c = GetParam();
+  TTestEncoding encoding{c.encoder, 176, 144, 30, "yuv420p", TTestPattern::Scene, 10};
+  encoding.BFrames = 2;
+  const std::vector<TTestPacket> packets = EncodeTestPackets(encoding);
+  ASSERT_EQ(packets.size(), size_t(encoding.Frames));
+  const auto later = [](const TTestPacket& a, const TTestPacket& b) { return b.DisplayIndex < a.DisplayIndex; };
+  ASSERT_NE(std::adjacent_find(packets.begin(), packets.end(), later), packets.end()) << "no B-frames were made";
+  const std::vector<std::vector<uint8_t>> reference = ReferenceDecode(c.referenceDecoder, packets);
+  ASSERT_EQ(reference.size(), packets.size());
+
+  for (int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    void* codec = CreateVideoDecoder(c.codecType, {threads, 0, 0});
+    ASSERT_NE(codec, nullptr);
+    std::vector<std::vector<uint8_t>> pictures;
+    for (size_t i = 0; i < packets.size(); ++i) {
+      Decoded decoded(codec, packets[i].Data);
+      if (decoded.Picture()) {
+        pictures.push_back(decoded.Packed());
+      } else {
+        EXPECT_EQ(decoded.status, QRV_CODECS_NEED_MORE_DATA) << "frame " << i;
+        EXPECT_TRUE(pictures.empty()) << "frame " << i << " gave no picture after the first";
+      }
+    }
+    FreeAVCodec(codec);
+    ASSERT_GE(pictures.size(), packets.size() - kMaxReorderDepth);
+    for (size_t i = 0; i < pictures.size(); ++i) EXPECT_TRUE(pictures[i] == reference[i]) << "picture " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CodecsReorderedStream, testing::ValuesIn(kReorderedStreams),
+                         [](const testing::TestParamInfo<ReorderedCase>& info) { return info.param.name; });
 
 std::vector<TTestPacket> H264Packets() { return EncodeTestPackets(Quadrants("libx264", 160, 96)); }
 
@@ -330,7 +398,7 @@ TEST(Codecs, SeveralThreadsGiveEveryPictureAtOnce) {
   const std::vector<TTestPacket> packets = H264Packets();
   void* codec = CreateVideoDecoder(QRV_CODEC_H264, {4, 0, 0});
   ASSERT_NE(codec, nullptr);
-  // Low delay: the threads share the slices of a frame and hold no picture back.
+  // The threads share the slices of a frame and hold no picture back.
   for (const TTestPacket& packet : packets) {
     Decoded decoded(codec, packet.Data);
     ASSERT_TRUE(decoded.Picture());

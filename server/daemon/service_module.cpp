@@ -60,7 +60,8 @@ String StartFailure() {
 
 void TQuorvaneOstravix::ServiceStart(bool& Started) {
   if (!ServerInstance()) server_ = std::make_unique<TOstravix>();
-  Started = true;
+  Started = !server_ || server_->Listening();
+  if (!Started) server_.reset();
 }
 
 void TQuorvaneOstravix::ServiceStop(bool& Stopped) {
@@ -83,10 +84,14 @@ int RunDaemon(int argc, char** argv) {
   MessageLoop& loop = MessageLoop::Current();
   TQuorvaneOstravix service;
   bool started = false;
+  String failure = "it listens on no port";
   try {
     service.ServiceStart(started);
   } catch (...) {
-    std::fprintf(stderr, "Service failed on %s: %s\n", "start", StartFailure().c_str());
+    failure = StartFailure();
+  }
+  if (!started) {
+    std::fprintf(stderr, "Service failed on %s: %s\n", "start", failure.c_str());
     close(signalFd);
     return 1;
   }

@@ -75,6 +75,8 @@ void TOstravix::Create() {
 }
 
 void TOstravix::Destroy() noexcept {
+  // The finalization below runs the loop's waiting tasks, a configuration change among them.
+  stopping_ = true;
   StopServicesAnnouncement();
   StopNetworkInterface();
   cpuHealth_.reset();
@@ -112,6 +114,10 @@ TSetConfigResult TOstravix::SetConfig(const TOstravixConfig& NewConfig) {
   const TOstravixConfig previous = std::exchange(config_, std::move(next));
   const bool previousUnreadable = adminPasswordUnreadable_;
   if (config_.General.SaveAdminPassword) adminPasswordUnreadable_ = false;
+  if (stopping_) {
+    SaveConfig();
+    return TSetConfigResult::Applied;
+  }
   if (restartListening) {
     const TSSLSettingsSnapshot previousSSL;
     if (!StartNetworkInterface()) {
@@ -166,12 +172,13 @@ bool TOstravix::StartNetworkInterface() {
   } catch (...) {
     failure = "unknown error";
   }
-  std::fprintf(stderr, "Cannot listen on %s: %s; no client can connect until the ports are changed\n",
-               ListeningPorts(config_).c_str(), failure.c_str());
+  std::fprintf(stderr, "Cannot listen on %s: %s\n", ListeningPorts(config_).c_str(), failure.c_str());
   return false;
 }
 
 void TOstravix::StopNetworkInterface() { networkInterface_.reset(); }
+
+bool TOstravix::Listening() const { return networkInterface_ && networkInterface_->Active(); }
 
 void TOstravix::StartServicesAnnouncement() {
   StopServicesAnnouncement();

@@ -9,8 +9,9 @@
 // configuration, start the CPU-health sampler, listen, announce. A failure on the way
 // (a command class registered twice) undoes what was done and propagates. Destruction:
 // announcement, interface (with its connections), sampler, debug thread, then the deferred
-// finalization. A port that cannot listen is no failure: it is reported on stderr and the
-// server runs on without listening.
+// finalization. A port that cannot listen does not fail the creation: it is reported on
+// stderr and the object stays without listening (Listening() tells), for its owner to
+// decide; the daemon gives up such a start.
 //
 // Threads: created, used and destroyed on the service thread, whose loop serves the
 // sockets and timers. Only the debug thread and the libraries' own threads run elsewhere.
@@ -67,7 +68,9 @@ public:
   // the interface (dropping every connection); when the new ports cannot listen, the
   // previous configuration, TLS settings and interface come back and nothing is stored.
   // Otherwise the announcement restarts (a new network name is heard at once) and the
-  // configuration is stored.
+  // configuration is stored. Once the stop has begun (a restart the client was answered
+  // for may still be waiting on the loop), a change is checked and stored but restarts
+  // nothing, so no port opens during shutdown: it takes effect at the next start.
   TSetConfigResult SetConfig(const TOstravixConfig& NewConfig);
   // Whether SetConfig(NewConfig) would restart the interface: the TCP port or the effective
   // TLS port changes.
@@ -80,6 +83,8 @@ public:
   // cannot listen: the interface then stays, inactive.
   bool StartNetworkInterface();
   void StopNetworkInterface();
+  // Whether the interface listens on its ports (it listens on all of them or none).
+  bool Listening() const;
   void StartServicesAnnouncement();
   void StopServicesAnnouncement();
 
@@ -102,6 +107,7 @@ private:
   TOstravixOptions options_;
   TOstravixConfig config_;
   bool adminPasswordUnreadable_ = false;
+  bool stopping_ = false;  // destruction has begun
   bool librariesInitialized_ = false;
   std::unique_ptr<TDebugThread> debugThread_;
   std::unique_ptr<TCPUHealth> cpuHealth_;

@@ -169,10 +169,10 @@ public:
     return "exited with " + std::to_string(WEXITSTATUS(endStatus_));
   }
 
-  // The next notification; "" when none came within patience.
-  std::string Notification() const {
+  // The next notification; "" when none came within PatienceMs.
+  std::string Notification(int PatienceMs = kProgramPatienceMs) const {
     pollfd p{notifyFd_, POLLIN, 0};
-    if (poll(&p, 1, kProgramPatienceMs) != 1) return "";
+    if (poll(&p, 1, PatienceMs) != 1) return "";
     char text[256];
     const ssize_t n = recv(notifyFd_, text, sizeof text, 0);
     return n > 0 ? std::string(text, size_t(n)) : "";
@@ -182,6 +182,11 @@ public:
   int Stop(int Signal) {
     if (pid_ <= 0) return -1;  // kill(-1) would reach every process
     kill(pid_, Signal);
+    return Wait();
+  }
+  // Waits for the child to end by itself; answers as Stop does.
+  int Wait() {
+    if (pid_ <= 0) return -1;
     const int code = WaitForExit(pid_, kProgramPatienceMs);
     if (code == kStillRunning) return -1;
     pid_ = -1;

@@ -58,19 +58,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, DaemonStopTest,
                                            StopCase{"InterruptOnTheDefaultPorts", SIGINT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DaemonTest, APortHeldElsewhereIsReportedAndTheServiceRunsAllTheSame) {
+struct HeldPortCase {
+  const char* name;
+  bool tls;  // the TLS port is held, the TCP port free; else the TCP port is held
+};
+
+void PrintTo(const HeldPortCase& c, std::ostream* os) { *os << c.name; }
+
+class DaemonHeldPortTest : public DaemonTest, public ::testing::WithParamInterface<HeldPortCase> {};
+
+// Listening is all or nothing: one held port leaves the server reachable by nobody. It
+// says why and fails its start, without telling the service manager it is ready, so the
+// unit's restart policy tries again.
+TEST_P(DaemonHeldPortTest, AServerThatListensOnNoPortSaysWhyAndFailsItsStart) {
+  const HeldPortCase& c = GetParam();
   const std::string refused = InPrivateNetwork([&] {
     const TestSocket holder(0, true);
-    StorePorts(holder.Port());
+    const int32_t free = FreePorts(1)[0];
+    if (c.tls) {
+      StorePorts(free, holder.Port(), true);
+    } else {
+      StorePorts(holder.Port());
+    }
     Daemon daemon(Folder());
     ASSERT_TRUE(daemon.Started());
-    ASSERT_EQ(daemon.Notification(), "READY=1") << daemon.Errors();
-    EXPECT_EQ(daemon.Stop(SIGTERM), 0) << daemon.Errors();
-    EXPECT_EQ(LinesWith(daemon.Errors(), "Cannot listen", "port " + std::to_string(holder.Port())), 1)
-        << daemon.Errors();
+    EXPECT_EQ(daemon.Wait(), 1) << daemon.Errors();
+    EXPECT_EQ(daemon.Notification(0), "");
+    const std::string errors = daemon.Errors();
+    EXPECT_EQ(LinesWith(errors, "Cannot listen", "port " + std::to_string(holder.Port())), 1) << errors;
+    EXPECT_EQ(LinesWith(errors, "Service failed on start: it listens on no port", ""), 1) << errors;
+    EXPECT_EQ(LinesWith(errors, "Server started", ""), 0) << errors;
   });
   if (!refused.empty()) GTEST_SKIP() << "the program's test needs a network namespace: " << refused;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DaemonHeldPortTest,
+                         ::testing::Values(HeldPortCase{"TCPPort", false}, HeldPortCase{"TLSPort", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DaemonArgumentsTest, AnUnknownArgumentIsRefusedWithTheUsage) {
   const std::string program = GetApplicationFolder() + "ostravix";

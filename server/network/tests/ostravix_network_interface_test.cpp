@@ -1,5 +1,9 @@
 #include "server/network/ostravix_network_interface.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -425,6 +429,42 @@ TEST_F(NetworkInterfaceTest, ANewPortIsAnsweredThenTakenAfterTheHandlerReturns) 
   EXPECT_TRUE(Accepts(ports_[2]));
   auto again = LoggedIn(aalAdmin);
   EXPECT_EQ(Interface().GetConnectionCount(), 1);
+}
+
+// SIGTERM between the answer and the restart: the daemon's stop handler is an event of the
+// loop's, like the connection's data that answered and posted the restart, and the stop's
+// finalization runs what still waits on the loop.
+TEST_F(NetworkInterfaceTest, ARestartWaitingWhenTheStopBeginsOpensNoPortAndIsStored) {
+  auto peer = LoggedIn(aalAdmin);
+  TOstravixConfig wanted = server_->Config();
+  wanted.TCP.Port = ports_[2];
+  const int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ASSERT_GE(stopFd, 0);
+  bool restartPending = false, probedDuringStop = false, acceptedDuringStop = false;
+  MessageLoop::Current().WatchFd(stopFd, EPOLLIN, [&](uint32_t) {
+    MessageLoop::Current().UnwatchFd(stopFd);
+    restartPending = server_->Config().TCP.Port == ports_[0];
+    // Queued behind the restart, so it looks once the restart has had its turn.
+    MessageLoop::Current().PostTask([&] {
+      probedDuringStop = ServerInstance() != nullptr;
+      acceptedDuringStop = Accepts(ports_[2]);
+    });
+    server_.reset();
+  });
+  peer->Send(SetConfigFrame(wanted));
+  // The frame waits at the server's end before the stop is signalled: one pass of the loop
+  // sees both, the frame first.
+  pollfd frame{static_cast<AsyncSocket*>(Connection()->ClientSocket())->Handle(), POLLIN, 0};
+  ASSERT_EQ(poll(&frame, 1, 20000), 1);
+  const uint64_t one = 1;
+  ASSERT_EQ(write(stopFd, &one, sizeof one), ssize_t(sizeof one));
+  ASSERT_TRUE(PumpUntil([&] { return !server_; }));
+  close(stopFd);
+  ASSERT_TRUE(restartPending) << "the restart ran before the stop";
+  EXPECT_TRUE(probedDuringStop);
+  EXPECT_FALSE(acceptedDuringStop);
+  EXPECT_FALSE(Accepts(ports_[2]));
+  EXPECT_EQ(LoadOstravixConfig().Config.TCP.Port, ports_[2]);
 }
 
 TEST_F(NetworkInterfaceTest, ANewPortThatCannotListenIsAnsweredAndRolledBack) {

@@ -113,6 +113,7 @@ TEST_F(ServerObjectTest, CreationListensAndAnnouncesAndDestructionUndoesEverythi
   EXPECT_NE(CommandMapping(), nullptr);
 
   ASSERT_NE(server->NetworkInterface(), nullptr);
+  EXPECT_TRUE(server->Listening());
   EXPECT_TRUE(server->NetworkInterface()->Active());
   EXPECT_EQ(server->NetworkInterface()->SSLPort, 0);
   EXPECT_TRUE(Accepts(ports_[0]));
@@ -137,11 +138,12 @@ TEST_F(ServerObjectTest, ADuplicateCommandClassFailsTheCreationAndLeavesNothingB
   EXPECT_EQ(CommandMapping(), nullptr);
 }
 
-TEST_F(ServerObjectTest, APortThatCannotListenIsReportedAndTheServerRunsOn) {
+TEST_F(ServerObjectTest, APortThatCannotListenIsReportedAndLeavesTheServerNotListening) {
   const TestSocket holder(uint16_t(ports_[0]), true);
   ::testing::internal::CaptureStderr();
   TOstravix server(Options());
   const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(server.Listening());
   EXPECT_FALSE(server.NetworkInterface()->Active());
   EXPECT_NE(errors.find("Cannot listen on TCP port " + std::to_string(ports_[0])), std::string::npos) << errors;
   EXPECT_EQ(ServerInstance(), &server);

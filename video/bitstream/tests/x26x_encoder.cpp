@@ -114,7 +114,7 @@ void FillPicture(AVFrame* frame, int index, TTestPattern pattern) {
 void Collect(AVCodecContext* ctx, AVPacket* packet, std::vector<TTestPacket>& out) {
   while (avcodec_receive_packet(ctx, packet) == 0) {
     out.push_back({std::vector<uint8_t>(packet->data, packet->data + packet->size),
-                   (packet->flags & AV_PKT_FLAG_KEY) != 0});
+                   (packet->flags & AV_PKT_FLAG_KEY) != 0, packet->pts});
     av_packet_unref(packet);
   }
 }
@@ -134,7 +134,7 @@ std::vector<TTestPacket> EncodeTestPackets(const TTestEncoding& Encoding) {
   ctx->pix_fmt = format;
   ctx->time_base = AVRational{1, 25};
   ctx->framerate = AVRational{25, 1};
-  ctx->max_b_frames = 0;
+  ctx->max_b_frames = Encoding.BFrames;
   ctx->thread_count = 1;
   if (Encoding.KeyInterval > 0) ctx->gop_size = Encoding.KeyInterval;
   if (Encoding.BitRate > 0) ctx->bit_rate = Encoding.BitRate;

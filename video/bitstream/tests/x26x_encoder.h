@@ -31,14 +31,17 @@ struct TTestEncoding {
   // When given, the pictures themselves (8-bit I420: Y, then U, then V, each plane packed),
   // one per frame, in place of Pattern; Frames is then their count.
   const std::vector<std::vector<uint8_t>>* Pictures = nullptr;
+  int BFrames = 0;  // the most B-frames in a row
 };
 
 struct TTestPacket {
   std::vector<uint8_t> Data;
   bool Key = false;
+  int64_t DisplayIndex = 0;  // the picture's place in display order
 };
 
-// Each picture's packet, in decoding order, with its key-frame flag; without B-frames.
+// Each picture's packet, in decoding order, with its key-frame flag; with B-frames only
+// when asked for.
 std::vector<TTestPacket> EncodeTestPackets(const TTestEncoding& Encoding);
 
 // The Annex B bytes of each picture, in decoding order (a key frame carries its parameter

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "platform/tick_clock.h"
+#include "video/bitstream/tests/reference_decoder.h"
 #include "video/bitstream/tests/x26x_encoder.h"
 #include "video/decoders/dynamic_video_decoder.h"
 #include "video/tests/codecs_fakes.h"
@@ -92,6 +94,76 @@ TEST_P(FFMPEGRoundTrip, EveryFrameDecodesToATopDownBitmapOfItsPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, FFMPEGRoundTrip, testing::ValuesIn(kRoundTrips),
                          [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+
+// A picture of packed 8-bit I420 in 24-bit BGR rows without padding, as the image-utility
+// library converts it.
+Bytes ConvertedPicture(const Bytes& i420, int width, int height) {
+  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+  const uint8_t* planes[3] = {i420.data(), i420.data() + width * height,
+                              i420.data() + width * height + chromaWidth * chromaHeight};
+  const int32_t rowLengths[3] = {width, chromaWidth, chromaWidth};
+  Bytes bgr(size_t(width) * 3 * size_t(height));
+  EXPECT_NE(ImageUtilsLibrary().Procs().ConvertYUV420ToBGR(planes, rowLengths, bgr.data(), 3 * width, width, height), 0);
+  return bgr;
+}
+
+struct ReorderedStream {
+  const char* name;
+  const char* encoder;
+  const char* referenceDecoder;  // libavcodec's name
+  uint16_t keyType;
+};
+
+void PrintTo(const ReorderedStream& c, std::ostream* os) { *os << c.name; }
+
+const ReorderedStream kReorderedStreams[] = {
+    {"MPEG4", "mpeg4", "mpeg4", 100}, {"H264", "libx264", "h264", 300}, {"H265", "libx265", "hevc", 400}};
+
+class FFMPEGReorderedStream : public testing::TestWithParam<ReorderedStream> {
+protected:
+  test::TempDecoderSwitches switches_;
+};
+
+// A session's frames with B-frames, in decoding order: the first answer drNotEnoughData
+// (also a key frame, which costs the decoder nothing), every later one the next picture of
+// libavcodec's own display-order decode.
+TEST_P(FFMPEGReorderedStream, BitmapsFollowInDisplayOrder) {
+  const ReorderedStream& c = GetParam();
+  TTestEncoding encoding{c.encoder, 176, 144, 24, "yuv420p", TTestPattern::Scene, 8};
+  encoding.BFrames = 2;
+  const std::vector<TTestPacket> packets = EncodeTestPackets(encoding);
+  const std::vector<Bytes> reference = test::ReferenceDecode(c.referenceDecoder, packets);
+  ASSERT_EQ(reference.size(), size_t(encoding.Frames));
+  TDynamicVideoDecoder decoder;
+  TFastDIB output;
+  const TVideoDecoder* chosen = nullptr;
+  size_t pictures = 0;
+  for (size_t i = 0; i < packets.size(); ++i) {
+    const uint16_t type = packets[i].Key ? c.keyType : uint16_t(c.keyType + 1);
+    const TDecodeResult result = decoder.DecodeVideoFrame(Frame(packets[i].Data, type), &output);
+    if (i == 0) chosen = decoder.Decoder();
+    EXPECT_EQ(decoder.Decoder(), chosen) << "frame " << i;
+    if (result != drOK) {
+      EXPECT_EQ(result, drNotEnoughData) << "frame " << i;
+      EXPECT_EQ(pictures, 0u) << "frame " << i << " gave no picture after the first";
+      continue;
+    }
+    ASSERT_EQ(output.Width(), encoding.Width);
+    ASSERT_EQ(output.Height(), -encoding.Height);
+    const Bytes expected = ConvertedPicture(reference[pictures], encoding.Width, encoding.Height);
+    const size_t row = size_t(encoding.Width) * 3;
+    for (int y = 0; y < encoding.Height; ++y) {
+      ASSERT_TRUE(std::equal(expected.begin() + ptrdiff_t(row * size_t(y)), expected.begin() + ptrdiff_t(row * size_t(y + 1)),
+                             output.PictureRow(y)))
+          << "picture " << pictures << " row " << y;
+    }
+    ++pictures;
+  }
+  EXPECT_GE(pictures, packets.size() - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, FFMPEGReorderedStream, testing::ValuesIn(kReorderedStreams),
+                         [](const testing::TestParamInfo<ReorderedStream>& info) { return info.param.name; });
 
 class FFMPEGDecoder : public testing::Test {
 protected:
