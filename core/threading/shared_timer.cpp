@@ -70,13 +70,13 @@ bool TSharedTimer::Overdue() const {
   return int64_t(interval_.load()) <= int64_t(TicksSince(lastTick_.load()));
 }
 
-int64_t TSharedTimer::MsUntilDue() const {
-  if (!enabled_.load() || !hasHandler_.load()) return -1;
+std::optional<int64_t> TSharedTimer::MsUntilDue() const {
+  if (!enabled_.load() || !hasHandler_.load()) return std::nullopt;
   const int64_t left = int64_t(interval_.load()) - int64_t(TicksSince(lastTick_.load()));
-  if (left > 0) return left;
-  // Read after the clock: an owner clearing the flag now finds the timer overdue and wakes
-  // the engine.
-  return posted_.load() ? -1 : 0;
+  // The flag is read after the clock: an owner clearing it now finds the timer overdue and
+  // wakes the engine.
+  if (left <= 0 && posted_.load()) return std::nullopt;
+  return left;
 }
 
 void TSharedTimer::Check() {
@@ -228,14 +228,15 @@ void TSharedTimerEngine::Tick() {
 }
 
 std::optional<uint64_t> TSharedTimerEngine::NextTick() const {
-  int64_t soonest = -1;
+  std::optional<int64_t> soonest;
   for (const TSharedTimer* timer : enabled_) {
-    const int64_t ms = timer->MsUntilDue();
-    if (ms >= 0 && (soonest < 0 || ms < soonest)) soonest = ms;
+    const std::optional<int64_t> ms = timer->MsUntilDue();
+    if (ms && (!soonest || *ms < *soonest)) soonest = ms;
   }
-  if (soonest < 0) return std::nullopt;
-  const uint64_t due = GetTickCount64() + uint64_t(soonest);
-  return (due + kTickMs - 1) / kTickMs * kTickMs;
+  if (!soonest) return std::nullopt;
+  // An overdue timer's tick lies in the past: the engine ticks at once.
+  const int64_t due = std::max<int64_t>(int64_t(GetTickCount64()) + *soonest, 0);
+  return (uint64_t(due) + kTickMs - 1) / kTickMs * kTickMs;
 }
 
 void TSharedTimerEngine::TakeQueued() {

@@ -64,10 +64,10 @@ private:
 
   // Engine thread: posts the timer message when the timer is due.
   void Check();
-  // Engine thread: milliseconds from now until the timer falls due (0 when it is), or -1
-  // when it is disabled, has no handler, or waits for its owner to handle its message
-  // past its next interval (the owner then wakes the engine).
-  int64_t MsUntilDue() const;
+  // Engine thread: milliseconds from now until the timer falls due (0 or less once it is),
+  // or nullopt when it is disabled, has no handler, or waits for its owner to handle its
+  // message past its next interval (the owner then wakes the engine).
+  std::optional<int64_t> MsUntilDue() const;
   bool Overdue() const;
   // Owner thread: has the engine this timer is registered with look at it again.
   void WakeEngine();
@@ -129,7 +129,8 @@ public:
   void TakeQueued();
   // The next tick with a timer to check, in the 64-bit ticks of the tick clock: the time
   // the earliest enabled timer falls due, rounded up to the 10 ms grid (multiples of 10 ms
-  // of that clock); nullopt while none can fall due without a wake-up.
+  // of that clock), which is not after now once a timer is due; nullopt while none can
+  // fall due without a wake-up.
   std::optional<uint64_t> NextTick() const;
 
   // Distinguishes this engine from earlier ones of the process.

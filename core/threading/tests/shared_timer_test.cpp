@@ -141,14 +141,14 @@ TEST_F(SharedTimerTest, TheNextTickIsWhenTheEarliestTimerFallsDueOnTheTenMsGrid)
   EXPECT_EQ(Pump(), 1);
 
   // Its message still unhandled when the next interval has passed: left out until the
-  // owner handles it, then due at once.
+  // owner handles it, then due at the tick it missed, so at once.
   clock_.Set(1210);
   engine_->Tick();
   clock_.Set(1337);
   engine_->Tick();
   EXPECT_EQ(engine_->NextTick(), std::nullopt);
   EXPECT_EQ(Pump(), 1);
-  EXPECT_EQ(engine_->NextTick(), 1340u);
+  EXPECT_EQ(engine_->NextTick(), 1310u);
 
   timer_->SetEnabled(false);
   engine_->TakeQueued();
