@@ -1,8 +1,9 @@
 // A session's work on one camera JPEG before the engine sees it: TDynamicVideoDecoder's
 // decode and the bilinear resize to the 320 x 240 engine input, against TurboJPEG's decode
-// of the same bytes plus OpenCV's cv::resize (INTER_LINEAR, one thread). Goal: at least
-// 0.95x the throughput. The decode goes through the JPEG codec library, loaded as the
-// program loads it, and, with that decoder switched off, through the native decoder.
+// of the same bytes plus OpenCV's cv::resize (INTER_LINEAR, one thread). Goal: at most
+// 1.02x the time (the decode is the same libjpeg-turbo work). The decode goes through the
+// JPEG codec library, loaded as the program loads it, and, with that decoder switched off,
+// through the native decoder.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -89,9 +90,8 @@ OSTRAVIX_FRAME_BENCHMARK(BM_TurboJPEGDecodeOpenCVResize);
 
 namespace {
 using bench::CompareAtStart;
-CompareAtStart c1("BM_DynamicDecoderDecodeResize/1920/1080", "BM_TurboJPEGDecodeOpenCVResize/1920/1080", 1.0 / 0.95);
-CompareAtStart c2("BM_DynamicDecoderDecodeResize/768/576", "BM_TurboJPEGDecodeOpenCVResize/768/576", 1.0 / 0.95);
-CompareAtStart c3("BM_DynamicDecoderNativeDecodeResize/1920/1080", "BM_TurboJPEGDecodeOpenCVResize/1920/1080",
-                  1.0 / 0.95);
-CompareAtStart c4("BM_DynamicDecoderNativeDecodeResize/768/576", "BM_TurboJPEGDecodeOpenCVResize/768/576", 1.0 / 0.95);
+CompareAtStart c1("BM_DynamicDecoderDecodeResize/1920/1080", "BM_TurboJPEGDecodeOpenCVResize/1920/1080", 1.02);
+CompareAtStart c2("BM_DynamicDecoderDecodeResize/768/576", "BM_TurboJPEGDecodeOpenCVResize/768/576", 1.02);
+CompareAtStart c3("BM_DynamicDecoderNativeDecodeResize/1920/1080", "BM_TurboJPEGDecodeOpenCVResize/1920/1080", 1.02);
+CompareAtStart c4("BM_DynamicDecoderNativeDecodeResize/768/576", "BM_TurboJPEGDecodeOpenCVResize/768/576", 1.02);
 }  // namespace

@@ -4,8 +4,8 @@
 // codec library as the program loads them. The frames are OpenCV's street clip (vtest.avi,
 // Debian's opencv-doc) scaled to 1920 x 1080 and 768 x 576 and encoded at quality 85 with
 // libjpeg-turbo, made at run time. Goals: the scaled road in at most half the full road's
-// time at 1080p, three quarters at 768 x 576; and at least 0.95x the throughput of
-// TurboJPEG's decode at the same scale plus OpenCV's resize.
+// time at 1080p, three quarters at 768 x 576; and at most 1.02x the time of TurboJPEG's
+// decode at the same scale plus OpenCV's resize.
 //
 // BM_AnalyticsOnBothRoads (run once per size): the whole clip through both roads into
 // instances of the analytics library, configured as the engine configures a session with
@@ -372,7 +372,7 @@ BENCHMARK(BM_AnalyticsOnBothRoads)->Args({1920, 1080})->Args({768, 576})->Iterat
 using bench::CompareAtStart;
 CompareAtStart c1("BM_ScaledRoad/1920/1080", "BM_FullRoad/1920/1080", 0.5);
 CompareAtStart c2("BM_ScaledRoad/768/576", "BM_FullRoad/768/576", 0.75);
-CompareAtStart c3("BM_ScaledRoad/1920/1080", "BM_TurboJPEGScaledOpenCVResize/1920/1080", 1.0 / 0.95);
-CompareAtStart c4("BM_ScaledRoad/768/576", "BM_TurboJPEGScaledOpenCVResize/768/576", 1.0 / 0.95);
+CompareAtStart c3("BM_ScaledRoad/1920/1080", "BM_TurboJPEGScaledOpenCVResize/1920/1080", 1.02);
+CompareAtStart c4("BM_ScaledRoad/768/576", "BM_TurboJPEGScaledOpenCVResize/768/576", 1.02);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/threading/shared_timer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "core/threading/simple_thread.h"
@@ -51,15 +50,37 @@ void TSharedTimer::SetEnabled(bool value) {
   gEngine->UpdateTimer(this);
 }
 
+void TSharedTimer::SetInterval(int value) {
+  if (interval_.exchange(value) != value && enabled_.load()) WakeEngine();
+}
+
 void TSharedTimer::SetOnTimer(TTimerEvent handler) {
   onTimer_ = std::move(handler);
   hasHandler_.store(static_cast<bool>(onTimer_));
+  if (onTimer_ && enabled_.load()) WakeEngine();
+}
+
+void TSharedTimer::WakeEngine() {
+  std::lock_guard lock(gEngineLock);
+  if (gEngine && registeredWith_ == gEngine->Id()) gEngine->Wake();
+}
+
+bool TSharedTimer::Overdue() const {
+  // Signed 64-bit, so a negative interval is always due.
+  return int64_t(interval_.load()) <= int64_t(TicksSince(lastTick_.load()));
+}
+
+std::optional<int64_t> TSharedTimer::MsUntilDue() const {
+  if (!enabled_.load() || !hasHandler_.load()) return std::nullopt;
+  const int64_t left = int64_t(interval_.load()) - int64_t(TicksSince(lastTick_.load()));
+  // The flag is read after the clock: an owner clearing it now finds the timer overdue and
+  // wakes the engine.
+  if (left <= 0 && posted_.load()) return std::nullopt;
+  return left;
 }
 
 void TSharedTimer::Check() {
-  if (!enabled_.load() || !hasHandler_.load() || posted_.load()) return;
-  // Signed 64-bit, so a negative interval is always due.
-  if (int64_t(interval_.load()) > int64_t(TicksSince(lastTick_.load()))) return;
+  if (!enabled_.load() || !hasHandler_.load() || posted_.load() || !Overdue()) return;
   std::lock_guard lock(timerLock_);
   posted_.store(true);
   if (handle_ && handle_->PostMessage(messageId_, 0, 0)) {
@@ -82,6 +103,9 @@ bool TSharedTimer::HandleMessage(TMessage& Message) {
     inHandler_ = false;
   }
   posted_.store(false);
+  // Handled only after its next interval had passed: the engine, which left it out while
+  // the message was on its way, must look at it again.
+  if (enabled_.load() && hasHandler_.load() && Overdue()) WakeEngine();
   // Freed from inside its own handler: released only now that the handler is done.
   if (freeRequested_) Release();
   return true;
@@ -122,8 +146,8 @@ void FreeSharedTimer(TSharedTimer*& Timer) {
 // ---------------------------------------------------------------------------------------
 // TSharedTimerEngine
 
-// Ticks at absolute 10 ms deadlines of the real clock (a late tick does not shorten the
-// next interval into a burst), sleeping in between.
+// Sleeps until the next tick with a timer to check, or until woken; takes in the queues
+// whenever it wakes. At most one tick per grid step: a late tick does not make a burst.
 class TSharedTimerEngine::TEngineThread final : public TSimpleThread {
 public:
   explicit TEngineThread(TSharedTimerEngine& engine) : TSimpleThread("Shared Timer Engine"), engine_(engine) {
@@ -133,26 +157,36 @@ public:
 
 protected:
   void Execute() override {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kTick = std::chrono::milliseconds(kTickMs);
-    auto deadline = Clock::now() + kTick;
+    uint64_t notBefore = 0;
     while (!Terminated()) {
-      const auto now = Clock::now();
-      if (now < deadline) {
-        SleepAlertable(static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
-        continue;
-      }
       try {
-        engine_.Tick();
+        notBefore = Step(notBefore);
       } catch (...) {
         // Out of memory at worst; the engine must keep ticking.
       }
-      deadline += kTick;
-      if (deadline <= now) deadline = now + kTick;  // fell behind: no catching up
     }
   }
 
 private:
+  // Ticks when the next tick is due, else sleeps towards it; returns the earliest time of
+  // the tick after.
+  uint64_t Step(uint64_t notBefore) {
+    engine_.TakeQueued();
+    const std::optional<uint64_t> next = engine_.NextTick();
+    if (!next) {
+      SleepAlertable(kUntilWoken);
+      return notBefore;
+    }
+    const uint64_t due = std::max(*next, notBefore);
+    const uint64_t now = GetTickCount64();
+    if (now < due) {
+      SleepAlertable(static_cast<uint32_t>(std::min<uint64_t>(due - now, kUntilWoken - 1)));
+      return notBefore;
+    }
+    engine_.Tick();
+    return (now / kTickMs + 1) * kTickMs;
+  }
+
   TSharedTimerEngine& engine_;
 };
 
@@ -170,24 +204,42 @@ TSharedTimerEngine::~TSharedTimerEngine() {
   for (TSharedTimer* timer : removed) delete timer;
 }
 
-void TSharedTimerEngine::AddTimer(TSharedTimer* Timer) {
-  std::lock_guard lock(queueLock_);
-  toAdd_.push_back(Timer);
+void TSharedTimerEngine::AddTimer(TSharedTimer* Timer) { Queue(toAdd_, Timer); }
+
+void TSharedTimerEngine::RemoveTimer(TSharedTimer* Timer) { Queue(toRemove_, Timer); }
+
+void TSharedTimerEngine::UpdateTimer(TSharedTimer* Timer) { Queue(toUpdate_, Timer); }
+
+void TSharedTimerEngine::Queue(std::vector<TSharedTimer*>& queue, TSharedTimer* Timer) {
+  {
+    std::lock_guard lock(queueLock_);
+    queue.push_back(Timer);
+  }
+  Wake();
 }
 
-void TSharedTimerEngine::RemoveTimer(TSharedTimer* Timer) {
-  std::lock_guard lock(queueLock_);
-  toRemove_.push_back(Timer);
-}
-
-void TSharedTimerEngine::UpdateTimer(TSharedTimer* Timer) {
-  std::lock_guard lock(queueLock_);
-  toUpdate_.push_back(Timer);
+void TSharedTimerEngine::Wake() {
+  if (thread_) thread_->WakeUp();
 }
 
 void TSharedTimerEngine::Tick() {
   for (TSharedTimer* timer : enabled_) timer->Check();
+  TakeQueued();
+}
 
+std::optional<uint64_t> TSharedTimerEngine::NextTick() const {
+  std::optional<int64_t> soonest;
+  for (const TSharedTimer* timer : enabled_) {
+    const std::optional<int64_t> ms = timer->MsUntilDue();
+    if (ms && (!soonest || *ms < *soonest)) soonest = ms;
+  }
+  if (!soonest) return std::nullopt;
+  // An overdue timer's tick lies in the past: the engine ticks at once.
+  const int64_t due = std::max<int64_t>(int64_t(GetTickCount64()) + *soonest, 0);
+  return (uint64_t(due) + kTickMs - 1) / kTickMs * kTickMs;
+}
+
+void TSharedTimerEngine::TakeQueued() {
   // One snapshot of the three queues: an update or removal is never seen before the
   // addition queued ahead of it.
   std::vector<TSharedTimer*> added, updated, removed;

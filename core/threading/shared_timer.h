@@ -1,7 +1,12 @@
 // TSharedTimer: a timer whose handler runs on the thread that created it, through a
 // message on that thread's loop. One process-wide engine thread, "Shared Timer Engine",
-// measures every shared timer each 10 ms and posts to the owners of the due ones; all
-// handler work runs on the owner threads, and timers cost no thread of their own.
+// measures the shared timers on a 10 ms grid and posts to the owners of the due ones; all
+// handler work runs on the owner threads, and timers cost no thread of their own. The
+// engine sleeps until the grid tick at which its earliest timer falls due (for ever while
+// none is enabled) and is woken whenever a timer may fall due earlier than that: added,
+// enabled, its interval changed, its handler set, or its message handled only after its
+// next interval had passed. A tick with nothing due is never made, so timers fire at the
+// same ticks as if the engine ticked every 10 ms.
 //
 // At most one timer message per timer is on its way at any time: an owner that was busy
 // for a long while gets one message, not a burst. The period runs from post to post: the
@@ -10,7 +15,7 @@
 //
 // Lifetimes: a timer is made by CreateSharedTimer on its owner thread and released by
 // FreeSharedTimer on that same thread (also from inside its own handler); the engine frees
-// the object at its next tick, or FreeSharedTimer frees it at once when there is no
+// the object when it takes in the removal, or FreeSharedTimer frees it at once when there is no
 // engine. The engine exists between CreateSharedTimerEngine and FreeSharedTimerEngine,
 // which the deferred library initialization runs first and last.
 #pragma once
@@ -20,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,7 +47,7 @@ public:
   // Milliseconds; a change alone does not restart the measurement. A negative interval
   // is always due.
   int Interval() const { return interval_.load(); }
-  void SetInterval(int value) { interval_.store(value); }
+  void SetInterval(int value);
 
   // Owner thread. Exceptions raised by the handler are discarded; the timer keeps running.
   void SetOnTimer(TTimerEvent handler);
@@ -58,6 +64,13 @@ private:
 
   // Engine thread: posts the timer message when the timer is due.
   void Check();
+  // Engine thread: milliseconds from now until the timer falls due (0 or less once it is),
+  // or nullopt when it is disabled, has no handler, or waits for its owner to handle its
+  // message past its next interval (the owner then wakes the engine).
+  std::optional<int64_t> MsUntilDue() const;
+  bool Overdue() const;
+  // Owner thread: has the engine this timer is registered with look at it again.
+  void WakeEngine();
   // Owner thread.
   bool HandleMessage(TMessage& Message);
   // Owner thread: releases the handle and hands the timer to the engine to free, or frees
@@ -102,21 +115,31 @@ public:
   TSharedTimerEngine(const TSharedTimerEngine&) = delete;
   TSharedTimerEngine& operator=(const TSharedTimerEngine&) = delete;
 
-  // Any thread: each only queues the timer for the next tick.
+  // Any thread: each queues the timer for the engine, whose thread takes it in at once.
   void AddTimer(TSharedTimer* Timer);
   void RemoveTimer(TSharedTimer* Timer);
   void UpdateTimer(TSharedTimer* Timer);
+  // Any thread: the engine's thread takes in the queues and looks at its timers again.
+  void Wake();
 
   // One engine tick: checks the enabled timers, then takes in the queued additions,
   // updates and removals. Only the engine's thread, or the creator of an engine without
-  // one, calls it.
+  // one, calls this and the two below.
   void Tick();
+  void TakeQueued();
+  // The next tick with a timer to check, in the 64-bit ticks of the tick clock: the time
+  // the earliest enabled timer falls due, rounded up to the 10 ms grid (multiples of 10 ms
+  // of that clock), which is not after now once a timer is due; nullopt while none can
+  // fall due without a wake-up.
+  std::optional<uint64_t> NextTick() const;
 
   // Distinguishes this engine from earlier ones of the process.
   uint64_t Id() const { return id_; }
 
 private:
   class TEngineThread;
+
+  void Queue(std::vector<TSharedTimer*>& queue, TSharedTimer* Timer);
 
   const uint64_t id_;
   // The engine thread's own lists.

@@ -94,10 +94,15 @@ void TSimpleThread::WakeUp() {
 
 bool TSimpleThread::SleepAlertable(uint32_t ms) {
   std::unique_lock lock(wakeLock_);
-  const bool woken = wakeSignal_.wait_for(lock, std::chrono::milliseconds(ms),
-                                          [this] { return wakePending_; });
+  const auto woken = [this] { return wakePending_; };
+  if (ms == kUntilWoken) {
+    wakeSignal_.wait(lock, woken);
+  } else {
+    wakeSignal_.wait_for(lock, std::chrono::milliseconds(ms), woken);
+  }
+  const bool wasWoken = wakePending_;
   wakePending_ = false;
-  return woken;
+  return wasWoken;
 }
 
 void TSimpleThread::SetPriority(TThreadPriority priority) {

@@ -66,8 +66,10 @@ public:
 protected:
   virtual void Execute() = 0;
 
-  // Sleeps up to ms milliseconds on the calling thread, which must be this thread.
-  // Returns true when WakeUp or Terminate ended the sleep early.
+  // Sleeps up to ms milliseconds on the calling thread, which must be this thread
+  // (kUntilWoken: until WakeUp or Terminate). Returns true when WakeUp or Terminate ended
+  // the sleep early.
+  static constexpr uint32_t kUntilWoken = UINT32_MAX;
   bool SleepAlertable(uint32_t ms);
 
 private:

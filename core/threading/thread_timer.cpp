@@ -1,5 +1,6 @@
 #include "core/threading/thread_timer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/base/ticks.h"
@@ -31,18 +32,32 @@ void TThreadTimer::SetEnabled(bool value) {
   WakeUp();
 }
 
+void TThreadTimer::SetInterval(uint32_t value) {
+  interval_.store(value);
+  WakeUp();
+}
+
 void TThreadTimer::SetOnTimer(TTimerEvent handler) {
   std::lock_guard lock(handlerLock_);
   onTimer_ = std::move(handler);
 }
 
 void TThreadTimer::Execute() {
-  const uint32_t sleepMs = ThreadTimerSleepMs(precision_);
+  const uint32_t stepMs = ThreadTimerSleepMs(precision_);
   while (!Terminated()) {
-    SleepAlertable(sleepMs);
+    SleepAlertable(SleepBeforeCheck(stepMs));
     if (!Terminated() && enabled_.load()) CheckOnce();
     checks_.fetch_add(1);
   }
+}
+
+uint32_t TThreadTimer::SleepBeforeCheck(uint32_t stepMs) const {
+  if (!enabled_.load()) return kUntilWoken;
+  const uint32_t elapsed = TicksSince(lastTick_.load());
+  const uint32_t interval = interval_.load();
+  if (elapsed >= interval) return stepMs;
+  const uint64_t steps = (uint64_t{interval - elapsed} + stepMs - 1) / stepMs;
+  return static_cast<uint32_t>(std::min<uint64_t>(steps * stepMs, kUntilWoken - 1));
 }
 
 void TThreadTimer::CheckOnce() {

@@ -1,9 +1,11 @@
 // TThreadTimer: a thread of its own that calls a handler periodically, on that thread.
 //
-// The thread sleeps for its precision's time, then checks whether Interval has passed since
+// The thread checks, in steps of its precision's time, whether Interval has passed since
 // the last tick; the next interval is measured from the end of the handler's run, so the
-// period is the interval plus the handler's time, rounded up to the precision's sleep.
-// Ticks come from the process tick clock, so tests move time with a FakeTickClock.
+// period is the interval plus the handler's time, rounded up to the precision's step. It
+// sleeps through the steps that cannot find the interval passed, and while disabled until
+// it is enabled, so an idle timer costs no wake-ups. Ticks come from the process tick
+// clock, so tests move time with a FakeTickClock (and wake the thread to have it look).
 //
 // A handler that raises ends the timer's thread (the timer fires no more); the process
 // goes on.
@@ -34,7 +36,8 @@ public:
   ~TThreadTimer() override;
 
   uint32_t Interval() const { return interval_.load(); }
-  void SetInterval(uint32_t value) { interval_.store(value); }
+  // Wakes the thread, which measures the new interval from the same last tick.
+  void SetInterval(uint32_t value);
 
   bool Enabled() const { return enabled_.load(); }
   // A change restarts the interval from now and wakes the thread; the same value does
@@ -55,6 +58,9 @@ protected:
 
 private:
   void CheckOnce();
+  // The sleep before the next check: the whole steps up to the first one that can find
+  // the interval passed, or until woken while disabled.
+  uint32_t SleepBeforeCheck(uint32_t stepMs) const;
 
   const TThreadTimerPrecision precision_;
   std::atomic<uint32_t> interval_{1000};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,6 +109,50 @@ TEST_F(SharedTimerTest, WhatRestartsTheInterval) {
     c.atHalfway(timer_);
     EXPECT_EQ(50 + MsUntilFired(500), c.firesAt);
   }
+}
+
+TEST_F(SharedTimerTest, TheNextTickIsWhenTheEarliestTimerFallsDueOnTheTenMsGrid) {
+  EXPECT_EQ(engine_->NextTick(), std::nullopt);  // no timer: the engine sleeps until woken
+  clock_.Set(1003);
+  timer_->SetInterval(100);
+  timer_->SetEnabled(true);  // no handler yet: nothing can fall due
+  engine_->TakeQueued();
+  EXPECT_EQ(engine_->NextTick(), std::nullopt);
+  StartTimer(100);
+  EXPECT_EQ(engine_->NextTick(), 1110u);  // due at 1103
+
+  TSharedTimer* earlier = CreateSharedTimer();
+  earlier->SetInterval(50);
+  earlier->SetOnTimer([](TSharedTimer*) {});
+  earlier->SetEnabled(true);
+  engine_->TakeQueued();
+  EXPECT_EQ(engine_->NextTick(), 1060u);
+  earlier->SetEnabled(false);
+  engine_->TakeQueued();
+  EXPECT_EQ(engine_->NextTick(), 1110u);
+  FreeSharedTimer(earlier);
+
+  clock_.Set(1102);
+  engine_->Tick();
+  EXPECT_EQ(Pump(), 0);
+  clock_.Set(1110);
+  engine_->Tick();
+  EXPECT_EQ(engine_->NextTick(), 1210u);  // from the post, message not yet handled
+  EXPECT_EQ(Pump(), 1);
+
+  // Its message still unhandled when the next interval has passed: left out until the
+  // owner handles it, then due at the tick it missed, so at once.
+  clock_.Set(1210);
+  engine_->Tick();
+  clock_.Set(1337);
+  engine_->Tick();
+  EXPECT_EQ(engine_->NextTick(), std::nullopt);
+  EXPECT_EQ(Pump(), 1);
+  EXPECT_EQ(engine_->NextTick(), 1310u);
+
+  timer_->SetEnabled(false);
+  engine_->TakeQueued();
+  EXPECT_EQ(engine_->NextTick(), std::nullopt);
 }
 
 TEST_F(SharedTimerTest, AnOwnerBusyForASecondGetsOneMessageNotABurst) {

@@ -4,13 +4,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/base/library_init.h"
 #include "core/threading/system_thread_scheduler.h"
+#include "platform/os_thread.h"
 #include "platform/tests/loop_thread.h"
 #include "platform/tests/temp_registry.h"
+#include "platform/tick_clock.h"
 
 using namespace ostravix;
 using namespace ostravix::testing_support;
@@ -73,6 +78,82 @@ TEST(SharedTimerEngine, ItsThreadDrivesTimersOnTheirOwnersLoops) {
   other.OnOwner([] { return 0; });  // whatever was still queued for it has been dropped
   EXPECT_EQ(theirs.load(), settled);
   EXPECT_EQ(remote, nullptr);
+}
+
+// The voluntary context switches of the process's thread named `name` so far, or -1.
+long WakeUpsOfThread(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string threadName;
+    if (!std::getline(comm, threadName) || threadName != name) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return -1;
+}
+
+// The engine sleeps by the clock it reads, here a fake one that the test moves: a wake-up
+// it misses leaves it asleep for the hour of the first timer, and the wait runs out.
+TEST(SharedTimerEngine, ItSleepsUntilTheEarliestTimerAndIsWokenByAnEarlierOne) {
+  FakeTickClock clock(1000);
+  ScopedTickClock scoped(clock);
+  CreateSharedTimerEngine();
+  int late = 0, soon = 0;
+  TSharedTimer* lateTimer = CreateSharedTimer();
+  lateTimer->SetInterval(3'600'000);
+  lateTimer->SetOnTimer([&](TSharedTimer*) { ++late; });
+  lateTimer->SetEnabled(true);
+
+  TSharedTimer* soonTimer = CreateSharedTimer();  // added later, due first
+  soonTimer->SetInterval(50);
+  soonTimer->SetOnTimer([&](TSharedTimer*) { ++soon; });
+  soonTimer->SetEnabled(true);
+  clock.Advance(50);
+  EXPECT_TRUE(PumpUntil([&] { return soon == 1; }));
+  FreeSharedTimer(soonTimer);
+
+  lateTimer->SetInterval(60);  // measured from its enabling at 1000
+  clock.Advance(10);
+  EXPECT_TRUE(PumpUntil([&] { return late == 1; }));
+  EXPECT_EQ(soon, 1);
+  FreeSharedTimer(lateTimer);
+  FreeSharedTimerEngine();
+}
+
+// Posted the moment it is due, so always handled past its interval: each next message
+// waits for the owner's wake-up of the engine.
+TEST(SharedTimerEngine, ATimerHandledPastItsIntervalWakesTheEngine) {
+  CreateSharedTimerEngine();
+  int fired = 0;
+  TSharedTimer* timer = CreateSharedTimer();
+  timer->SetInterval(0);
+  timer->SetOnTimer([&](TSharedTimer*) { ++fired; });
+  timer->SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return fired >= 5; }));
+  FreeSharedTimer(timer);
+  FreeSharedTimerEngine();
+}
+
+TEST(SharedTimerEngine, IdleItDoesNotWake) {
+  CreateSharedTimerEngine();
+  TSharedTimer* disabled = CreateSharedTimer();
+  disabled->SetOnTimer([](TSharedTimer*) {});
+  TSharedTimer* hourly = CreateSharedTimer();
+  hourly->SetInterval(3'600'000);
+  hourly->SetOnTimer([](TSharedTimer*) {});
+  hourly->SetEnabled(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // it has taken the timer in
+  const std::string name = ShortenThreadName("Shared Timer Engine");
+  const long before = WakeUpsOfThread(name);
+  ASSERT_GE(before, 0);
+  // 30 ticks of 10 ms were it to poll; a busy machine only ever makes fewer wake-ups.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(WakeUpsOfThread(name) - before, 1);
+  FreeSharedTimer(hourly);
+  FreeSharedTimer(disabled);
+  FreeSharedTimerEngine();
 }
 
 TEST(SharedTimerEngine, OwnersTogglingAndFreeingTimersWhileItRuns) {

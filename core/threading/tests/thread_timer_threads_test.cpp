@@ -57,11 +57,14 @@ protected:
     std::unique_lock lock(m_);
     return cv_.wait_for(lock, kPatience, [&] { return fired_ >= n; });
   }
-  // Waits until the timer thread has made two more checks, so it has seen the clock as it
-  // is now.
+  // Wakes the timer thread until it has made two more checks, so it has seen the clock as
+  // it is now: it sleeps by the clock it last read, which the test moved meanwhile.
   void LetItLook() {
     const uint64_t target = timer_.CheckCount() + 2;
-    while (timer_.CheckCount() < target) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (timer_.CheckCount() < target) {
+      timer_.WakeUp();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   FakeTickClock clock_{5000};
@@ -87,6 +90,25 @@ TEST_F(ThreadTimerTest, StartsDisabledAndFiresOnItsOwnThreadOnceTheIntervalHasPa
   clock_.Advance(1);
   ASSERT_TRUE(WaitFired(1));
   EXPECT_EQ(threadName_, "Cuda Manager");
+}
+
+TEST_F(ThreadTimerTest, AnIdleTimerDoesNotWakeItsThread) {
+  // Checks every 1 ms were it to poll; asleep until enabled, then until its interval can
+  // have passed. A wake-up still pending from before may add one check; a busy machine
+  // only ever makes fewer.
+  const auto quiet = [this] {
+    const uint64_t before = timer_.CheckCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return timer_.CheckCount() - before;
+  };
+  EXPECT_LE(quiet(), 1u);
+  timer_.SetInterval(3'600'000);
+  timer_.SetEnabled(true);
+  LetItLook();
+  EXPECT_LE(quiet(), 1u);
+  timer_.SetInterval(100);  // looked at again at once
+  clock_.Advance(100);
+  EXPECT_TRUE(WaitFired(1));
 }
 
 TEST_F(ThreadTimerTest, DisablingAndEnablingRestartsFromTheEnabling) {
