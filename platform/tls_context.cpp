@@ -99,6 +99,8 @@ void TlsSession::SetPeerName(const std::string& name) {
   SSL_set1_host(ssl_, name.c_str());
 }
 
+void TlsSession::AcceptAnyPeer() { SSL_set_verify(ssl_, SSL_VERIFY_NONE, nullptr); }
+
 void TlsSession::PutCipher(const void* data, size_t len) {
   if (len > 0) BIO_write(network_, data, int(len));
 }

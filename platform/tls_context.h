@@ -55,6 +55,10 @@ public:
   TlsSession(const TlsSession&) = delete;
   TlsSession& operator=(const TlsSession&) = delete;
 
+  // A client told not to check its peer (an insecure mode the user asked for by name): the
+  // handshake completes whatever certificate the peer shows, for whatever name.
+  void AcceptAnyPeer();
+
   // Ciphertext that arrived from the network.
   void PutCipher(const void* data, size_t len);
   // Appends the ciphertext the session has produced to out.

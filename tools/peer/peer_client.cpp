@@ -12,28 +12,43 @@ namespace ostravix::peer {
 TPeerClient::TPeerClient(std::ostream& Out, TPeerClock::time_point Start, TPeerClock::duration AnswerTimeout)
     : out_(Out), start_(Start), answerTimeout_(AnswerTimeout) {}
 
-bool TPeerClient::Connect(const std::string& Host, uint16_t Port, std::string& Error) {
+bool TPeerClient::Connect(const std::string& Host, uint16_t Port, std::string& Error, const TPeerTlsOptions& Tls) {
   const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(answerTimeout_).count();
-  return connection_.Connect(Host, Port, std::max<int64_t>(limit, 1), Error);
+  return connection_.Connect(Host, Port, std::max<int64_t>(limit, 1), Error, Tls);
 }
 
 double TPeerClient::Seconds(TPeerClock::time_point At) const {
   return std::chrono::duration<double>(At - start_).count();
 }
 
+TAnswerSource TPeerClient::TakeAnswerSource() {
+  // Answers come in the order the frames were sent, but a frame replaced before its turn
+  // is never answered: with several awaiting, the answer may be for any of them. The
+  // oldest is forgotten, so the range stays one that holds the answered frame.
+  TAnswerSource source{awaiting_.front(), awaiting_.back()};
+  awaiting_.pop_front();
+  return source;
+}
+
 std::optional<TPeerReceived> TPeerClient::Next(TPeerClock::time_point Deadline) {
   std::optional<TPeerReceived> r = connection_.Receive(Deadline);
   if (!r) return r;
+  std::optional<TAnswerSource> source;
+  if (SameText(r->Command, CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>()) &&
+      SameText(r->Params.ReadStringParam("Name", true), tally_.Session)) {
+    const String code = r->Params.ReadStringParam("ResponseCode", true);
+    ++tally_.FramesAnswered;
+    ++tally_.Responses[code];
+    if (!awaiting_.empty()) source = TakeAnswerSource();
+    if (code == EnumName(sidOK) && r->Params.ReadStringParam("SessionErrorCode", true) == EnumName(seOK)) {
+      source.reset();
+    }
+  }
   if (echo_) {
-    out_ << FormatCommandLine(Seconds(r->At), r->Command, r->Params) << '\n';
+    out_ << FormatCommandLine(Seconds(r->At), r->Command, r->Params, source ? &*source : nullptr) << '\n';
     out_.flush();
   }
   ++tally_.Received[r->Command];
-  if (SameText(r->Command, CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>()) &&
-      SameText(r->Params.ReadStringParam("Name", true), tally_.Session)) {
-    ++tally_.FramesAnswered;
-    ++tally_.Responses[r->Params.ReadStringParam("ResponseCode", true)];
-  }
   if (OnReceived) OnReceived(*r);
   return r;
 }
@@ -121,6 +136,12 @@ bool TPeerClient::SendFrame(const String& Session, const TBytes& Data, int32_t F
   frame.FrameData = TPayloadBytes::View(Data);
   if (!connection_.Send(frame)) return false;
   ++tally_.FramesSent;
+  return true;
+}
+
+bool TPeerClient::SendFrame(const TFrame& Frame) {
+  if (!SendFrame(tally_.Session, Frame.Data, Frame.Type)) return false;
+  awaiting_.push_back(Frame.Label);
   return true;
 }
 

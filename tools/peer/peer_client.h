@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -23,7 +24,8 @@ public:
   // owes are awaited for at most AnswerTimeout.
   TPeerClient(std::ostream& Out, TPeerClock::time_point Start, TPeerClock::duration AnswerTimeout);
 
-  bool Connect(const std::string& Host, uint16_t Port, std::string& Error);
+  // Over TLS when Tls.Enabled (see TPeerConnection::Connect).
+  bool Connect(const std::string& Host, uint16_t Port, std::string& Error, const TPeerTlsOptions& Tls = {});
 
   // Waits for the challenge and answers it. True when a level was granted; false with
   // Error otherwise (Refused tells a refusal from a lost connection).
@@ -42,6 +44,9 @@ public:
   // Requests and awaits the answer; true for crcOK.
   bool CreateSession(const String& Name, const TAnalyticsEngineConfigurationData& Configuration, std::string& Error);
   bool SendFrame(const String& Session, const TBytes& Data, int32_t FrameType = kJpegFrameType);
+  // As above, keeping the frame's label until its answer, so that an answer reporting an
+  // error names its frame. Frames of one session only: the tally's.
+  bool SendFrame(const TFrame& Frame);
   // Awaits the input-data response for Session; false when none came in time.
   bool WaitFrameAnswer(const String& Session);
   bool DeleteSession(const String& Name);
@@ -60,12 +65,17 @@ public:
   void PrintSummary();
 
 private:
+  // The frames an answer of the tally's session may be for; forgets the oldest of them.
+  TAnswerSource TakeAnswerSource();
+
   std::ostream& out_;
   TPeerClock::time_point start_;
   TPeerClock::duration answerTimeout_;
   TPeerConnection connection_;
   TPeerTally tally_;
   bool echo_ = true;
+  // Labels of the frames sent by SendFrame(TFrame) and not yet answered, oldest first.
+  std::deque<TFrameLabel> awaiting_;
 };
 
 }  // namespace ostravix::peer

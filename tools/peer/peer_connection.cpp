@@ -6,18 +6,52 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "core/base/text_compare.h"
 #include "core/protocol/command_frame.h"
 #include "server/commands/analytics_network_commands.h"
+#include "tools/peer/peer_tls.h"
 
 namespace ostravix::peer {
 
+bool SendWhole(int Fd, const uint8_t* Data, size_t Size) {
+  size_t done = 0;
+  while (done < Size) {
+    const ssize_t n = send(Fd, Data + done, Size - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+TPeerConnection::TPeerConnection() = default;
+
 TPeerConnection::~TPeerConnection() { Close(); }
 
-bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, int64_t TimeoutMs, std::string& Error) {
+bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, int64_t TimeoutMs, std::string& Error,
+                              const TPeerTlsOptions& Tls) {
+  if (!ConnectSocket(Host, Port, TimeoutMs, Error)) return false;
+  if (Tls.Enabled && !StartTls(Tls, Host, TimeoutMs, Error)) {
+    Error = "TLS with " + Host + ":" + std::to_string(Port) + ": " + Error;
+    close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  reader_ = std::thread([this] { ReaderLoop(); });
+  return true;
+}
+
+bool TPeerConnection::StartTls(const TPeerTlsOptions& Tls, const std::string& Host, int64_t TimeoutMs,
+                               std::string& Error) {
+  tls_ = TPeerTls::Create(Tls, Host, Error);
+  return tls_ && tls_->Handshake(fd_, TimeoutMs, Error);
+}
+
+bool TPeerConnection::ConnectSocket(const std::string& Host, uint16_t Port, int64_t TimeoutMs, std::string& Error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -52,19 +86,22 @@ bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, int64_t Ti
   }
   const int one = 1;
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-  reader_ = std::thread([this] { ReaderLoop(); });
   return true;
 }
 
 bool TPeerConnection::SendBytes(const TBytes& Bytes) {
+  // A large frame is encrypted a piece at a time, so its ciphertext is never held whole.
+  constexpr size_t kPiece = 256 * 1024;
   std::lock_guard lock(sendLock_);
   if (fd_ < 0 || ended_) return false;
-  size_t done = 0;
-  while (done < Bytes.size()) {
-    const ssize_t n = send(fd_, Bytes.data() + done, Bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+  if (!tls_) return SendWhole(fd_, Bytes.data(), Bytes.size());
+  for (size_t done = 0; done < Bytes.size();) {
+    const size_t piece = std::min(kPiece, Bytes.size() - done);
+    cipher_.clear();
+    if (!tls_->Encrypt(Bytes.data() + done, piece, cipher_) || !SendWhole(fd_, cipher_.data(), cipher_.size())) {
+      return false;
+    }
+    done += piece;
   }
   return true;
 }
@@ -98,15 +135,32 @@ void TPeerConnection::End() {
   queued_.notify_all();
 }
 
+bool TPeerConnection::TakeCipher(const uint8_t* Data, size_t Size) {
+  const bool open = tls_->Decrypt(Data, Size, buffer_);
+  if (open && tls_->HasOutput()) {
+    std::lock_guard lock(sendLock_);
+    cipher_.clear();
+    tls_->TakeOutput(cipher_);
+    SendWhole(fd_, cipher_.data(), cipher_.size());
+  }
+  return open;
+}
+
 void TPeerConnection::ReaderLoop() {
   uint8_t block[65536];
-  while (true) {
+  // What came in behind the handshake's last message is decrypted before anything else.
+  bool open = !tls_ || TakeCipher(nullptr, 0);
+  while (open && CutFrames()) {
     const ssize_t n = recv(fd_, block, sizeof(block), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    buffer_.insert(buffer_.end(), block, block + n);
-    if (!CutFrames()) break;
+    if (tls_) {
+      open = TakeCipher(block, size_t(n));
+    } else {
+      buffer_.insert(buffer_.end(), block, block + n);
+    }
   }
+  if (!open) CutFrames();  // the frames that came before the session's end
   End();
 }
 

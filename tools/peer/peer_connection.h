@@ -1,6 +1,6 @@
-// One client connection of the peer: a blocking TCP socket, a reader thread that cuts
-// command frames and queues them, and one send lock so frames from several threads never
-// interleave. The reader answers every ping with a pong at once, whatever the consumer is
+// One client connection of the peer: a blocking TCP socket (plain, or carrying TLS), a
+// reader thread that cuts command frames and queues them, and one send lock so frames
+// from several threads never interleave. The reader answers every ping with a pong at once, whatever the consumer is
 // doing, so a slow consumer is never dropped by the server's keep-alive; the ping is queued
 // like any other command.
 //
@@ -13,17 +13,25 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/protocol/comm_command.h"
 #include "core/serialization/comm_params.h"
+#include "tools/peer/peer_options.h"
 
 namespace ostravix::peer {
 
 using TPeerClock = std::chrono::steady_clock;
+
+class TPeerTls;
+
+// Sends all Size bytes on the blocking socket Fd; false once it fails.
+bool SendWhole(int Fd, const uint8_t* Data, size_t Size);
 
 // A command as received: its class name and its own copy of the block.
 struct TPeerReceived {
@@ -34,14 +42,16 @@ struct TPeerReceived {
 
 class TPeerConnection {
 public:
-  TPeerConnection() = default;
+  TPeerConnection();
   ~TPeerConnection();
   TPeerConnection(const TPeerConnection&) = delete;
   TPeerConnection& operator=(const TPeerConnection&) = delete;
 
-  // Connects (IPv4 or IPv6, by name or address) and starts the reader. False with Error.
-  // Gives up on a connection not made within TimeoutMs.
-  bool Connect(const std::string& Host, uint16_t Port, int64_t TimeoutMs, std::string& Error);
+  // Connects (IPv4 or IPv6, by name or address), with Tls.Enabled runs the TLS handshake,
+  // and starts the reader. False with Error. Gives up on a connection (or a handshake) not
+  // made within TimeoutMs.
+  bool Connect(const std::string& Host, uint16_t Port, int64_t TimeoutMs, std::string& Error,
+               const TPeerTlsOptions& Tls = {});
 
   // One frame each, whole, under the send lock; false once the connection is gone.
   bool Send(TCommCommand& Command);
@@ -66,14 +76,21 @@ public:
   void Close();
 
 private:
+  bool ConnectSocket(const std::string& Host, uint16_t Port, int64_t TimeoutMs, std::string& Error);
+  bool StartTls(const TPeerTlsOptions& Tls, const std::string& Host, int64_t TimeoutMs, std::string& Error);
+  // With TLS: takes Size bytes of ciphertext into buffer_ and sends what the session owes
+  // in answer; false once the session has ended.
+  bool TakeCipher(const uint8_t* Data, size_t Size);
   void ReaderLoop();
   // Cuts and queues the complete frames at the front of buffer_; false for a malformed one.
   bool CutFrames();
   void End();
 
   int fd_ = -1;
+  std::unique_ptr<TPeerTls> tls_;  // set before the reader starts
   std::thread reader_;
   std::mutex sendLock_;
+  std::vector<uint8_t> cipher_;  // under sendLock_
   std::mutex queueLock_;
   std::condition_variable queued_;
   std::deque<TPeerReceived> queue_;

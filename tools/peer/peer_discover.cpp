@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/base/text_compare.h"
+#include "core/protocol/announced_services.h"
 #include "core/protocol/services_announcement_client.h"
 #include "platform/message_loop.h"
 #include "server/commands/analytics_network_commands.h"
@@ -12,7 +13,8 @@
 
 namespace ostravix::peer {
 
-std::vector<TDiscoveredServer> ListenForServers(double Seconds) {
+std::vector<TDiscoveredServer> ListenForServers(double Seconds, bool Secure) {
+  const String service = Secure ? AppendSecureServiceTag(kAnalyticsServiceName) : String(kAnalyticsServiceName);
   std::vector<TDiscoveredServer> found;
   TServicesAnnouncementClient listener;
   listener.StartListening();
@@ -24,8 +26,8 @@ std::vector<TDiscoveredServer> ListenForServers(double Seconds) {
   }
   for (int i = 0; i < listener.Count(); ++i) {
     const TAnnouncedServiceData* s = listener.Items(i);
-    // The "@SECURE" entry is the same server's TLS port; the load speaks plain TCP.
-    if (!SameText(s->Service, kAnalyticsServiceName)) continue;
+    // The "@SECURE" entry is the same server's TLS port.
+    if (!SameText(s->Service, service)) continue;
     const bool known = std::any_of(found.begin(), found.end(), [&](const TDiscoveredServer& d) {
       return d.Host == s->Address && d.Port == s->Port;
     });
@@ -34,13 +36,13 @@ std::vector<TDiscoveredServer> ListenForServers(double Seconds) {
   return found;
 }
 
-bool AskServerLoad(TDiscoveredServer& Server, TPeerClock::duration Timeout) {
+bool AskServerLoad(TDiscoveredServer& Server, TPeerClock::duration Timeout, const TPeerTlsOptions& Tls) {
   std::ostringstream unused;
   TPeerClient client(unused, TPeerClock::now(), Timeout);
   client.SetEcho(false);
   std::string error;
   bool refused = false;
-  if (!client.Connect(Server.Host, Server.Port, error) || !client.Login(false, {}, refused, error) ||
+  if (!client.Connect(Server.Host, Server.Port, error, Tls) || !client.Login(false, {}, refused, error) ||
       !client.Connection().Send<TCommCommandAnalyticsGetServerHealth>()) {
     return false;
   }
@@ -53,10 +55,10 @@ bool AskServerLoad(TDiscoveredServer& Server, TPeerClock::duration Timeout) {
 }
 
 std::vector<TDiscoveredServer> RankByLoad(std::vector<TDiscoveredServer> Servers, TPeerClock::duration Timeout,
-                                          std::ostream& Err) {
+                                          std::ostream& Err, const TPeerTlsOptions& Tls) {
   std::vector<TDiscoveredServer> ranked;
   for (TDiscoveredServer& s : Servers) {
-    if (AskServerLoad(s, Timeout)) {
+    if (AskServerLoad(s, Timeout, Tls)) {
       ranked.push_back(s);
     } else {
       Err << "ostravix-peer: " << s.Host << ":" << s.Port << " gave no health answer; left out\n";

@@ -18,19 +18,20 @@ struct TDiscoveredServer {
   double Load = 0;   // the server's mean CPU usage of the last ten seconds, per cent
 };
 
-// The plain-TCP analytics services announced during Seconds on the machine's IPv4
-// interfaces, one per address and port, in the order first heard. Pumps the calling
-// thread's message loop meanwhile.
-std::vector<TDiscoveredServer> ListenForServers(double Seconds);
+// The analytics services announced during Seconds on the machine's IPv4 interfaces, one
+// per address and port, in the order first heard: their plain TCP ports, or with Secure
+// their TLS ports (the "@SECURE" entries). Pumps the calling thread's message loop
+// meanwhile.
+std::vector<TDiscoveredServer> ListenForServers(double Seconds, bool Secure = false);
 
-// Logs in for control and reads the health answer into Load; false when the server cannot
-// be reached or gives no answer within Timeout.
-bool AskServerLoad(TDiscoveredServer& Server, TPeerClock::duration Timeout);
+// Logs in for control (over TLS with Tls.Enabled) and reads the health answer into Load;
+// false when the server cannot be reached or gives no answer within Timeout.
+bool AskServerLoad(TDiscoveredServer& Server, TPeerClock::duration Timeout, const TPeerTlsOptions& Tls = {});
 
 // The servers that answered, least loaded first (equal loads keep their order); Err
 // names those that did not.
 std::vector<TDiscoveredServer> RankByLoad(std::vector<TDiscoveredServer> Servers, TPeerClock::duration Timeout,
-                                          std::ostream& Err);
+                                          std::ostream& Err, const TPeerTlsOptions& Tls = {});
 
 // The index into Servers of each of Connections connections: round robin from the
 // first, so the least loaded get the extra ones when they do not divide evenly.

@@ -57,6 +57,7 @@ public:
       return false;
     }
     Frame.Type = kind_ == TFolderKind::H264 ? H264FrameTypeOf(Frame.Data) : kJpegFrameType;
+    Frame.Label = {fs::path(file).filename().string(), int64_t(next_ - 1)};
     return true;
   }
 
@@ -115,7 +116,11 @@ public:
     while (true) {
       const int rc = avcodec_receive_frame(codec_, frame_);
       Frame.Type = kJpegFrameType;
-      if (rc == 0) return Encode(Frame.Data, Error);
+      Frame.Label = {"", decoded_};
+      if (rc == 0) {
+        ++decoded_;
+        return Encode(Frame.Data, Error);
+      }
       if (rc == AVERROR_EOF) return false;
       if (rc != AVERROR(EAGAIN)) {
         Error = "the video does not decode";
@@ -182,6 +187,7 @@ private:
   int32_t height_ = 0;
   int stream_ = -1;
   bool drained_ = false;
+  int64_t decoded_ = 0;  // frames decoded so far
   TBytes rgb_;
 };
 

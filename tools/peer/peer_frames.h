@@ -19,9 +19,19 @@ inline constexpr int32_t kJpegFrameType = 1;
 inline constexpr int32_t kH264KeyFrameType = 300;
 inline constexpr int32_t kH264FrameType = 301;
 
+// Which frame of its source a frame is: a folder's file name, or a video's frame index
+// (File empty).
+struct TFrameLabel {
+  std::string File;
+  int64_t Index = 0;  // 0 first
+
+  bool operator==(const TFrameLabel&) const = default;
+};
+
 struct TFrame {
   TBytes Data;
   int32_t Type = kJpegFrameType;
+  TFrameLabel Label;
 };
 
 // Whether a frame can start a session's stream: any JPEG, an H.264 key frame.

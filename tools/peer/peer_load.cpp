@@ -98,7 +98,7 @@ public:
   // Connects, logs in and creates the sessions (a created session takes frames at once).
   void Prepare(const TAnalyticsEngineConfigurationData& Configuration, const std::string& Password) {
     bool refused = false;
-    if (!client_.Connect(target_.Host, target_.Port, error_) || !client_.Login(o_.Admin, Password, refused, error_)) {
+    if (!client_.Connect(target_.Host, target_.Port, error_, o_.Tls) || !client_.Login(o_.Admin, Password, refused, error_)) {
       exit_ = refused ? kPeerExitRefused : kPeerExitFailed;
       return;
     }
@@ -249,7 +249,7 @@ bool ChooseTargets(const TPeerOptions& o, std::vector<TDiscoveredServer>& Target
     Targets = {{o.Host, o.Port, 0}};
     return true;
   }
-  Targets = RankByLoad(ListenForServers(o.Discover), Seconds(o.AnswerTimeout), Err);
+  Targets = RankByLoad(ListenForServers(o.Discover, o.Tls.Enabled), Seconds(o.AnswerTimeout), Err, o.Tls);
   if (Targets.empty()) Err << "ostravix-peer: no analytics server heard in " << o.Discover << " s\n";
   return !Targets.empty();
 }

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "server/commands/analytics_types.h"
+#include "tools/peer/peer_server_config.h"
+
 namespace ostravix::peer {
 namespace {
 
@@ -20,16 +23,31 @@ bool IsPasswordOption(std::string_view name) {
   if (name == "-p") return true;
   std::string lower(name);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.starts_with("-") && lower.find("pass") != std::string::npos && name != "--password-file";
+  return lower.starts_with("-") && lower.find("pass") != std::string::npos && name != "--password-file" &&
+         name != "--new-password-file";
 }
 
-std::optional<TPeerVerb> VerbFromName(std::string_view name) {
-  if (name == "login") return TPeerVerb::Login;
-  if (name == "health") return TPeerVerb::Health;
-  if (name == "create-session") return TPeerVerb::CreateSession;
-  if (name == "stream") return TPeerVerb::Stream;
-  if (name == "load") return TPeerVerb::Load;
+// The verb at the front of Args and how many arguments name it ("config get" takes two).
+std::optional<TPeerVerb> VerbFromArgs(const std::vector<std::string>& Args, size_t& Used) {
+  static const std::pair<std::string_view, TPeerVerb> verbs[] = {
+      {"login", TPeerVerb::Login},   {"health", TPeerVerb::Health},
+      {"create-session", TPeerVerb::CreateSession}, {"stream", TPeerVerb::Stream},
+      {"load", TPeerVerb::Load},     {"reset-password", TPeerVerb::ResetPassword}};
+  Used = 1;
+  if (Args[0] == "config" && Args.size() > 1) {
+    Used = 2;
+    if (Args[1] == "get") return TPeerVerb::ConfigGet;
+    if (Args[1] == "set") return TPeerVerb::ConfigSet;
+    return std::nullopt;
+  }
+  for (const auto& [name, verb] : verbs) {
+    if (Args[0] == name) return verb;
+  }
   return std::nullopt;
+}
+
+bool IsAdminVerb(TPeerVerb Verb) {
+  return Verb == TPeerVerb::ConfigGet || Verb == TPeerVerb::ConfigSet || Verb == TPeerVerb::ResetPassword;
 }
 
 template <class T>
@@ -71,9 +89,16 @@ bool ApplyOption(std::string_view name, const std::string& value, TPeerOptions& 
     o.HostGiven = true;
   } else if (name == "--port") {
     if (!ParseNumber(value, o.Port) || o.Port == 0) return bad();
+    o.PortGiven = true;
   } else if (name == "--password-file") {
     if (value.empty()) return bad();
     o.PasswordFile = value;
+  } else if (name == "--new-password-file") {
+    if (value.empty()) return bad();
+    o.NewPasswordFile = value;
+  } else if (name == "--ca") {
+    if (value.empty()) return bad();
+    o.Tls.CAFile = value;
   } else if (name == "--engine") {
     if (value == "quorvane") o.Engine = TPeerEngine::Quorvane;
     else if (value == "vca") o.Engine = TPeerEngine::VCA;
@@ -120,7 +145,48 @@ bool ApplyOption(std::string_view name, const std::string& value, TPeerOptions& 
   return true;
 }
 
+// The options that take no value.
+bool* FlagOf(std::string_view name, TPeerOptions& o) {
+  if (name == "--admin") return &o.Admin;
+  if (name == "--lockstep") return &o.Lockstep;
+  if (name == "--tls") return &o.Tls.Enabled;
+  if (name == "--tls-insecure") return &o.Tls.Insecure;
+  return nullptr;
+}
+
+bool CheckTlsOptions(TPeerOptions& o, std::string& Error) {
+  if (!o.Tls.Enabled && (o.Tls.Insecure || !o.Tls.CAFile.empty())) {
+    Error = "--ca and --tls-insecure go with --tls";
+    return false;
+  }
+  if (o.Tls.Insecure && !o.Tls.CAFile.empty()) {
+    Error = "--tls-insecure checks no certificate: it excludes --ca";
+    return false;
+  }
+  if (o.Tls.Enabled && !o.PortGiven) o.Port = kDefaultOstravixSSLPort;
+  return true;
+}
+
+bool CheckAdminOptions(const TPeerOptions& o, std::string& Error) {
+  if (IsAdminVerb(o.Verb) && !o.Admin) {
+    Error = "config and reset-password need --admin";
+    return false;
+  }
+  if (o.Verb != TPeerVerb::ConfigSet) {
+    if (!o.NewPasswordFile.empty()) Error = "--new-password-file belongs to config set";
+    return Error.empty();
+  }
+  if (o.ConfigAssignments.empty() && o.NewPasswordFile.empty()) {
+    Error = "config set needs NAME=VALUE or --new-password-file FILE";
+    return false;
+  }
+  // Checked against the record now, so that nothing is sent for a mistyped one.
+  TOstravixConfig probe;
+  return ApplyConfigAssignments(probe, o.ConfigAssignments, Error);
+}
+
 bool CheckVerbOptions(TPeerOptions& o, std::string& Error) {
+  if (!CheckTlsOptions(o, Error) || !CheckAdminOptions(o, Error)) return false;
   const bool frames = o.Verb == TPeerVerb::Stream || o.Verb == TPeerVerb::Load;
   const TPeerOptions defaults;
   if (frames && o.Folder.empty() == o.Video.empty()) {
@@ -183,14 +249,16 @@ TPeerArguments ParsePeerArguments(const std::vector<std::string>& Args) {
     r.Ok = r.Help = true;
     return r;
   }
-  const auto verb = VerbFromName(Args[0]);
+  size_t first = 1;
+  const auto verb = VerbFromArgs(Args, first);
   if (!verb) {
     // Stray words are not quoted: one of them could be a password typed by mistake.
-    r.Error = "unknown verb (expected login, health, create-session, stream or load)";
+    r.Error = "unknown verb (expected login, health, create-session, stream, load, config get, config set or "
+              "reset-password)";
     return r;
   }
   r.Options.Verb = *verb;
-  for (size_t i = 1; i < Args.size(); ++i) {
+  for (size_t i = first; i < Args.size(); ++i) {
     const std::string& arg = Args[i];
     const size_t eq = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, eq);
@@ -198,12 +266,16 @@ TPeerArguments ParsePeerArguments(const std::vector<std::string>& Args) {
       r.Ok = r.Help = true;
       return r;
     }
-    if (name == "--admin" || name == "--lockstep") {
+    if (bool* flag = FlagOf(name, r.Options)) {
       if (eq != std::string::npos) {
         r.Error = std::string(name) + " takes no value";
         return r;
       }
-      (name == "--admin" ? r.Options.Admin : r.Options.Lockstep) = true;
+      *flag = true;
+      continue;
+    }
+    if (!name.starts_with("--") && r.Options.Verb == TPeerVerb::ConfigSet) {
+      r.Options.ConfigAssignments.push_back(arg);
       continue;
     }
     if (!name.starts_with("--")) {
@@ -226,6 +298,8 @@ TPeerArguments ParsePeerArguments(const std::vector<std::string>& Args) {
 }
 
 std::string PeerUsage() {
+  std::string fields;
+  for (const std::string& field : SettableConfigFields()) fields += "\n    " + field;
   return "usage: ostravix-peer VERB [options]\n"
          "verbs:\n"
          "  login           log in and print the answer\n"
@@ -234,10 +308,30 @@ std::string PeerUsage() {
          "  stream          as create-session, sending frames from --folder or --video\n"
          "  load            many sessions over many connections at a steady rate; prints\n"
          "                  one JSON summary, and progress on stderr every second\n"
+         "  config get      (--admin) print the server's configuration: its fields by wire\n"
+         "                  name and the network names heard (\"NetworkNames\");\n"
+         "                  AdminPassword is always empty, the server never sends it\n"
+         "  config set NAME=VALUE ...  (--admin) change those fields of the configuration\n"
+         "                  and print the server's answer; NAME is a field's path or, where\n"
+         "                  no other field has it, its own name (case ignored); VALUE as\n"
+         "                  config get shows it (true, 8610, text, sslVerTLS1_2). Fields:" +
+         fields +
+         "\n"
+         "  reset-password  (--admin) empty the administrator password\n"
          "options:\n"
-         "  --host HOST (127.0.0.1)  --port PORT (8610)\n"
+         "  --host HOST (127.0.0.1)  --port PORT (8610; 8410 with --tls)\n"
+         "  --tls                    connect to the TLS port, checking the server's\n"
+         "                           certificate and that it names HOST\n"
+         "  --ca FILE                the CA certificates (PEM) to check it against;\n"
+         "                           without: the system's trust store\n"
+         "  --tls-insecure           check no certificate at all (said on stderr)\n"
          "  --admin                  log in as the administrator; the password comes from\n"
-         "                           OSTRAVIX_ADMIN_PASSWORD or --password-file FILE\n"
+         "                           OSTRAVIX_ADMIN_PASSWORD or --password-file FILE. A new\n"
+         "                           server's password is empty, and only the machine\n"
+         "                           itself may use it: OSTRAVIX_ADMIN_PASSWORD= (set and\n"
+         "                           empty) or --password-file /dev/null\n"
+         "  --new-password-file FILE config set: the new administrator password, from a\n"
+         "                           file (never the command line; use --tls off the machine)\n"
          "  --engine quorvane|vca    (quorvane)  --config FILE  the engine record as JSON\n"
          "  --session NAME (peer)    --width W --height H  analysis size (320 x 240)\n"
          "  --folder DIR             JPEG files (.jpg, .jpeg) or H.264 access units (.h264,\n"
@@ -246,6 +340,12 @@ std::string PeerUsage() {
          "  --video FILE             a video, decoded and re-encoded as JPEG\n"
          "  --fps N                  pace the frames (0: as fast as allowed)\n"
          "  --lockstep               wait for each frame's answer\n"
+         "                           The detectors time on the server's clock: send a\n"
+         "                           recorded clip at its own rate (--fps 10 for a 10 fps\n"
+         "                           clip). Unpaced, even in lockstep, it plays faster than\n"
+         "                           real time and an alarm time of 20 s may never pass.\n"
+         "                           A frame answered with an error names its source: the\n"
+         "                           file name, or the video's frame index (0 first)\n"
          "  --save-pictures DIR      keep the JPEG pictures of received events\n"
          "  --linger S (2)           seconds without results that end the wait\n"
          "  --answer-timeout S (10)  seconds to wait for an answer\n"
@@ -261,27 +361,54 @@ std::string PeerUsage() {
          "  --server-pid P           sample the server's CPU, memory and files from /proc\n"
          "  --discover S             listen S seconds for announced servers instead of\n"
          "                           --host, and spread the connections over them,\n"
-         "                           least loaded first\n";
+         "                           least loaded first (with --tls: their TLS ports)\n";
 }
+
+namespace {
+
+// A secret file's content without its trailing line end; false when it cannot be read.
+bool ReadSecretFile(const std::string& Path, std::string& Secret) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.ends_with('\n')) text.pop_back();
+  if (text.ends_with('\r')) text.pop_back();
+  Secret = std::move(text);
+  return true;
+}
+
+}  // namespace
 
 bool ReadPeerPassword(const TPeerOptions& Options, const char* EnvValue, std::string& Password, std::string& Error) {
   if (Options.PasswordFile.empty()) {
     if (EnvValue == nullptr) {
-      Error = "--admin needs the password in OSTRAVIX_ADMIN_PASSWORD or --password-file FILE";
+      Error =
+          "--admin needs the password in OSTRAVIX_ADMIN_PASSWORD or --password-file FILE; while the server's "
+          "password is empty (a new server's, or after reset-password), give it empty, from the server's own "
+          "machine: OSTRAVIX_ADMIN_PASSWORD= (set and empty) or --password-file /dev/null";
       return false;
     }
     Password = EnvValue;
     return true;
   }
-  std::ifstream in(Options.PasswordFile, std::ios::binary);
-  if (!in) {
+  if (!ReadSecretFile(Options.PasswordFile, Password)) {
     Error = "cannot read the password file";
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.ends_with('\n')) text.pop_back();
-  if (text.ends_with('\r')) text.pop_back();
-  Password = std::move(text);
+  return true;
+}
+
+bool ReadPeerSecrets(const TPeerOptions& Options, const char* EnvValue, TPeerSecrets& Secrets, std::string& Error) {
+  if (Options.Admin && !ReadPeerPassword(Options, EnvValue, Secrets.Password, Error)) return false;
+  if (Options.NewPasswordFile.empty()) return true;
+  if (!ReadSecretFile(Options.NewPasswordFile, Secrets.NewPassword)) {
+    Error = "cannot read the new password's file";
+    return false;
+  }
+  if (Secrets.NewPassword.empty()) {
+    Error = "the new password is empty (reset-password empties the password)";
+    return false;
+  }
   return true;
 }
 

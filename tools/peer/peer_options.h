@@ -1,6 +1,7 @@
 // The peer's command line: a verb and its options. The administrator password never comes
 // from the command line (it would show in the process list and the shell history): it is
-// read from OSTRAVIX_ADMIN_PASSWORD or from the file named by --password-file.
+// read from OSTRAVIX_ADMIN_PASSWORD or from the file named by --password-file, and a new
+// one for `config set` from the file named by --new-password-file.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 namespace ostravix::peer {
 
-enum class TPeerVerb { Login, Health, CreateSession, Stream, Load };
+enum class TPeerVerb { Login, Health, CreateSession, Stream, Load, ConfigGet, ConfigSet, ResetPassword };
 
 enum class TPeerEngine { Quorvane, VCA };
 
@@ -19,10 +20,19 @@ inline constexpr int32_t kMaxLoadConnections = 1024;
 inline constexpr int32_t kMaxLoadSessions = 1024;
 inline constexpr int32_t kMaxFrameSide = 8192;
 
+// How a connection reaches the server's TLS port.
+struct TPeerTlsOptions {
+  bool Enabled = false;   // --tls
+  std::string CAFile;     // PEM; empty: the system's trust store
+  bool Insecure = false;  // --tls-insecure: the certificate is not checked at all
+};
+
 struct TPeerOptions {
   TPeerVerb Verb = TPeerVerb::Login;
   std::string Host = "127.0.0.1";
-  uint16_t Port = 8610;
+  uint16_t Port = 8610;          // 8410 with --tls unless --port is given
+  bool PortGiven = false;
+  TPeerTlsOptions Tls;
   bool Admin = false;           // log in as the administrator (needs the password)
   std::string PasswordFile;     // empty: OSTRAVIX_ADMIN_PASSWORD
   TPeerEngine Engine = TPeerEngine::Quorvane;
@@ -48,6 +58,15 @@ struct TPeerOptions {
   double Warmup = 0;             // seconds of the flow before the measured window opens
   int32_t ServerPid = 0;         // the server's process, sampled from /proc; 0: none
   double Discover = 0;           // seconds to listen for announced servers; 0: --host
+  // config set
+  std::vector<std::string> ConfigAssignments;  // NAME=VALUE, checked against the record when parsed
+  std::string NewPasswordFile;                 // the new administrator password's file
+};
+
+// What the verbs need that never comes from the command line.
+struct TPeerSecrets {
+  std::string Password;     // the administrator's, with --admin
+  std::string NewPassword;  // config set with --new-password-file
 };
 
 struct TPeerArguments {
@@ -66,7 +85,12 @@ std::string PeerUsage();
 
 // The administrator password: the file's content without its trailing line end when a
 // password file is named, else EnvValue (the environment variable's value, or nullptr).
-// False with Error when neither gives one or the file cannot be read.
+// False with Error when neither gives one or the file cannot be read; the error says how
+// to give the empty password a new server starts with.
 bool ReadPeerPassword(const TPeerOptions& Options, const char* EnvValue, std::string& Password, std::string& Error);
+
+// The secrets Options asks for: the administrator password with --admin, the new one with
+// --new-password-file (which may not be empty: reset-password empties it).
+bool ReadPeerSecrets(const TPeerOptions& Options, const char* EnvValue, TPeerSecrets& Secrets, std::string& Error);
 
 }  // namespace ostravix::peer

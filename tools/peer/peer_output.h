@@ -7,7 +7,14 @@
 // its value; a Bytes value holding a parameter block appears decoded (so records and
 // events nest), a JPEG as {"jpeg_bytes": size}, other bytes as {"bytes": size}; the
 // compressed "List" of the three result-list commands appears as the list's "Width",
-// "Height" and "Items".
+// "Height" and "Items"; the configuration answer's "ServerConfig" as its record, with
+// typed values. A text parameter or field named like a password ("AdminPassword") that is
+// not empty appears as "********", and the line's "masked" lists where.
+//
+// A frame's answer that reports an error says which frame it was, as far as the peer can
+// tell: "source" is the folder's file name or the video's frame index (0 first); with
+// several frames awaiting their answers (one of them may have been replaced by a newer one
+// and never be answered), "source_between" gives the oldest and the newest of them.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +23,20 @@
 
 #include "core/base/types.h"
 #include "core/serialization/comm_params.h"
+#include "tools/peer/peer_frames.h"
 
 namespace ostravix::peer {
 
-// The JSON line (without the line end) for a received command at T seconds.
-std::string FormatCommandLine(double T, const String& Command, TCommParams& Params);
+// The frames an answer may be for: Last is First when it is known to be for First.
+struct TAnswerSource {
+  TFrameLabel First;
+  TFrameLabel Last;
+};
+
+// The JSON line (without the line end) for a received command at T seconds; Source is
+// given for a frame's answer that reports an error.
+std::string FormatCommandLine(double T, const String& Command, TCommParams& Params,
+                              const TAnswerSource* Source = nullptr);
 
 // What a run saw, for its summary line.
 struct TPeerTally {

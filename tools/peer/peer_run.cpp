@@ -6,6 +6,7 @@
 
 #include "core/base/text_compare.h"
 #include "server/commands/analytics_network_commands.h"
+#include "tools/peer/peer_admin.h"
 #include "tools/peer/peer_client.h"
 #include "tools/peer/peer_config_json.h"
 #include "tools/peer/peer_frames.h"
@@ -48,7 +49,7 @@ bool StreamFrames(TPeerClient& client, TFrameSource& source, const TPeerOptions&
       std::this_thread::sleep_until(due);
       due += interval;
     }
-    if (!client.SendFrame(o.Session, frame.Data, frame.Type)) {
+    if (!client.SendFrame(frame)) {
       Err << "ostravix-peer: the connection closed while streaming\n";
       return false;
     }
@@ -93,14 +94,14 @@ int RunSessionVerb(TPeerClient& client, const TPeerOptions& o, std::ostream& Err
   return streamed && deleted ? kPeerExitOk : kPeerExitFailed;
 }
 
-int RunVerb(TPeerClient& client, const TPeerOptions& o, const std::string& Password, std::ostream& Err) {
+int RunVerb(TPeerClient& client, const TPeerOptions& o, const TPeerSecrets& Secrets, std::ostream& Err) {
   std::string error;
-  if (!client.Connect(o.Host, o.Port, error)) {
+  if (!client.Connect(o.Host, o.Port, error, o.Tls)) {
     Err << "ostravix-peer: " << error << '\n';
     return kPeerExitFailed;
   }
   bool refused = false;
-  if (!client.Login(o.Admin, Password, refused, error)) {
+  if (!client.Login(o.Admin, Secrets.Password, refused, error)) {
     Err << "ostravix-peer: " << error << '\n';
     return refused ? kPeerExitRefused : kPeerExitFailed;
   }
@@ -114,6 +115,12 @@ int RunVerb(TPeerClient& client, const TPeerOptions& o, const std::string& Passw
     case TPeerVerb::CreateSession:
     case TPeerVerb::Stream:
       return RunSessionVerb(client, o, Err);
+    case TPeerVerb::ConfigGet:
+      return RunConfigGet(client, Err);
+    case TPeerVerb::ConfigSet:
+      return RunConfigSet(client, o, Secrets, Err);
+    case TPeerVerb::ResetPassword:
+      return RunResetPassword(client, Err);
     case TPeerVerb::Load:
       break;  // RunLoad holds clients of its own
   }
@@ -122,8 +129,12 @@ int RunVerb(TPeerClient& client, const TPeerOptions& o, const std::string& Passw
 
 }  // namespace
 
-int RunPeer(const TPeerOptions& Options, const std::string& Password, std::ostream& Out, std::ostream& Err) {
-  if (Options.Verb == TPeerVerb::Load) return RunLoad(Options, Password, Out, Err);
+int RunPeer(const TPeerOptions& Options, const TPeerSecrets& Secrets, std::ostream& Out, std::ostream& Err) {
+  if (Options.Tls.Insecure) {
+    Err << "ostravix-peer: --tls-insecure: the server's certificate is not checked; anyone between may "
+           "read and change the traffic\n";
+  }
+  if (Options.Verb == TPeerVerb::Load) return RunLoad(Options, Secrets.Password, Out, Err);
   TPeerClient client(Out, TPeerClock::now(), Seconds(Options.AnswerTimeout));
   client.Tally().Session = Options.Session;
   if (!Options.SavePictures.empty()) {
@@ -131,7 +142,7 @@ int RunPeer(const TPeerOptions& Options, const std::string& Password, std::ostre
     std::filesystem::create_directories(Options.SavePictures, ec);
     client.OnReceived = [&client, &Options](TPeerReceived& r) { SavePicture(client, Options.SavePictures, r); };
   }
-  const int code = RunVerb(client, Options, Password, Err);
+  const int code = RunVerb(client, Options, Secrets, Err);
   client.Tally().ExitCode = code;
   client.PrintSummary();
   return code;
@@ -147,12 +158,13 @@ int PeerMain(const std::vector<std::string>& Args, const char* EnvPassword, std:
     Out << PeerUsage();
     return kPeerExitOk;
   }
-  std::string password, error;
-  if (parsed.Options.Admin && !ReadPeerPassword(parsed.Options, EnvPassword, password, error)) {
+  TPeerSecrets secrets;
+  std::string error;
+  if (!ReadPeerSecrets(parsed.Options, EnvPassword, secrets, error)) {
     Err << "ostravix-peer: " << error << '\n';
     return kPeerExitFailed;
   }
-  return RunPeer(parsed.Options, password, Out, Err);
+  return RunPeer(parsed.Options, secrets, Out, Err);
 }
 
 }  // namespace ostravix::peer

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     String AdminPassword;        // what an administrator login must prove
     bool RefuseSession = false;  // create-session answers crcErrorInitializingSession
     TBytes EventPicture;         // when set, each frame's answer is followed by an event with it
+    std::set<size_t> Replaced;   // frames (0 first) never answered, as if a newer one replaced them
+    std::set<size_t> Failed;     // frames answered sidErrorSessionError / seErrorDecoding
   };
 
   // What the server saw, read after Join.
@@ -138,9 +141,13 @@ private:
     } else if (Is<TCommCommandAnalyticsSessionInputData>(name)) {
       TCommCommandAnalyticsSessionInputData frame;
       frame.LoadParams(params);
+      const size_t index = seen_.Frames.size();
       seen_.Frames.emplace_back(frame.FrameData.Data().begin(), frame.FrameData.Data().end());
       seen_.FrameTypes.push_back(frame.FrameType);
-      TCommCommandAnalyticsSessionInputDataResponse answer(frame.Name, seOK, sidOK);
+      if (settings_.Replaced.contains(index)) return;
+      const bool failed = settings_.Failed.contains(index);
+      TCommCommandAnalyticsSessionInputDataResponse answer(frame.Name, failed ? seErrorDecoding : seOK,
+                                                           failed ? sidErrorSessionError : sidOK);
       Send(answer);
       if (!settings_.EventPicture.empty()) {
         TAnalyticsEventAbandonedObject event;

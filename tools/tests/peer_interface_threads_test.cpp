@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -155,6 +156,59 @@ TEST_F(PeerAgainstInterface, AdministratorLoginIsGrantedOrRefusedAfterTheDelay) 
     EXPECT_EQ(r.Out.find(c.Password), std::string::npos) << c.Password;
     EXPECT_EQ(r.Err.find(c.Password), std::string::npos) << c.Password;
   }
+}
+
+// The administrator's verbs against the server's own configuration handling.
+TEST_F(PeerAgainstInterface, ConfigSetChangesFieldsByNameAndKeepsThePasswordThatConfigGetNeverShows) {
+  SetPassword("secret");
+  const TPeerRun set = Run({"config", "set", "--admin", "Network=Site B", "TCP.SSL.CryptoGroups=P-256"}, "secret");
+  ASSERT_EQ(set.Exit, kPeerExitOk) << set.Err;
+  const auto answers = set.Named("TCommCommandAnalyticsSetServerConfigResponse");
+  ASSERT_EQ(answers.size(), 1u) << set.Out;
+  EXPECT_EQ(answers[0]["OK"], "True");
+  EXPECT_EQ(server_->Config().General.Network, "Site B");
+  EXPECT_EQ(server_->Config().TCP.SSL.CryptoGroups, "P-256");
+  EXPECT_EQ(server_->Config().General.AdminPassword, "secret");
+
+  const TPeerRun get = Run({"config", "get", "--admin"}, "secret");
+  ASSERT_EQ(get.Exit, kPeerExitOk) << get.Err;
+  const auto configs = get.Named("TCommCommandOstravixConfig");
+  ASSERT_EQ(configs.size(), 1u) << get.Out;
+  EXPECT_EQ(configs[0]["ServerConfig"]["General"]["Network"], "Site B");
+  EXPECT_EQ(configs[0]["ServerConfig"]["TCP"]["Port"], server_->Config().TCP.Port);
+  EXPECT_EQ(configs[0]["ServerConfig"]["TCP"]["SSL"]["CryptoGroups"], "P-256");
+  for (const TPeerRun* r : {&set, &get}) {
+    EXPECT_EQ(r->Out.find("secret"), std::string::npos) << r->Out;
+    EXPECT_EQ(r->Err.find("secret"), std::string::npos) << r->Err;
+  }
+}
+
+TEST_F(PeerAgainstInterface, ANewPasswordComesFromItsFileAndResetPasswordEmptiesIt) {
+  SetPassword("secret");
+  test::TTempFolder folder("ostravix_peer_new_password");
+  std::ofstream(folder / "new") << "n3w secret\n";
+  const TPeerRun set = Run({"config", "set", "--admin", "--new-password-file", folder / "new"}, "secret");
+  ASSERT_EQ(set.Exit, kPeerExitOk) << set.Err;
+  EXPECT_EQ(server_->Config().General.AdminPassword, "n3w secret");
+  EXPECT_EQ(set.Out.find("n3w"), std::string::npos) << set.Out;
+  EXPECT_EQ(Run({"login", "--admin"}, "n3w secret").Exit, kPeerExitOk);
+
+  const TPeerRun reset = Run({"reset-password", "--admin"}, "n3w secret");
+  ASSERT_EQ(reset.Exit, kPeerExitOk) << reset.Err;
+  EXPECT_EQ(reset.Named("TCommCommandAnalyticsResetAdminPasswordResponse").size(), 1u) << reset.Out;
+  EXPECT_EQ(server_->Config().General.AdminPassword, "");
+  EXPECT_EQ(Run({"login", "--admin"}, "").Exit, kPeerExitOk);
+}
+
+TEST_F(PeerAgainstInterface, AChangeTheServerRefusesExitsAsARefusal) {
+  const TOstravixConfig before = server_->Config();
+  const TPeerRun r = Run({"config", "set", "--admin", "TCP.Port=0"}, "");
+  EXPECT_EQ(r.Exit, kPeerExitRefused) << r.Err;
+  const auto answers = r.Named("TCommCommandAnalyticsSetServerConfigResponse");
+  ASSERT_EQ(answers.size(), 1u) << r.Out;
+  EXPECT_EQ(answers[0]["OK"], "False");
+  EXPECT_NE(r.Err.find("the server refused the configuration"), std::string::npos) << r.Err;
+  EXPECT_EQ(server_->Config(), before);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ namespace {
 // A loop written one letter a frame: J a JPEG, K an H.264 key frame, D any other H.264 unit.
 std::vector<TFrame> LoopOf(const std::string& Letters) {
   std::vector<TFrame> frames;
-  for (char c : Letters) frames.push_back({{}, c == 'J' ? kJpegFrameType : c == 'K' ? kH264KeyFrameType : kH264FrameType});
+  for (char c : Letters) {
+    frames.push_back({{}, c == 'J' ? kJpegFrameType : c == 'K' ? kH264KeyFrameType : kH264FrameType, {}});
+  }
   return frames;
 }
 

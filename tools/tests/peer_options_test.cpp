@@ -24,6 +24,7 @@ TEST(PeerArguments, RefusesEveryFormOfPasswordArgumentWithoutQuotingIt) {
       {"--password=hunter2", "login"},
       {"stream", "--folder", "x", "--admin-password=hunter2"},
       {"login", "--Passwd", "hunter2"},
+      {"config", "set", "--admin", "--new-password", "hunter2"},
   };
   for (const auto& args : cases) {
     const TPeerArguments r = ParsePeerArguments(args);
@@ -87,6 +88,46 @@ TEST(PeerArguments, ReadsTheLoadOptions) {
   EXPECT_DOUBLE_EQ(ParsePeerArguments({"load", "--folder", "f", "--fps", "1", "--warmup=0"}).Options.Warmup, 0);
 }
 
+TEST(PeerArguments, TlsTakesTheTlsPortUnlessOneIsGivenAndItsCaFile) {
+  struct TCase {
+    std::vector<std::string> Args;
+    uint16_t Port;
+    std::string CAFile;
+    bool Insecure;
+  } cases[] = {
+      {{"login", "--tls"}, 8410, "", false},
+      {{"login", "--tls", "--port", "8610"}, 8610, "", false},
+      {{"login", "--port=9000", "--tls", "--ca", "ca.pem"}, 9000, "ca.pem", false},
+      {{"health", "--tls", "--tls-insecure"}, 8410, "", true},
+  };
+  for (const TCase& c : cases) {
+    const TPeerArguments r = ParsePeerArguments(c.Args);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_TRUE(r.Options.Tls.Enabled);
+    EXPECT_EQ(r.Options.Port, c.Port);
+    EXPECT_EQ(r.Options.Tls.CAFile, c.CAFile);
+    EXPECT_EQ(r.Options.Tls.Insecure, c.Insecure);
+  }
+  EXPECT_FALSE(ParsePeerArguments({"login"}).Options.Tls.Enabled);
+}
+
+TEST(PeerArguments, ReadsTheAdministratorVerbs) {
+  const TPeerArguments get = ParsePeerArguments({"config", "get", "--admin"});
+  ASSERT_TRUE(get.Ok) << get.Error;
+  EXPECT_EQ(get.Options.Verb, TPeerVerb::ConfigGet);
+
+  const TPeerArguments set = ParsePeerArguments(
+      {"config", "set", "Network=Site B", "--admin", "TCP.SSL.UseSSL=true", "--new-password-file", "new"});
+  ASSERT_TRUE(set.Ok) << set.Error;
+  EXPECT_EQ(set.Options.Verb, TPeerVerb::ConfigSet);
+  EXPECT_EQ(set.Options.ConfigAssignments, (std::vector<std::string>{"Network=Site B", "TCP.SSL.UseSSL=true"}));
+  EXPECT_EQ(set.Options.NewPasswordFile, "new");
+
+  const TPeerArguments reset = ParsePeerArguments({"reset-password", "--admin", "--tls"});
+  ASSERT_TRUE(reset.Ok) << reset.Error;
+  EXPECT_EQ(reset.Options.Verb, TPeerVerb::ResetPassword);
+}
+
 TEST(PeerArguments, DefaultsAreQuorvaneOnTheDefaultPortWithTwoSecondsLinger) {
   const TPeerArguments r = ParsePeerArguments({"create-session"});
   ASSERT_TRUE(r.Ok) << r.Error;
@@ -140,6 +181,21 @@ TEST(PeerArguments, RefusesMalformedCommandLines) {
       {{"load", "--video", "v", "--fps", "5", "--frame-size", "9000x240"}, "--frame-size"},
       {{"stream", "--folder", "a", "--sessions", "4"}, "belong to load"},
       {{"health", "--discover", "2"}, "belong to load"},
+      {{"login", "--ca", "ca.pem"}, "--ca and --tls-insecure go with --tls"},
+      {{"login", "--tls-insecure"}, "--ca and --tls-insecure go with --tls"},
+      {{"login", "--tls", "--tls-insecure", "--ca", "ca.pem"}, "excludes --ca"},
+      {{"login", "--tls=yes"}, "takes no value"},
+      {{"config"}, "unknown verb"},
+      {{"config", "stray"}, "unknown verb"},
+      {{"config", "get"}, "need --admin"},
+      {{"reset-password"}, "need --admin"},
+      {{"config", "set", "--admin"}, "config set needs NAME=VALUE or --new-password-file FILE"},
+      {{"config", "set", "--admin", "Colour=stray"}, "no field Colour"},
+      {{"config", "set", "--admin", "TCP.Port=stray"}, "TCP.Port takes an integer"},
+      {{"config", "set", "--admin", "AdminPassword=hunter2"}, "is not set by name"},
+      {{"config", "set", "--admin", "stray"}, "config set takes NAME=VALUE"},
+      {{"config", "get", "--admin", "Network=x"}, "unexpected argument"},
+      {{"login", "--admin", "--new-password-file", "f"}, "--new-password-file belongs to config set"},
   };
   for (const auto& c : cases) {
     const TPeerArguments r = ParsePeerArguments(c.Args);
@@ -167,6 +223,42 @@ TEST(PeerPassword, ComesFromTheFileWithoutItsLineEndOrFromTheEnvironment) {
   EXPECT_EQ(password, "from-env");
   EXPECT_FALSE(ReadPeerPassword(o, nullptr, password, error));
   EXPECT_NE(error.find("OSTRAVIX_ADMIN_PASSWORD"), std::string::npos);
+}
+
+TEST(PeerPassword, TheEmptyPasswordOfANewServerIsGivenEmptyAndTheMessageSaysHow) {
+  TPeerOptions o;
+  std::string password = "before", error;
+  ASSERT_TRUE(ReadPeerPassword(o, "", password, error));
+  EXPECT_EQ(password, "");
+  o.PasswordFile = "/dev/null";
+  password = "before";
+  ASSERT_TRUE(ReadPeerPassword(o, nullptr, password, error)) << error;
+  EXPECT_EQ(password, "");
+
+  o.PasswordFile.clear();
+  EXPECT_FALSE(ReadPeerPassword(o, nullptr, password, error));
+  EXPECT_NE(error.find("OSTRAVIX_ADMIN_PASSWORD= (set and empty)"), std::string::npos) << error;
+  EXPECT_NE(error.find("--password-file /dev/null"), std::string::npos) << error;
+}
+
+TEST(PeerPassword, TheNewPasswordComesFromItsFileAndIsNeverEmpty) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "ostravix_peer_new_password_test";
+  std::ofstream(file) << "n3w one\n";
+  TPeerOptions o;
+  o.Admin = true;
+  o.NewPasswordFile = file.string();
+  TPeerSecrets secrets;
+  std::string error;
+  ASSERT_TRUE(ReadPeerSecrets(o, "old", secrets, error)) << error;
+  EXPECT_EQ(secrets.Password, "old");
+  EXPECT_EQ(secrets.NewPassword, "n3w one");
+
+  std::ofstream(file) << "\n";
+  EXPECT_FALSE(ReadPeerSecrets(o, "old", secrets, error));
+  EXPECT_NE(error.find("the new password is empty"), std::string::npos) << error;
+  std::filesystem::remove(file);
+  EXPECT_FALSE(ReadPeerSecrets(o, "old", secrets, error));
+  EXPECT_NE(error.find("cannot read the new password's file"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -89,6 +89,64 @@ TEST(PeerOutput, EventsDecodeAndShowTheirPictureBySize) {
   EXPECT_EQ(line["Data"]["Metadata"]["JPEGData"], json({{"jpeg_bytes", 10}}));
 }
 
+TEST(PeerOutput, TheConfigurationAnswerShowsItsRecordTyped) {
+  TOstravixConfig config;
+  config.SetDefaults();
+  config.General.Network = "Site B";
+  config.General.AdminPassword = "hunter2";
+  TCommCommandOstravixConfig answer(config, "Site A,Site B");
+  const json line = json::parse(LineOf(0.5, answer));
+  EXPECT_EQ(line["ServerConfig"]["General"], json({{"Network", "Site B"}, {"AdminPassword", ""},
+                                                   {"SaveAdminPassword", false}}));
+  EXPECT_EQ(line["ServerConfig"]["TCP"]["SSL"]["UseSSL"], false);
+  EXPECT_EQ(line["ServerConfig"]["TCP"]["SSL"]["MinVersion"], "sslVerSSL3");
+  EXPECT_EQ(line["NetworkNames"], "Site A,Site B");
+  EXPECT_FALSE(line.contains("masked"));
+}
+
+// A server that sent a password anyway, in the record or in any other parameter: the line
+// shows it masked and says where, whether the record loads or not.
+TEST(PeerOutput, APasswordShowsMaskedWhereverItComes) {
+  TOstravixConfig config;
+  config.General.AdminPassword = "hunter2";
+  TCommParams params;
+  params.CreateBytesParam("ServerConfig", SerializeRecord(config));
+  params.CreateStringParam("NetworkNames", "");
+  const json typed = json::parse(FormatCommandLine(0, "TCommCommandOstravixConfig", params));
+  EXPECT_EQ(typed["ServerConfig"]["General"]["AdminPassword"], "********");
+  EXPECT_EQ(typed["masked"], json({"ServerConfig.General.AdminPassword"}));
+
+  TCommParams general;
+  general.CreateStringParam("adminpassword", "hunter2");
+  TCommParams odd;
+  odd.CreateStringParam("Password", "hunter2");
+  odd.CreateStringParam("EmptyPassword", "");
+  odd.CreateBytesParam("General", general.ToBytes());
+  const std::string text = FormatCommandLine(0, "X", odd);
+  EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+  const json generic = json::parse(text);
+  EXPECT_EQ(generic["Password"], "********");
+  EXPECT_EQ(generic["EmptyPassword"], "");
+  EXPECT_EQ(generic["General"]["adminpassword"], "********");
+  EXPECT_EQ(generic["masked"], json({"Password", "General.adminpassword"}));
+}
+
+TEST(PeerOutput, AFailedFramesAnswerNamesItsSourceOrTheRangeItLiesIn) {
+  TCommCommandAnalyticsSessionInputDataResponse answer("Cam1", seErrorDecoding, sidErrorSessionError);
+  const TBytes frame = EncodeCommandFrame(answer);
+  String name;
+  TCommParams params;
+  ASSERT_GT(DecodeCommandFrame(frame.data(), frame.size(), name, params), 0);
+  const TAnswerSource file{{"b.jpg", 1}, {"b.jpg", 1}};
+  EXPECT_EQ(json::parse(FormatCommandLine(0, name, params, &file))["source"], "b.jpg");
+  const TAnswerSource video{{"", 7}, {"", 7}};
+  EXPECT_EQ(json::parse(FormatCommandLine(0, name, params, &video))["source"], 7);
+  const TAnswerSource range{{"", 7}, {"", 9}};
+  const json line = json::parse(FormatCommandLine(0, name, params, &range));
+  EXPECT_EQ(line["source_between"], json({7, 9}));
+  EXPECT_FALSE(line.contains("source"));
+}
+
 TEST(PeerOutput, SummaryCountsWhatTheRunSaw) {
   TPeerTally tally;
   tally.Session = "Cam1";

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tools/peer/peer_client.h"
+#include "tools/peer/peer_config_json.h"
 #include "tools/peer/peer_run.h"
 #include "tools/tests/fake_analytics_server.h"
 #include "tools/tests/peer_run_support.h"
@@ -153,6 +155,63 @@ TEST(PeerStream, WithoutLockstepEveryFrameIsStillAnsweredBeforeTheSessionIsDelet
   EXPECT_EQ(r.Summary()["frames_sent"], 20);
   EXPECT_EQ(r.Summary()["frames_answered"], 20);
   EXPECT_EQ(server.Seen().Frames.size(), 20u);
+}
+
+TEST(PeerStream, AFrameAnsweredWithAnErrorNamesItsFileOrItsIndexInTheVideo) {
+  test::TTempFolder folder("ostravix_peer_stream_failed");
+  test::MakeJpegFolder(folder, 4, 16, 16);
+  ASSERT_TRUE(test::MakeVideo(folder / "clip.mkv", 32, 32, 4));
+  struct TCase {
+    std::vector<std::string> Args;
+    json Source;
+  } cases[] = {
+      {{"stream", "--folder", folder.Path().string(), "--lockstep"}, "frame_02.jpg"},
+      {{"stream", "--video", folder / "clip.mkv", "--lockstep"}, 2},
+  };
+  for (const TCase& c : cases) {
+    TFakeAnalyticsServer::TSettings settings;
+    settings.Failed = {2};
+    TFakeAnalyticsServer server(settings);
+    const TPeerRun r = RunPeerAgainst(server, c.Args);
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const auto answers = r.Named("TCommCommandAnalyticsSessionInputDataResponse");
+    ASSERT_EQ(answers.size(), 4u);
+    for (size_t i = 0; i < answers.size(); ++i) {
+      EXPECT_EQ(answers[i].contains("source"), i == 2) << answers[i];
+    }
+    EXPECT_EQ(answers[2]["ResponseCode"], "sidErrorSessionError");
+    EXPECT_EQ(answers[2]["source"], c.Source);
+  }
+}
+
+// Frames sent before any answer is read: the first one is replaced and never answered, so
+// each answer can only be placed among the frames still awaiting theirs.
+TEST(PeerStream, AnAnswerAmongSeveralAwaitingNamesTheRangeItLiesIn) {
+  TFakeAnalyticsServer::TSettings settings;
+  settings.Replaced = {0};
+  settings.Failed = {1, 2};
+  TFakeAnalyticsServer server(settings);
+  std::ostringstream out;
+  TPeerClient client(out, TPeerClock::now(), std::chrono::seconds(30));
+  std::string error;
+  bool refused = false;
+  ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), error) && client.Login(false, "", refused, error)) << error;
+  ASSERT_TRUE(client.CreateSession("peer", *LoadEngineConfiguration(TPeerOptions{}, error), error)) << error;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(client.SendFrame(TFrame{test::MakeJpeg(16, 16, i), kJpegFrameType, {"", i}}));
+  }
+  std::vector<json> answers;
+  while (answers.size() < 2) {
+    const auto r = client.WaitFor("TCommCommandAnalyticsSessionInputDataResponse");
+    ASSERT_TRUE(r.has_value());
+    std::istringstream lines(out.str());
+    std::string line, last;
+    while (std::getline(lines, line)) last = line;
+    answers.push_back(json::parse(last));
+  }
+  EXPECT_EQ(answers[0]["source_between"], json({0, 2}));
+  EXPECT_EQ(answers[1]["source_between"], json({1, 2}));
+  client.Connection().Close();
 }
 
 TEST(PeerStream, SavesThePicturesOfReceivedEvents) {

@@ -4,15 +4,12 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <filesystem>
 
-#include "core/tests/tls_test_support.h"
+#include "server/tests/tls_program_folder.h"
 #include "tools/tests/faults/fault_test_support.h"
 
 namespace ostravix::faults {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The unit's LimitNOFILE (packaging/ostravix.service).
 constexpr rlim_t kUnitOpenFiles = 65536;
@@ -171,33 +168,6 @@ TEST_F(FaultTest, WrongLoginsCostEachClientThreeSecondsAndTheServerAlmostNothing
 }
 
 // --- TLS ----------------------------------------------------------------------------------
-
-// A program folder of the test's own: the built program linked in beside certificate files
-// made on the fly, since the program reads its TLS files from its own folder.
-class TlsProgramFolder {
-public:
-  explicit TlsProgramFolder(const TestPki& Pki)
-      : folder_(fs::current_path() / ("fault_tls_" + std::to_string(getpid()))) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    const fs::path program = fs::path(GetApplicationFolder()) / "ostravix";
-    std::error_code ec;
-    fs::create_hard_link(program, folder_ / "ostravix", ec);
-    if (ec) fs::copy_file(program, folder_ / "ostravix");
-    for (const char* name : {"SSLCert", "SSLKey", "SSLRootCert"}) fs::copy_file(Pki.Path(name), folder_ / name);
-  }
-  ~TlsProgramFolder() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  TlsProgramFolder(const TlsProgramFolder&) = delete;
-  TlsProgramFolder& operator=(const TlsProgramFolder&) = delete;
-
-  std::string Path() const { return folder_.string(); }
-
-private:
-  fs::path folder_;
-};
 
 struct HandshakeCase {
   const char* name;
