@@ -119,7 +119,7 @@ void BM_SessionFrameHandOver(benchmark::State& state) {
     benchmark::DoNotOptimize(taken.Data);
   }
 }
-BENCHMARK(BM_SessionFrameHandOver)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SessionFrameHandOver);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const std::vector<uint8_t> bytes = FrameBytes();
@@ -130,7 +130,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_MemcpyFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemcpyFrame);
 
 void BM_SessionTurn(benchmark::State& state) {
   UsePrivateRegistry();
@@ -164,7 +164,7 @@ void BM_DecodeAndResampleAlone(benchmark::State& state) {
 }
 
 #define OSTRAVIX_TURN_BENCHMARK(f) \
-  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})
 OSTRAVIX_TURN_BENCHMARK(BM_SessionTurn);
 OSTRAVIX_TURN_BENCHMARK(BM_DecodeAndResampleAlone);
 
@@ -196,7 +196,7 @@ void BM_BuildZoneListFrame(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_BuildZoneListFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildZoneListFrame);
 
 }  // namespace
 

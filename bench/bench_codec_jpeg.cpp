@@ -33,9 +33,7 @@ void BM_CodecJPEGDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_CodecJPEGDecode)
     ->Args({1920, 1080})
-    ->Args({768, 576})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Args({768, 576});
 
 void BM_TurboJPEGDecode(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
@@ -54,9 +52,7 @@ void BM_TurboJPEGDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_TurboJPEGDecode)
     ->Args({1920, 1080})
-    ->Args({768, 576})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Args({768, 576});
 
 // Goal 0.95x the reference's throughput: at most 1/0.95 of its time.
 ostravix::bench::CompareAtStart c1("BM_CodecJPEGDecode/1920/1080", "BM_TurboJPEGDecode/1920/1080", 1.0 / 0.95);

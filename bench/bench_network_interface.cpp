@@ -201,7 +201,7 @@ void BM_NetworkInterfaceSessionFrames(benchmark::State& state) {
     return 0;
   });
 }
-BENCHMARK(BM_NetworkInterfaceSessionFrames)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NetworkInterfaceSessionFrames)->UseRealTime();
 
 // The reference: the bytes read and dropped, one byte back per batch.
 void BM_PlainRecvLoop(benchmark::State& state) {
@@ -237,7 +237,7 @@ void BM_PlainRecvLoop(benchmark::State& state) {
     return 0;
   });
 }
-BENCHMARK(BM_PlainRecvLoop)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainRecvLoop)->UseRealTime();
 
 bench::CompareAtStart compare("BM_NetworkInterfaceSessionFrames", "BM_PlainRecvLoop", 1.25);
 
