@@ -36,7 +36,8 @@ private:
 
   tjhandle tj_ = nullptr;
   cv::Mat decoded_;
-  cv::Mat picture_{TLibraryInstance::kHeight, TLibraryInstance::kWidth, CV_8UC3};
+  // Parentheses: braces would pick cv::Mat's initializer-list constructor.
+  cv::Mat picture_ = cv::Mat(TLibraryInstance::kHeight, TLibraryInstance::kWidth, CV_8UC3);
   std::unique_ptr<TLibavcodecDecoder> h264_;
   SwsContext* scale_ = nullptr;
   TLibraryInstance engine_;

@@ -293,8 +293,8 @@ private:
       waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
-    return code == 0 ? nlohmann::json::parse(testing_support::FileText(out_.string()), nullptr, false)
-                     : nlohmann::json{};
+    const auto summary = nlohmann::json::parse(testing_support::FileText(out_.string()), nullptr, false);
+    return code == 0 && summary.is_object() ? summary : nlohmann::json::object();
   }
 
   static constexpr int kPatienceMs = 120000;
