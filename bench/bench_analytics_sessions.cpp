@@ -12,8 +12,9 @@
 //
 // Beside the turn: the zone list an engine reports with every processed frame, as its
 // command is built and framed from a 10-zone list (deep copy, Serialize, CompressBytes),
-// reported as a share of the 768 x 576 turn. That share has no goal of its own; its bound
-// of 0.1 only flags a change of scale.
+// reported as a share of the 768 x 576 turn. A connection builds it only when a session's
+// zones change and sends the frame it kept otherwise (server/network/zone_list_frame.h).
+// That share has no goal of its own; its bound of 0.1 only flags a change of scale.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
