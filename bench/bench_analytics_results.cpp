@@ -55,7 +55,7 @@ void BM_SerializeResultLists(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_SerializeResultLists)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SerializeResultLists);
 
 void BM_CompressResultLists(benchmark::State& state) {
   const ResultLists lists;
@@ -71,7 +71,7 @@ void BM_CompressResultLists(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(compressed);
 }
-BENCHMARK(BM_CompressResultLists)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompressResultLists);
 
 void BM_AssignResultLists(benchmark::State& state) {
   const ResultLists lists;
@@ -84,7 +84,7 @@ void BM_AssignResultLists(benchmark::State& state) {
     benchmark::DoNotOptimize(zones.Count());
   }
 }
-BENCHMARK(BM_AssignResultLists)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AssignResultLists);
 
 }  // namespace
 

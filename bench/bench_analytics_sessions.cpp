@@ -12,8 +12,9 @@
 //
 // Beside the turn: the zone list an engine reports with every processed frame, as its
 // command is built and framed from a 10-zone list (deep copy, Serialize, CompressBytes),
-// reported as a share of the 768 x 576 turn. That share has no goal of its own; its bound
-// of 0.1 only flags a change of scale.
+// reported as a share of the 768 x 576 turn. A connection builds it only when a session's
+// zones change and sends the frame it kept otherwise (server/network/zone_list_frame.h).
+// That share has no goal of its own; its bound of 0.1 only flags a change of scale.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -119,7 +120,7 @@ void BM_SessionFrameHandOver(benchmark::State& state) {
     benchmark::DoNotOptimize(taken.Data);
   }
 }
-BENCHMARK(BM_SessionFrameHandOver)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SessionFrameHandOver);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const std::vector<uint8_t> bytes = FrameBytes();
@@ -130,7 +131,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_MemcpyFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemcpyFrame);
 
 void BM_SessionTurn(benchmark::State& state) {
   UsePrivateRegistry();
@@ -164,7 +165,7 @@ void BM_DecodeAndResampleAlone(benchmark::State& state) {
 }
 
 #define OSTRAVIX_TURN_BENCHMARK(f) \
-  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})
 OSTRAVIX_TURN_BENCHMARK(BM_SessionTurn);
 OSTRAVIX_TURN_BENCHMARK(BM_DecodeAndResampleAlone);
 
@@ -196,7 +197,7 @@ void BM_BuildZoneListFrame(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_BuildZoneListFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildZoneListFrame);
 
 }  // namespace
 

@@ -85,14 +85,8 @@ void BM_TurboJPEGDecode(benchmark::State& state) {
   tjDestroy(tj);
 }
 
-// Repeated, and compared by their medians: steadier on a busy machine.
-#define OSTRAVIX_JPEG_BENCHMARK(f)                                                                          \
-  BENCHMARK(f)                                                                                              \
-      ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}})                                                         \
-      ->Args({768, 576, 1})                                                                                 \
-      ->Args({768, 576, 2})                                                                                 \
-      ->Repetitions(5)                                                                                      \
-      ->ReportAggregatesOnly(true)
+#define OSTRAVIX_JPEG_BENCHMARK(f) \
+  BENCHMARK(f)->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}})->Args({768, 576, 1})->Args({768, 576, 2})
 OSTRAVIX_JPEG_BENCHMARK(BM_CodecJPEGDecode);
 OSTRAVIX_JPEG_BENCHMARK(BM_NativeJPEGDecode);
 OSTRAVIX_JPEG_BENCHMARK(BM_TurboJPEGDecode);

@@ -95,7 +95,7 @@ void BM_OpenCVRemap(benchmark::State& state) {
 }  // namespace
 
 #define OSTRAVIX_DEWARP_BENCHMARK(f) \
-  BENCHMARK(f)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(f)->Unit(benchmark::kMillisecond)
 OSTRAVIX_DEWARP_BENCHMARK(BM_DewarpSteady);
 OSTRAVIX_DEWARP_BENCHMARK(BM_DewarpPanning);
 OSTRAVIX_DEWARP_BENCHMARK(BM_OpenCVRemap);

@@ -81,9 +81,8 @@ void BM_TurboJPEGDecodeOpenCVResize(benchmark::State& state) {
 
 }  // namespace
 
-// Repeated, and compared by their medians: steadier on a busy machine.
 #define OSTRAVIX_FRAME_BENCHMARK(f) \
-  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})
 OSTRAVIX_FRAME_BENCHMARK(BM_DynamicDecoderDecodeResize);
 OSTRAVIX_FRAME_BENCHMARK(BM_DynamicDecoderNativeDecodeResize);
 OSTRAVIX_FRAME_BENCHMARK(BM_TurboJPEGDecodeOpenCVResize);

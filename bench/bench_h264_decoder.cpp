@@ -9,14 +9,13 @@
 #include <benchmark/benchmark.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
 
 #include <vector>
 
 #include "bench/bench_compare.h"
+#include "bench/libavcodec_decoder.h"
 #include "bench/private_registry.h"
 #include "platform/fast_dib.h"
 #include "video/bitstream/tests/x26x_encoder.h"
@@ -93,42 +92,12 @@ void BM_CodecsLibraryH264Decode(benchmark::State& state) {
   FreeCodecsAVCodec(codec);
 }
 
-// libavcodec as an application would call it, one frame per packet.
-class ReferenceDecoder {
-public:
-  ReferenceDecoder() {
-    const AVCodec* h264 = avcodec_find_decoder(AV_CODEC_ID_H264);
-    context_ = avcodec_alloc_context3(h264);
-    context_->thread_count = 1;
-    context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    avcodec_open2(context_, h264, nullptr);
-  }
-  ~ReferenceDecoder() {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&context_);
-  }
-  // The picture of the packet, or null.
-  const AVFrame* Decode(const std::vector<uint8_t>& data) {
-    av_frame_unref(frame_);
-    packet_->data = const_cast<uint8_t*>(data.data());
-    packet_->size = int(data.size());
-    if (avcodec_send_packet(context_, packet_) != 0) return nullptr;
-    return avcodec_receive_frame(context_, frame_) == 0 ? frame_ : nullptr;
-  }
-
-private:
-  AVCodecContext* context_ = nullptr;
-  AVPacket* packet_ = av_packet_alloc();
-  AVFrame* frame_ = av_frame_alloc();
-};
-
 // Runs the benchmark's loop: each iteration decodes the next packet with libavcodec and
 // hands the picture to `use`.
 template <class Use>
 void DecodeEachPacket(benchmark::State& state, Use&& use) {
   const auto& packets = Stream();
-  ReferenceDecoder decoder;
+  bench::TLibavcodecDecoder decoder;
   size_t next = 0;
   for (auto _ : state) {
     const AVFrame* frame = decoder.Decode(packets[next].Data);
@@ -183,9 +152,8 @@ void BM_LibavcodecSwscaleOnePass(benchmark::State& state) {
 
 }  // namespace
 
-// Repeated, and compared by their medians: steadier on a busy machine.
 #define OSTRAVIX_STREAM_BENCHMARK(f) \
-  BENCHMARK(f)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(f)->Unit(benchmark::kMillisecond)
 OSTRAVIX_STREAM_BENCHMARK(BM_DynamicDecoderH264DecodeResize);
 OSTRAVIX_STREAM_BENCHMARK(BM_LibavcodecSwscaleDecodeResize);
 OSTRAVIX_STREAM_BENCHMARK(BM_LibavcodecSwscaleOnePass);

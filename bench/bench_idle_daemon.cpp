@@ -146,7 +146,7 @@ void BM_IdleDaemon(benchmark::State& state) {
 BENCHMARK(BM_IdleDaemon)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 const bool compared = [] {
-  bench::CompareWithBudget("BM_IdleDaemon/iterations:1/manual_time", kMaxCoreShare, "0.1% of a core");
+  bench::CompareWithBudget("BM_IdleDaemon", kMaxCoreShare, "0.1% of a core");
   return true;
 }();
 

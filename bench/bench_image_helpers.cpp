@@ -84,11 +84,11 @@ void BM_TurboJPEGCompress(benchmark::State& state) {
 }  // namespace
 
 #define OSTRAVIX_FRAME_BENCHMARK(f) \
-  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})
 OSTRAVIX_FRAME_BENCHMARK(BM_ResampleBitmap);
 OSTRAVIX_FRAME_BENCHMARK(BM_OpenCVResize);
-BENCHMARK(BM_EncodeBitmapJPEG)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TurboJPEGCompress)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EncodeBitmapJPEG);
+BENCHMARK(BM_TurboJPEGCompress);
 
 namespace {
 using bench::CompareAtStart;

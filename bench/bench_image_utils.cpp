@@ -50,9 +50,7 @@ void BM_ImageUtilsYUV420ToBGR(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageUtilsYUV420ToBGR)
     ->Args({1920, 1080})
-    ->Args({768, 576})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Args({768, 576});
 
 void BM_SwscaleYUV420ToBGR(benchmark::State& state) {
   const YuvFrame frame(int(state.range(0)), int(state.range(1)));
@@ -70,9 +68,7 @@ void BM_SwscaleYUV420ToBGR(benchmark::State& state) {
 }
 BENCHMARK(BM_SwscaleYUV420ToBGR)
     ->Args({1920, 1080})
-    ->Args({768, 576})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Args({768, 576});
 
 using ostravix::bench::CompareAtStart;
 CompareAtStart c1("BM_ImageUtilsYUV420ToBGR/1920/1080", "BM_SwscaleYUV420ToBGR/1920/1080", 1.0);

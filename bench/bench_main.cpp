@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +16,11 @@ namespace ostravix::bench {
 namespace {
 
 struct Pair {
-  std::string ours, reference;
-  double maxTimeRatio;
-  double budgetNanoseconds = 0;  // when set, the reference is this fixed time
+  std::string ours, reference;  // the reference is the budget's name when budgetNanoseconds is set
+  double maxRatio;
+  TFigure figure;
+  int rounds;
+  double budgetNanoseconds = 0;
 };
 
 std::vector<Pair>& Pairs() {
@@ -22,49 +28,179 @@ std::vector<Pair>& Pairs() {
   return pairs;
 }
 
-// Prints as the console reporter does and remembers each run's real time per iteration in
-// nanoseconds, whatever unit the benchmark reports in, and the median of repeated runs
-// (under "<name>_median").
-class RecordingReporter : public benchmark::ConsoleReporter {
+// One run's figures: per iteration, in nanoseconds, and its user counters.
+struct Sample {
+  double cpu = 0, real = 0;
+  std::map<std::string, double> counters;
+};
+
+// A benchmark's name without the suffixes of its settings.
+std::string Key(const benchmark::BenchmarkName& name) {
+  return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+}
+
+// A filter taking exactly the benchmarks named by Keys, whatever settings they print.
+std::string Only(const std::vector<std::string>& keys) {
+  std::string alternatives;
+  for (const std::string& key : keys) {
+    if (!alternatives.empty()) alternatives += '|';
+    for (char c : key) {
+      if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) alternatives += '\\';
+      alternatives += c;
+    }
+  }
+  return "^(" + alternatives + ")(/[a-z_]+(:[0-9.]+)?)*$";
+}
+
+// Prints as the console reporter does, the machine's context once for the many runs, and
+// keeps every run's figures under its key.
+class RoundReporter : public benchmark::ConsoleReporter {
 public:
+  bool ReportContext(const Context& context) override {
+    if (!contextShown_) {
+      contextShown_ = true;
+      std::ostream* const captured = &GetErrorStream();
+      SetErrorStream(shown_);
+      const bool go = ConsoleReporter::ReportContext(context);
+      SetErrorStream(captured);
+      return go;
+    }
+    name_field_width_ = std::max(name_field_width_, context.name_field_width);
+    return true;
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.error_occurred || run.iterations <= 0) continue;
-      if (run.run_type == Run::RT_Iteration) {
-        times[run.benchmark_name()] = Nanoseconds(run);
-      } else if (run.aggregate_name == "median") {
-        // Keyed by function and arguments only, without the repetition settings.
-        std::string name = run.run_name.function_name;
-        if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-        times[name + "_median"] = Nanoseconds(run);
-      }
+      if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
+      Sample s{Nanoseconds(run, run.GetAdjustedCPUTime()), Nanoseconds(run, run.GetAdjustedRealTime()), {}};
+      // A benchmark that times itself measures its work elsewhere: its thread's CPU says nothing.
+      if (run.run_name.time_type == "manual_time") s.cpu = 0;
+      for (const auto& [name, counter] : run.counters) s.counters[name] = counter.value;
+      samples[Key(run.run_name)].push_back(std::move(s));
     }
   }
 
-  // The median when the benchmark was repeated (steadier on a busy machine), else the run.
-  std::map<std::string, double>::const_iterator Find(const std::string& name) const {
-    auto it = times.find(name + "_median");
-    return it != times.end() ? it : times.find(name);
+  // Runs the benchmarks `spec` selects; a filter that selects none is no error here.
+  void RunMatching(const std::string& spec) {
+    std::ostringstream errors;
+    shown_ = &GetErrorStream();
+    SetErrorStream(&errors);
+    benchmark::RunSpecifiedBenchmarks(this, spec);
+    SetErrorStream(shown_);
+    if (errors.str().rfind("Failed to match any benchmarks", 0) != 0) *shown_ << errors.str();
   }
 
-  std::map<std::string, double> times;
+  std::map<std::string, std::vector<Sample>> samples;
 
 private:
-  static double Nanoseconds(const Run& run) {
-    return run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  static double Nanoseconds(const benchmark::BenchmarkReporter::Run& run, double time) {
+    return time * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
+  bool contextShown_ = false;
+  std::ostream* shown_ = &std::cerr;
 };
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median of one figure over a benchmark's rounds; 0 when it has none.
+double MedianOf(const std::vector<Sample>& samples, const TFigure& figure) {
+  std::vector<double> values;
+  for (const Sample& s : samples) {
+    if (figure.Kind == TFigure::CpuTime) values.push_back(s.cpu);
+    if (figure.Kind == TFigure::RealTime) values.push_back(s.real);
+    const auto counter = s.counters.find(figure.CounterName);
+    if (figure.Kind == TFigure::Counter && counter != s.counters.end()) values.push_back(counter->second);
+  }
+  return values.empty() ? 0 : Median(values);
+}
+
+// Benchmarks joined by pairs, run round by round, each round every member in turn.
+struct Group {
+  std::vector<std::string> members;
+  int rounds = 0;
+};
+
+std::vector<Group> Groups(const std::vector<const Pair*>& pairs) {
+  std::vector<Group> groups;
+  for (const Pair* p : pairs) {
+    std::vector<std::string> members{p->ours};
+    if (p->budgetNanoseconds == 0) members.push_back(p->reference);
+    Group joined{{}, p->rounds};
+    // Every group holding a member of this pair joins it, in the order first seen.
+    for (auto g = groups.begin(); g != groups.end();) {
+      const bool shares = std::any_of(members.begin(), members.end(), [&](const std::string& m) {
+        return std::find(g->members.begin(), g->members.end(), m) != g->members.end();
+      });
+      if (!shares) {
+        ++g;
+        continue;
+      }
+      joined.members.insert(joined.members.end(), g->members.begin(), g->members.end());
+      joined.rounds = std::max(joined.rounds, g->rounds);
+      g = groups.erase(g);
+    }
+    for (const std::string& m : members) {
+      if (std::find(joined.members.begin(), joined.members.end(), m) == joined.members.end())
+        joined.members.push_back(m);
+    }
+    groups.push_back(std::move(joined));
+  }
+  return groups;
+}
+
+std::string RatioText(double ours, double reference) {
+  char text[32];
+  if (ours <= 0 || reference <= 0) return "-";
+  std::snprintf(text, sizeof text, "%.2f", ours / reference);
+  return text;
+}
+
+void Judge(const Pair& p, const std::map<std::string, std::vector<Sample>>& samples) {
+  const auto ours = samples.find(p.ours);
+  const auto reference = samples.find(p.reference);
+  if (ours == samples.end() || (p.budgetNanoseconds == 0 && reference == samples.end())) {
+    std::printf("ratio %-50s / %-40s : not measured\n", p.ours.c_str(), p.reference.c_str());
+    return;
+  }
+  const auto figureOfReference = [&](const TFigure& f) {
+    if (p.budgetNanoseconds > 0) return f.Kind == p.figure.Kind ? p.budgetNanoseconds : 0;
+    return MedianOf(reference->second, f);
+  };
+  const double a = MedianOf(ours->second, p.figure), b = figureOfReference(p.figure);
+  const std::string judged = RatioText(a, b);
+  std::printf("ratio %-50s / %-40s = %s (goal <= %.2f in %s) %s  [cpu %s, real %s, %zu rounds]\n", p.ours.c_str(),
+              p.reference.c_str(), judged.c_str(), p.maxRatio, p.figure.Text().c_str(),
+              judged == "-" ? "NOT JUDGED" : (a / b <= p.maxRatio ? "met" : "MISSED"),
+              RatioText(MedianOf(ours->second, TFigure::Cpu()), figureOfReference(TFigure::Cpu())).c_str(),
+              RatioText(MedianOf(ours->second, TFigure::Real()), figureOfReference(TFigure::Real())).c_str(),
+              ours->second.size());
+}
+
+bool Matches(const std::string& filter, const std::string& name) {
+  return std::regex_search(name, std::regex(filter, std::regex::extended));
+}
 
 }  // namespace
 
-void Compare(const std::string& ours, const std::string& reference, double maxTimeRatio) {
-  Pairs().push_back({ours, reference, maxTimeRatio});
+std::string TFigure::Text() const {
+  if (Kind == CpuTime) return "CPU time";
+  if (Kind == RealTime) return "real time";
+  return CounterName;
 }
 
-void CompareWithBudget(const std::string& ours, double budgetSeconds, const std::string& budgetName,
-                       double maxTimeRatio) {
-  Pairs().push_back({ours, budgetName, maxTimeRatio, budgetSeconds * 1e9});
+void Compare(const std::string& ours, const std::string& reference, double maxRatio, const TFigure& figure,
+             int rounds) {
+  Pairs().push_back({ours, reference, maxRatio, figure, rounds});
+}
+
+void CompareWithBudget(const std::string& ours, double budgetSeconds, const std::string& budgetName, double maxRatio,
+                       const TFigure& figure, int rounds) {
+  Pairs().push_back({ours, budgetName, maxRatio, figure, rounds, budgetSeconds * 1e9});
 }
 
 }  // namespace ostravix::bench
@@ -73,23 +209,32 @@ int main(int argc, char** argv) {
   using namespace ostravix::bench;
   ostravix::ConfigureProcessMemoryManager();
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const std::string filter = benchmark::GetBenchmarkFilter();
+  const bool filtered = !(filter.empty() || filter == "." || filter == "all");
+
+  std::vector<const Pair*> chosen;
+  std::vector<std::string> paired;
+  for (const Pair& p : Pairs()) {
+    paired.push_back(p.ours);
+    if (p.budgetNanoseconds == 0) paired.push_back(p.reference);
+    const bool wanted =
+        !filtered || (Matches(filter, p.ours) && (p.budgetNanoseconds > 0 || Matches(filter, p.reference)));
+    if (wanted) chosen.push_back(&p);
+  }
+
+  RoundReporter reporter;
+  if (!filtered) {
+    reporter.RunMatching(paired.empty() ? "." : "-" + Only(paired));
+  } else if (chosen.empty()) {
+    reporter.RunMatching(filter);
+  }
+  for (const Group& g : Groups(chosen)) {
+    for (int round = 0; round < g.rounds; ++round) {
+      for (const std::string& member : g.members) reporter.RunMatching(Only({member}));
+    }
+  }
   benchmark::Shutdown();
 
-  for (const auto& p : Pairs()) {
-    auto a = reporter.Find(p.ours);
-    if (a == reporter.times.end()) continue;
-    double reference = p.budgetNanoseconds;
-    if (reference == 0) {
-      auto b = reporter.Find(p.reference);
-      if (b == reporter.times.end()) continue;
-      reference = b->second;
-    }
-    if (reference <= 0) continue;
-    const double ratio = a->second / reference;
-    std::printf("ratio %-50s / %-40s = %.2f (goal <= %.2f) %s\n", p.ours.c_str(), p.reference.c_str(), ratio,
-                p.maxTimeRatio, ratio <= p.maxTimeRatio ? "met" : "MISSED");
-  }
+  for (const Pair* p : chosen) Judge(*p, reporter.samples);
   return 0;
 }

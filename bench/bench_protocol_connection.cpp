@@ -70,7 +70,7 @@ void BM_FreshConnectionReceivesOneLargeFrame(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
 }
 BENCHMARK(BM_FreshConnectionReceivesOneLargeFrame)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemcpyIntoNewMemory(benchmark::State& state) {
   const TBytes& frame = BigFrame();
@@ -82,7 +82,7 @@ void BM_MemcpyIntoNewMemory(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
 }
-BENCHMARK(BM_MemcpyIntoNewMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemcpyIntoNewMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConnectionReceivesLargeFrameAfterLargeFrame(benchmark::State& state) {
   const TBytes& frame = BigFrame();
@@ -99,7 +99,7 @@ void BM_ConnectionReceivesLargeFrameAfterLargeFrame(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
 }
 BENCHMARK(BM_ConnectionReceivesLargeFrameAfterLargeFrame)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemcpyIntoTouchedMemory(benchmark::State& state) {
   const TBytes& frame = BigFrame();
@@ -113,7 +113,7 @@ void BM_MemcpyIntoTouchedMemory(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
 }
 BENCHMARK(BM_MemcpyIntoTouchedMemory)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bench::CompareAtStart fresh("BM_FreshConnectionReceivesOneLargeFrame", "BM_MemcpyIntoNewMemory", 3.0);
 bench::CompareAtStart touched("BM_ConnectionReceivesLargeFrameAfterLargeFrame", "BM_MemcpyIntoTouchedMemory", 3.0);

@@ -110,7 +110,7 @@ void BM_ProtocolServerCommands(benchmark::State& state) {
       },
       [&] { server.reset(); });
 }
-BENCHMARK(BM_ProtocolServerCommands)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProtocolServerCommands)->UseRealTime();
 
 // A bare echo on its own loop thread; each read goes back in slices of `slice` bytes (0:
 // whole).
@@ -140,11 +140,12 @@ void RunEcho(benchmark::State& state, int slice) {
 constexpr int kFrameBytes = 45;
 
 void BM_EchoPerFrame(benchmark::State& state) { RunEcho(state, kFrameBytes); }
-BENCHMARK(BM_EchoPerFrame)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EchoPerFrame)->UseRealTime();
 
 void BM_EchoWholeReads(benchmark::State& state) { RunEcho(state, 0); }
-BENCHMARK(BM_EchoWholeReads)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EchoWholeReads)->UseRealTime();
 
-bench::CompareAtStart compare("BM_ProtocolServerCommands", "BM_EchoPerFrame", 1.10);
+// Both sides wait on the kernel and on another thread: judged on wall time.
+bench::CompareAtStart compare("BM_ProtocolServerCommands", "BM_EchoPerFrame", 1.10, bench::TFigure::Real());
 
 }  // namespace

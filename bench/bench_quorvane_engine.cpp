@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_compare.h"
+#include "bench/library_instance.h"
 #include "server/quorvane/quorvane_engine.h"
 #include "server/quorvane/quorvane_library.h"
 
@@ -81,34 +82,22 @@ void Stage(benchmark::State& state, const TFastDIB& frame, TFastDIB& input) {
   state.ResumeTiming();
 }
 
-void NoEvent(void*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-
 void BM_QRVAnalyticInputImageAlone(benchmark::State& state) {
   if (!LibraryReady(state)) return;
-  const TQRVAnalyticsEntries& lib = AnalyticsLibrary().Procs();
   const auto& frames = Frames();
-  QRVAnalyticsHandle h = lib.QRVAnalyticsCreate(nullptr);
-  lib.SetSegmentationConfiguration(h, nullptr, 320, 240);
   const TAnalyticsQuorvaneZone zone = Zone();
   std::vector<TQRVPoint> points;
   for (const TPoint& p : zone.Points) points.push_back(TAnalyticsEngineQuorvane::LibraryPoint(p, 640, 480));
-  TQRVAnalyticsAbandonedObjectsZonePoints record{};
-  record.ZoneID = zone.ID;
-  record.AlarmTime = TAnalyticsEngineQuorvane::AlarmMilliseconds(kNeverSeconds);
-  record.PointsCount = int32_t(points.size());
-  record.Points = points.data();
-  lib.ActivateForeignObjects(h);
-  lib.SetForeignObjectsConfiguration(h, &record, 1, NoEvent);
-  for (const auto& f : frames) lib.QRVAnalyticInputImage(h, f->Bits(), 240, 320);
+  bench::TLibraryInstance instance(points, TAnalyticsEngineQuorvane::AlarmMilliseconds(kNeverSeconds));
+  for (const auto& f : frames) instance.Input(f->Bits());
   TFastDIB input(320, 240, 24);
   size_t i = 0;
   for (auto _ : state) {
     Stage(state, *frames[i++ % frames.size()], input);
-    benchmark::DoNotOptimize(lib.QRVAnalyticInputImage(h, input.Bits(), 240, 320));
+    benchmark::DoNotOptimize(instance.Input(input.Bits()));
   }
-  lib.QRVAnalyticsDestroy(h);
 }
-BENCHMARK(BM_QRVAnalyticInputImageAlone)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QRVAnalyticInputImageAlone);
 
 void BM_QuorvaneEngineInputData(benchmark::State& state) {
   if (!LibraryReady(state)) return;
@@ -140,7 +129,7 @@ void BM_QuorvaneEngineInputData(benchmark::State& state) {
   state.counters["objects"] = objects;
   state.counters["status"] = engine.Status();
 }
-BENCHMARK(BM_QuorvaneEngineInputData)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuorvaneEngineInputData);
 
 bench::CompareAtStart kCompare("BM_QuorvaneEngineInputData", "BM_QRVAnalyticInputImageAlone", 1.05);
 

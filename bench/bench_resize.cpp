@@ -57,9 +57,8 @@ void BM_OpenCVResizeLinear(benchmark::State& state) {
 
 }  // namespace
 
-// Repeated, and compared by their medians: steadier on a busy machine.
 #define OSTRAVIX_RESIZE_BENCHMARK(f) \
-  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(f)->Args({1920, 1080})->Args({768, 576})
 OSTRAVIX_RESIZE_BENCHMARK(BM_FastDIBBilinear);
 OSTRAVIX_RESIZE_BENCHMARK(BM_ImageUtilsResizeLinear);
 OSTRAVIX_RESIZE_BENCHMARK(BM_OpenCVResizeLinear);

@@ -82,7 +82,7 @@ void BM_SocketLayerFrames(benchmark::State& state) {
   });
   FreeTrafegoCounters();
 }
-BENCHMARK(BM_SocketLayerFrames)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SocketLayerFrames)->UseRealTime();
 
 void BM_BlockingSendRecv(benchmark::State& state) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -126,8 +126,9 @@ void BM_BlockingSendRecv(benchmark::State& state) {
   close(reader);
   close(listener);
 }
-BENCHMARK(BM_BlockingSendRecv)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BlockingSendRecv)->UseRealTime();
 
-bench::CompareAtStart compare("BM_SocketLayerFrames", "BM_BlockingSendRecv", 1.25);
+// Both sides wait on the kernel and on another thread: judged on wall time.
+bench::CompareAtStart compare("BM_SocketLayerFrames", "BM_BlockingSendRecv", 1.25, bench::TFigure::Real());
 
 }  // namespace

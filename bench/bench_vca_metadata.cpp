@@ -80,7 +80,7 @@ void BM_VCAMetadataReader(benchmark::State& state) {
   state.counters["bytes"] = double(block.size());
   state.counters["objects"] = double(harness.ObjectCount) / double(state.iterations());
 }
-BENCHMARK(BM_VCAMetadataReader)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_VCAMetadataReader);
 
 void NoStartElement(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
                     const xmlChar**) {}
@@ -102,7 +102,7 @@ void BM_LibXml2SaxEmpty(benchmark::State& state) {
   }
   state.counters["bytes"] = double(block.size());
 }
-BENCHMARK(BM_LibXml2SaxEmpty)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LibXml2SaxEmpty);
 
 bench::CompareAtStart c1("BM_VCAMetadataReader", "BM_LibXml2SaxEmpty", 2.0);
 

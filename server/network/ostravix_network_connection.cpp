@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "core/base/system_info.h"
 #include "core/base/text_compare.h"
@@ -16,6 +17,7 @@
 #include "platform/tick_clock.h"
 #include "server/network/login_answer.h"
 #include "server/network/ostravix_network_interface.h"
+#include "server/network/zone_list_frame.h"
 #include "server/service/ostravix.h"
 #include "server/service/ostravix_config_store.h"
 #include "server/service/server_uptime.h"
@@ -342,9 +344,10 @@ void TConnection::BindSession(TAnalyticsSession& Session) {
     TCommCommandAnalyticsCounterList command(S->Name(), List);
     SendCommCommand(command);
   };
-  Session.OnZones = [this](TAnalyticsSession* S, const TAnalyticsZoneList& List) {
-    TCommCommandAnalyticsZoneList command(S->Name(), List);
-    SendCommCommand(command);
+  Session.OnZones = [this, zones = std::make_shared<TZoneListFrame>()](TAnalyticsSession* S,
+                                                                      const TAnalyticsZoneList& List) {
+    const TBytes& frame = zones->FrameOf(S->Name(), List);
+    SendData(frame.data(), static_cast<int>(frame.size()));
   };
   Session.OnEvent = [this](TAnalyticsSession* S, const TAnalyticsEvent& Event) {
     TCommCommandAnalyticsEvent command(S->Name(), Event);
