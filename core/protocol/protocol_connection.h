@@ -16,8 +16,9 @@
 // again once destroyed, so the socket may be freed first.
 //
 // Malformed input (a frame that cannot be decoded, a length above MaxFrameSize, a receive
-// buffer that grows past MaxFrameSize) discards what was received and closes the
-// connection; whatever arrives before that close takes effect is ignored.
+// buffer that grows past MaxFrameSize, blocks over MaxFrameParams or MaxBlockParams)
+// discards what was received and closes the connection; whatever arrives before that close
+// takes effect is ignored.
 //
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
@@ -89,6 +90,11 @@ public:
   size_t MaxFrameSize = kDefaultMaxCommandFrameSize;
   // The receive buffer counts in int and keeps room for one read behind a frame.
   static constexpr size_t kLargestFrameSize = size_t{INT_MAX} - kReceiveBlockSize;
+  // The most parameters that a frame's blocks may hold, the nested blocks its command reads
+  // as it loads included, and that any one of them may hold (TParamBudget); a frame over
+  // either is malformed. The owner may change them on the socket's thread.
+  int64_t MaxFrameParams = kDefaultMaxCommandFrameParams;
+  int64_t MaxBlockParams = kDefaultMaxCommandBlockParams;
 
   // Events; the default handlers fire them when set. Params views the receive buffer and
   // is valid during the call only.
@@ -166,7 +172,13 @@ private:
   void ProcessReceivedData();
   // Makes room for the rest of the frame under way once its head is in.
   void ReserveAnnouncedFrame();
-  void Dispatch(const String& Command, TCommParams& Params);
+  // Decodes the frame at the front of the buffer and, when its name is admitted, makes its
+  // command, under one parameter budget for both. Answers as the decoding
+  // does (Admitted and Created set only for a whole frame), and -1 as well for a frame
+  // whose blocks exceed the budget.
+  int64_t LoadFrame(String& Command, TCommParams& Params, std::unique_ptr<TCommCommand>& Created, bool& Admitted);
+  // Hands the command (nullptr for a name no class is registered for) to the handlers.
+  void Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created);
   void Malformed();
   // One frame's bytes: into the calling thread's batch, the open batch, or to the socket.
   bool SendFrameBytes(const uint8_t* Data, size_t Len);
