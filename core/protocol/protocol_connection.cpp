@@ -196,11 +196,11 @@ int TConnection::NextReadSize() const {
   const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
   // A large frame is read up to its end and no further, so that it ends the buffer.
   if (announced >= size_t(kReceiveBlockSize) && announced <= frameLimit_ && announced > have) {
-    return static_cast<int>(announced - have);
+    return static_cast<int>(std::min(announced - have, kMaxRead));
   }
   // Before a head is in: as much as the last large frame, which in a stream of like frames
   // brings the next one whole in one read.
-  const size_t guess = std::min(lastLargeFrameSize_, kMaxGuessedRead);
+  const size_t guess = std::min(lastLargeFrameSize_, kMaxRead);
   if (announced == 0 && guess > have + kReceiveBlockSize) return static_cast<int>(guess - have);
   return kReceiveBlockSize;
 }

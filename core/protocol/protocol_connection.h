@@ -24,9 +24,10 @@
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
 // (within MaxFrameSize), so a large frame is not copied again as it arrives read by read;
 // the reads of a large frame (kReceiveBlockSize or more) stop at its end, and a read before
-// a frame's head is in takes as much as the last large frame (up to 1 MiB), so that in a stream of like
-// frames each comes in one read and ends the buffer (or nearly). A handler may then take
-// the buffer itself (SwapFrameBuffer) instead of copying the payload.
+// a frame's head is in takes as much as the last large frame, so that in a stream of like
+// frames each comes in one read and ends the buffer (or nearly). No read takes more than
+// kMaxRead. A handler may then take the buffer itself (SwapFrameBuffer) instead of copying
+// the payload.
 //
 // Sending while a data event is handled: every frame sent on the connection, from any
 // thread, joins the event's batch, and the batch goes to the socket as one send (one write,
@@ -68,8 +69,10 @@ public:
   static constexpr int kMaxReadsPerEvent = 16;
   // A batch that grows past this goes out at once (keeping its place in the order).
   static constexpr size_t kMaxSendBatch = 256 * 1024;
-  // The most a read takes on the strength of the last large frame's size.
-  static constexpr size_t kMaxGuessedRead = 1 << 20;
+  // The most one read takes, of a large frame's rest or on the strength of the last large
+  // frame's size: a data event then holds the socket's thread for kMaxReadsPerEvent such
+  // reads at most, and the other connections' events come between.
+  static constexpr size_t kMaxRead = 256 * 1024;
   // The most bytes behind a frame that SwapFrameBuffer copies to hand the frame over.
   static constexpr size_t kMaxMovedTail = 16 * 1024;
 

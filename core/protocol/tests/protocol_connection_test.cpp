@@ -332,6 +332,19 @@ TEST_F(ProtocolConnectionTest, ALargeFrameIsNotCopiedAgainAtEveryRead) {
   EXPECT_EQ(socket_.closeRequests, 0);
 }
 
+TEST_F(ProtocolConnectionTest, ALargeFrameComesInReadsOfAtMostTheReadLimitOverSeveralEvents) {
+  using TConnection = TCustomQuorvaneProtocolServerClientConnection;
+  TCommParams params;
+  params.CreateBytesParam("Data", TBytes(TConnection::kMaxRead * TConnection::kMaxReadsPerEvent * 2, 7));
+  const std::string frame = Frame("TBig", &params);
+  socket_.Deliver({frame});
+  int events = 1;
+  for (; !socket_.Drained() && events < 10; ++events) socket_.Fire();
+  EXPECT_EQ(connection_.seen, std::vector<std::string>{"raw TBig -"});
+  EXPECT_EQ(socket_.largestRead, TConnection::kMaxRead);
+  EXPECT_EQ(events, 3);
+}
+
 TEST_F(ProtocolConnectionTest, AThrowingHandlerDoesNotStopTheNextFrame) {
   connection_.onEach = [](const std::string& name) {
     if (name == "TBoom") throw std::runtime_error("handler failed");
