@@ -31,6 +31,12 @@ constexpr uint8_t kCommandFrameVersion = 1;
 constexpr size_t kCommandFrameOverhead = 14;
 // The default of the connections' maximum frame size setting.
 constexpr size_t kDefaultMaxCommandFrameSize = 64 * 1024 * 1024;
+// The defaults of the connections' bounds on the parameters of one received frame, its
+// command's nested blocks included, and of any one block in it (TParamBudget). The largest
+// command a client sends, a session configuration of 4096 zones with every rule set, reads
+// some 606,000 parameters, none of its blocks more than 4097.
+constexpr int64_t kDefaultMaxCommandFrameParams = 1 << 21;
+constexpr int64_t kDefaultMaxCommandBlockParams = 1 << 16;
 
 // A frame whose lengths do not fit their 32-bit fields.
 class ECommandFrameTooLarge : public Exception {

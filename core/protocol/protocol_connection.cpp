@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/protocol/command_mapping.h"
+#include "core/serialization/param_budget.h"
 
 namespace ostravix {
 
@@ -195,11 +196,11 @@ int TConnection::NextReadSize() const {
   const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
   // A large frame is read up to its end and no further, so that it ends the buffer.
   if (announced >= size_t(kReceiveBlockSize) && announced <= frameLimit_ && announced > have) {
-    return static_cast<int>(announced - have);
+    return static_cast<int>(std::min(announced - have, kMaxRead));
   }
   // Before a head is in: as much as the last large frame, which in a stream of like frames
   // brings the next one whole in one read.
-  const size_t guess = std::min(lastLargeFrameSize_, kMaxGuessedRead);
+  const size_t guess = std::min(lastLargeFrameSize_, kMaxRead);
   if (announced == 0 && guess > have + kReceiveBlockSize) return static_cast<int>(guess - have);
   return kReceiveBlockSize;
 }
@@ -214,14 +215,16 @@ void TConnection::ProcessReceivedData() {
       frameLimit_ = std::min(MaxFrameSize, kLargestFrameSize);
       frameStarted_ = true;
     }
-    const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), command,
-                                                 params, frameLimit_);
+    std::unique_ptr<TCommCommand> created;
+    bool admitted = false;
+    const int64_t n = LoadFrame(command, params, created, admitted);
     if (n == 0) break;
     if (n < 0) return Malformed();
     dispatchedFrameSize_ = size_t(n);
     frameBufferTaken_ = false;
     if (n >= kReceiveBlockSize) lastLargeFrameSize_ = size_t(n);
-    Dispatch(command, params);
+    if (admitted) Dispatch(command, params, created.get());
+    created.reset();
     params.ClearParams();
     dispatchedFrameSize_ = 0;
     // A taken buffer left an empty one in its place.
@@ -255,12 +258,26 @@ bool TConnection::SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer) {
   return true;
 }
 
-void TConnection::Dispatch(const String& Command, TCommParams& Params) {
+int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique_ptr<TCommCommand>& Created,
+                               bool& Admitted) {
+  TParamBudget budget(MaxFrameParams, MaxBlockParams);
+  const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), Command,
+                                               Params, frameLimit_);
+  if (n <= 0) return n;
   try {
-    if (!CommandAdmitted(Command)) return;
-    std::unique_ptr<TCommCommand> created = CreateCommandFromName(Command, Params);
-    if (created) {
-      CommCommandReceived(*created);
+    Admitted = CommandAdmitted(Command);
+    if (Admitted) Created = CreateCommandFromName(Command, Params);
+  } catch (...) {
+    // A command that cannot be made concerns its own frame; the next frame goes on.
+    Admitted = false;
+  }
+  return budget.Exceeded() ? -1 : n;
+}
+
+void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created) {
+  try {
+    if (Created) {
+      CommCommandReceived(*Created);
     } else {
       CommandReceived(Command, Params);
     }

@@ -16,16 +16,18 @@
 // again once destroyed, so the socket may be freed first.
 //
 // Malformed input (a frame that cannot be decoded, a length above MaxFrameSize, a receive
-// buffer that grows past MaxFrameSize) discards what was received and closes the
-// connection; whatever arrives before that close takes effect is ignored.
+// buffer that grows past MaxFrameSize, blocks over MaxFrameParams or MaxBlockParams)
+// discards what was received and closes the connection; whatever arrives before that close
+// takes effect is ignored.
 //
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
 // (within MaxFrameSize), so a large frame is not copied again as it arrives read by read;
 // the reads of a large frame (kReceiveBlockSize or more) stop at its end, and a read before
-// a frame's head is in takes as much as the last large frame (up to 1 MiB), so that in a stream of like
-// frames each comes in one read and ends the buffer (or nearly). A handler may then take
-// the buffer itself (SwapFrameBuffer) instead of copying the payload.
+// a frame's head is in takes as much as the last large frame, so that in a stream of like
+// frames each comes in one read and ends the buffer (or nearly). No read takes more than
+// kMaxRead. A handler may then take the buffer itself (SwapFrameBuffer) instead of copying
+// the payload.
 //
 // Sending while a data event is handled: every frame sent on the connection, from any
 // thread, joins the event's batch, and the batch goes to the socket as one send (one write,
@@ -67,8 +69,10 @@ public:
   static constexpr int kMaxReadsPerEvent = 16;
   // A batch that grows past this goes out at once (keeping its place in the order).
   static constexpr size_t kMaxSendBatch = 256 * 1024;
-  // The most a read takes on the strength of the last large frame's size.
-  static constexpr size_t kMaxGuessedRead = 1 << 20;
+  // The most one read takes, of a large frame's rest or on the strength of the last large
+  // frame's size: a data event then holds the socket's thread for kMaxReadsPerEvent such
+  // reads at most, and the other connections' events come between.
+  static constexpr size_t kMaxRead = 256 * 1024;
   // The most bytes behind a frame that SwapFrameBuffer copies to hand the frame over.
   static constexpr size_t kMaxMovedTail = 16 * 1024;
 
@@ -89,6 +93,11 @@ public:
   size_t MaxFrameSize = kDefaultMaxCommandFrameSize;
   // The receive buffer counts in int and keeps room for one read behind a frame.
   static constexpr size_t kLargestFrameSize = size_t{INT_MAX} - kReceiveBlockSize;
+  // The most parameters that a frame's blocks may hold, the nested blocks its command reads
+  // as it loads included, and that any one of them may hold (TParamBudget); a frame over
+  // either is malformed. The owner may change them on the socket's thread.
+  int64_t MaxFrameParams = kDefaultMaxCommandFrameParams;
+  int64_t MaxBlockParams = kDefaultMaxCommandBlockParams;
 
   // Events; the default handlers fire them when set. Params views the receive buffer and
   // is valid during the call only.
@@ -166,7 +175,13 @@ private:
   void ProcessReceivedData();
   // Makes room for the rest of the frame under way once its head is in.
   void ReserveAnnouncedFrame();
-  void Dispatch(const String& Command, TCommParams& Params);
+  // Decodes the frame at the front of the buffer and, when its name is admitted, makes its
+  // command, under one parameter budget for both. Answers as the decoding
+  // does (Admitted and Created set only for a whole frame), and -1 as well for a frame
+  // whose blocks exceed the budget.
+  int64_t LoadFrame(String& Command, TCommParams& Params, std::unique_ptr<TCommCommand>& Created, bool& Admitted);
+  // Hands the command (nullptr for a name no class is registered for) to the handlers.
+  void Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created);
   void Malformed();
   // One frame's bytes: into the calling thread's batch, the open batch, or to the socket.
   bool SendFrameBytes(const uint8_t* Data, size_t Len);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/base/utf8.h"
+#include "core/serialization/param_budget.h"
 
 namespace ostravix {
 namespace {
@@ -335,8 +336,12 @@ bool TCommParams::DeserializeImpl(const uint8_t* data, size_t len, bool borrow) 
   ClearParams();
   if (len < kBlockHeaderSize || data[0] != kBlockVersion) return false;
   const auto count = static_cast<int32_t>(GetU32(data + 1));
+  // Every entry takes kEntryOverhead bytes at least: a Count the bytes cannot hold, or one
+  // over the budget of the input being read, is refused before anything is allocated, and
+  // within those bounds the list is sized once.
+  if (count < 0 || size_t(count) > (len - kBlockHeaderSize) / kEntryOverhead || !DrawParamBudget(count)) return false;
+  params_.reserve(size_t(count));
 
-  // Entries are counted as they are read; nothing is reserved from the peer's Count.
   int32_t read = 0;
   size_t pos = kBlockHeaderSize;
   while (pos < len) {

@@ -220,6 +220,8 @@ public:
   TBytes ToBytes() const;
 
   // Replaces the content with the block in data. All or nothing: false leaves it empty.
+  // A block whose count exceeds what is left of the thread's open TParamBudget is false
+  // before anything is read (param_budget.h).
   bool Deserialize(const uint8_t* data, size_t len);
   bool Deserialize(const TBytes& data) { return Deserialize(data.data(), data.size()); }
   // As Deserialize, but Bytes values refer into data instead of copying it: data must stay

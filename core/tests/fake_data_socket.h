@@ -23,6 +23,7 @@ public:
     const std::string_view rest = chunk.bytes.substr(chunk.at);
     const size_t n = std::min(size_t(std::max(Len, 0)), rest.size());
     std::memcpy(Buffer, rest.data(), n);
+    largestRead = std::max(largestRead, n);
     chunk.at += n;
     if (chunk.at == chunk.bytes.size()) incoming_.pop_front();
     return static_cast<int>(n);
@@ -61,6 +62,7 @@ public:
   bool refuseSends = false;
   int closeRequests = 0;
   int reads = 0;
+  size_t largestRead = 0;  // bytes
   int sends = 0;  // calls, refused ones too
 
 private:

@@ -60,7 +60,7 @@ TEST(UDPMulticastThreadsTest, AGroupDatagramReachesTheListenerJoinedOnItsInterfa
   ASSERT_EQ(sockets.second->State(), ssConnected);
 
   EXPECT_EQ(owner.OnOwner([&] { return sockets.second->SendStr("QRVSVC announcement"); }), 19);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + testing_support::kPatience;
   while (received.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   owner.OnOwner([&] {
     EXPECT_EQ(received.load(), 1);

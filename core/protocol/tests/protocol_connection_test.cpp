@@ -239,6 +239,78 @@ TEST_F(ProtocolConnectionTest, AChangedMaximumAppliesFromTheNextFrame) {
   }
 }
 
+// Reads its Bytes "Inner" as a block of its own while it loads, as a record reads the
+// nested block of a field.
+class TNestingCommand : public TCommCommand {
+  QRV_OBJECT(TNestingCommand, TCommCommand);
+  bool LoadParams(TCommParams& params) override {
+    const std::span<const uint8_t> bytes = params.ReadBytesView("Inner", true);
+    TCommParams inner;
+    return inner.DeserializeBorrowed(bytes.data(), bytes.size());
+  }
+};
+
+// A block of Count Integer parameters, with Inner (when given) as one more, a Bytes.
+TCommParams Parameters(int Count, const TCommParams* Inner = nullptr) {
+  TCommParams params;
+  for (int i = 0; i < Count; ++i) params.CreateIntegerParam("P" + std::to_string(i), i);
+  if (Inner) params.CreateBytesParam("Inner", Inner->ToBytes());
+  return params;
+}
+
+std::string FrameOf(std::string_view name, int count, int nested = -1) {
+  const TCommParams inner = Parameters(std::max(nested, 0));
+  const TCommParams params = Parameters(count, nested >= 0 ? &inner : nullptr);
+  return Frame(name, &params);
+}
+
+TEST_F(ProtocolConnectionTest, AFrameWhoseBlocksHoldMoreParametersThanTheBoundIsMalformed) {
+  RegisterCommCommand<TNestingCommand>();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int64_t blockLimit;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {"ten in the block", FrameOf("TPlain", 10), 10, {"raw TPlain -"}},
+      {"eleven in the block", FrameOf("TPlain", 11), 20, {}},
+      {"two in the block, eight nested", FrameOf("TNestingCommand", 1, 8), 8, {"TNestingCommand False"}},
+      {"two in the block, nine nested", FrameOf("TNestingCommand", 1, 9), 10, {}},
+      {"two in the block, eight nested over a block limit of seven", FrameOf("TNestingCommand", 1, 8), 7, {}},
+      {"eleven nested under a name that is not registered", FrameOf("TPlain", 1, 11), 10, {"raw TPlain -"}},
+      {"each of two frames in one read has a budget of its own",
+       FrameOf("TNestingCommand", 1, 8) + FrameOf("TPlain", 10),
+       10,
+       {"TNestingCommand False", "raw TPlain -"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSocket socket;
+    RecordingConnection connection(&socket);
+    connection.MaxFrameParams = 10;
+    connection.MaxBlockParams = c.blockLimit;
+    socket.Deliver({c.bytes});
+    EXPECT_EQ(connection.seen, c.seen);
+    EXPECT_EQ(socket.closeRequests, c.seen.empty() ? 1 : 0);
+    EXPECT_EQ(connection.PendingBytes(), 0);
+  }
+}
+
+TEST_F(ProtocolConnectionTest, HandlersReadOutsideTheFramesParameterBudget) {
+  connection_.MaxFrameParams = 10;
+  connection_.MaxBlockParams = 10;
+  const TBytes large = Parameters(100).ToBytes();
+  bool read = false;
+  connection_.onEach = [&](const std::string&) {
+    TCommParams params;
+    read = params.Deserialize(large);
+  };
+  socket_.Deliver({FrameOf("TPlain", 10)});
+  EXPECT_TRUE(read);
+  EXPECT_EQ(socket_.closeRequests, 0);
+}
+
 TEST_F(ProtocolConnectionTest, ALargeFrameIsNotCopiedAgainAtEveryRead) {
   // Once the head is in, the whole announced length is reserved: the buffer moves when the
   // first read arrives and when the head is read, and not again.
@@ -258,6 +330,19 @@ TEST_F(ProtocolConnectionTest, ALargeFrameIsNotCopiedAgainAtEveryRead) {
   EXPECT_LE(moves, 2);
   EXPECT_EQ(payload, size_t(4 << 20));
   EXPECT_EQ(socket_.closeRequests, 0);
+}
+
+TEST_F(ProtocolConnectionTest, ALargeFrameComesInReadsOfAtMostTheReadLimitOverSeveralEvents) {
+  using TConnection = TCustomQuorvaneProtocolServerClientConnection;
+  TCommParams params;
+  params.CreateBytesParam("Data", TBytes(TConnection::kMaxRead * TConnection::kMaxReadsPerEvent * 2, 7));
+  const std::string frame = Frame("TBig", &params);
+  socket_.Deliver({frame});
+  int events = 1;
+  for (; !socket_.Drained() && events < 10; ++events) socket_.Fire();
+  EXPECT_EQ(connection_.seen, std::vector<std::string>{"raw TBig -"});
+  EXPECT_EQ(socket_.largestRead, TConnection::kMaxRead);
+  EXPECT_EQ(events, 3);
 }
 
 TEST_F(ProtocolConnectionTest, AThrowingHandlerDoesNotStopTheNextFrame) {

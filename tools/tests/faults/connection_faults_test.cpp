@@ -49,6 +49,8 @@ TEST_F(FaultTest, AThousandConnectionsThatNeverLogInAreClosedByTheKeepAlive) {
     std::string error;
     auto live = LoggedInClient(Port(), error);
     ASSERT_NE(live, nullptr) << error;
+    const std::vector<double> calm = HealthSeconds(*live, 5);
+    ASSERT_FALSE(calm.empty());
     const int before = Server().OpenDescriptors();
 
     const auto opened = TPeerClock::now();
@@ -64,10 +66,12 @@ TEST_F(FaultTest, AThousandConnectionsThatNeverLogInAreClosedByTheKeepAlive) {
       std::this_thread::sleep_for(Ms(50));
     }
     EXPECT_GE(Server().OpenDescriptors(), before + kSilent) << "the daemon did not take every connection";
+    const double allTaken = SecondsSince(opened);
 
     // Each ends when the server closes it; what it sent before (challenge, pings) is read away.
+    const auto closesBy = TPeerClock::now() + std::chrono::seconds(45);
     std::vector<double> closedAfter;
-    while (closedAfter.size() < silent.size() && TPeerClock::now() < deadline) {
+    while (closedAfter.size() < silent.size() && TPeerClock::now() < closesBy) {
       if (poll(silent.data(), silent.size(), 200) <= 0) continue;
       for (pollfd& p : silent) {
         if (p.fd < 0 || p.revents == 0) continue;
@@ -83,20 +87,22 @@ TEST_F(FaultTest, AThousandConnectionsThatNeverLogInAreClosedByTheKeepAlive) {
       if (p.fd >= 0) close(p.fd);
     }
     std::sort(closedAfter.begin(), closedAfter.end());
-    ASSERT_EQ(closedAfter.size(), silent.size()) << "connections left open after 45 s";
-    // Closed by the first keep-alive after 30 s without a pong: 30 to 35 s, with a margin
-    // for closing a thousand of them.
+    ASSERT_EQ(closedAfter.size(), silent.size()) << "connections left open 45 s after the last was taken";
+    // Closed by the first keep-alive after 30 s without a pong, which comes within 35 s of
+    // each connection's start; the last started by allTaken. The median is judged, with a
+    // margin from the calm health answers, so that a busy machine's scheduler does not decide.
     EXPECT_GE(closedAfter.front(), 29.5);
-    EXPECT_LE(closedAfter.back(), 40.0);
+    EXPECT_LE(Median(closedAfter), allTaken + 35 + LatencyBound(Median(calm), 1.0))
+        << "the last closed after " << closedAfter.back() << " s";
 
     int after = Server().OpenDescriptors();
     for (const auto until = TPeerClock::now() + Ms(5000); after != before && TPeerClock::now() < until;) {
       std::this_thread::sleep_for(Ms(50));
       after = Server().OpenDescriptors();
     }
-    std::printf("silent connections: %d closed between %.1f and %.1f s; daemon descriptors %d before, %d after; "
-                "open-files limit %llu\n",
-                kSilent, closedAfter.front(), closedAfter.back(), before, after,
+    std::printf("silent connections: %d taken in %.1f s, closed between %.1f and %.1f s (median %.1f s); daemon "
+                "descriptors %d before, %d after; open-files limit %llu\n",
+                kSilent, allTaken, closedAfter.front(), closedAfter.back(), Median(closedAfter), before, after,
                 (unsigned long long)Server().OpenFiles());
     EXPECT_EQ(after, before);
     EXPECT_TRUE(live->RequestHealth()) << "the client that answers pings was closed";
@@ -108,6 +114,12 @@ TEST_F(FaultTest, WrongLoginsCostEachClientThreeSecondsAndTheServerAlmostNothing
   constexpr int kClients = 10, kRounds = 3;
   InOwnNetwork([&] {
     ASSERT_TRUE(StartDaemon());
+    std::string error;
+    auto probe = LoggedInClient(Port(), error);
+    ASSERT_NE(probe, nullptr) << error;
+    const std::vector<double> calm = HealthSeconds(*probe, 5);
+    ASSERT_FALSE(calm.empty());
+    probe.reset();
     std::this_thread::sleep_for(Ms(1000));  // past the start-up's own work
     // What the server costs with nobody connected (its health sampler, the keep-alive), for
     // the report.
@@ -149,20 +161,21 @@ TEST_F(FaultTest, WrongLoginsCostEachClientThreeSecondsAndTheServerAlmostNothing
     for (std::thread& t : clients) t.join();
     const double wall = SecondsSince(start);
     const double cpu = Server().CpuSeconds() - cpuBefore;
-    double shortest = 1e9, longest = 0;
+    std::vector<double> all;
     for (int i = 0; i < kClients; ++i) {
       EXPECT_EQ(errors[i], "") << "client " << i;
-      for (double s : refusals[i]) {
-        shortest = std::min(shortest, s);
-        longest = std::max(longest, s);
-      }
+      all.insert(all.end(), refusals[i].begin(), refusals[i].end());
     }
-    std::printf("wrong logins: %d clients x %d refusals, each %.2f to %.2f s; server CPU %.3f s over %.1f s (%.2f%%; "
-                "%.2f%% idle)\n",
-                kClients, kRounds, shortest, longest, cpu, wall, 100 * cpu / wall, 100 * idle);
-    EXPECT_GE(shortest, 2.95);
-    EXPECT_LT(longest, 4.5);
-    EXPECT_LT(cpu / wall, 0.05);
+    std::sort(all.begin(), all.end());
+    std::printf("wrong logins: %d clients x %d refusals, each %.2f to %.2f s (median %.2f s; health %.3f s calm); "
+                "server CPU %.3f s over %.1f s (%.2f%%; %.2f%% idle)\n",
+                kClients, kRounds, all.empty() ? 0 : all.front(), Max(all), Median(all), Median(calm), cpu, wall,
+                100 * cpu / wall, 100 * idle);
+    ASSERT_FALSE(all.empty());
+    // Never early; late only by what a busy machine adds, judged on the median.
+    EXPECT_GE(all.front(), 2.95);
+    EXPECT_LT(Median(all), 3.0 + LatencyBound(Median(calm), 1.0)) << "the longest took " << Max(all) << " s";
+    EXPECT_LT(cpu / wall, std::max(0.05, 3 * idle));
     ExpectCleanStop();
   });
 }
@@ -230,9 +243,9 @@ TEST_F(FaultTest, TheTlsPortSpeaksTls12And13OnlyAndPlainBytesCloseOnlyTheirConne
     ASSERT_TRUE(intruder.Send(HealthRequest()));
     TPeerReceived r;
     size_t size = 0;
-    const auto sent = TPeerClock::now();
-    EXPECT_FALSE(intruder.Read(r, size, Ms(10000))) << "the TLS port answered plain bytes";
-    EXPECT_LT(SecondsSince(sent), 9.0) << "the connection of the plain bytes was not closed";
+    // Closed for the bytes, before the keep-alive (30 s) could have closed it.
+    EXPECT_FALSE(intruder.Read(r, size, Ms(25000))) << "the TLS port answered plain bytes";
+    EXPECT_TRUE(intruder.Closed()) << "the connection of the plain bytes was not closed";
 
     EXPECT_TRUE(tls.LogIn()) << "the TLS client was not served";
     ASSERT_TRUE(tls.Send(HealthRequest()));

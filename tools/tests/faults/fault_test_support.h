@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -85,6 +86,19 @@ inline std::unique_ptr<TPeerClient> LoggedInClient(int32_t Port, std::string& Er
   if (!client->Connect("127.0.0.1", uint16_t(Port), Error) || !client->Login(false, "", refused, Error)) return nullptr;
   if (!Session.empty() && !client->CreateSession(Session, *SessionConfiguration(), Error)) return nullptr;
   return client;
+}
+
+// How long each of Count health requests of Client took, one after another, sorted; empty
+// when one was not answered.
+inline std::vector<double> HealthSeconds(TPeerClient& Client, int Count) {
+  std::vector<double> seconds;
+  for (int i = 0; i < Count; ++i) {
+    const auto start = TPeerClock::now();
+    if (!Client.RequestHealth()) return {};
+    seconds.push_back(SecondsSince(start));
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds;
 }
 
 // Streams frames into a session of its own, each after the previous one's answer, from
@@ -265,8 +279,148 @@ private:
   TBytes buffer_;
 };
 
+// Asks for the server's health every Interval on a connection of its own, without waiting
+// for the answers (each request with a pong, for the keep-alive), and times every answer
+// from its request. A service thread held up for a while shows as a run of late answers,
+// one for each Interval of the hold-up, which a high percentile sees and one late answer
+// does not make.
+class HealthProbe {
+public:
+  explicit HealthProbe(int32_t Port, Ms Interval = Ms(20)) : wire_(Port), interval_(Interval) {}
+  ~HealthProbe() { Stop(); }
+  HealthProbe(const HealthProbe&) = delete;
+  HealthProbe& operator=(const HealthProbe&) = delete;
+
+  // Logs in for control and starts asking; false when the login failed.
+  bool Start() {
+    if (!wire_.Connected() || !wire_.LogIn()) return false;
+    reader_ = std::thread([this] { ReadAnswers(); });
+    sender_ = std::thread([this] { SendRequests(); });
+    return true;
+  }
+  // Stops asking, and waits up to 20 s for the answers still due.
+  void Stop() {
+    stop_ = true;
+    if (sender_.joinable()) sender_.join();
+    asked_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+
+  // Waits until every request sent by SentBy has been answered; false when one was not
+  // within Patience.
+  bool AwaitAnswers(TPeerClock::time_point SentBy, Ms Patience = Ms(20000)) const {
+    const auto deadline = TPeerClock::now() + Patience;
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (latencies_.size() == sent_.size() || sent_[latencies_.size()] > SentBy) return true;
+      }
+      if (TPeerClock::now() > deadline) return false;
+      std::this_thread::sleep_for(Ms(10));
+    }
+  }
+  // The answers' latencies of the requests sent from From to To, sorted: AwaitAnswers(To)
+  // first, or the latest are missing.
+  std::vector<double> Latencies(TPeerClock::time_point From, TPeerClock::time_point To) const {
+    std::vector<double> stretch;
+    const std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < latencies_.size(); ++i) {
+      if (sent_[i] >= From && sent_[i] <= To) stretch.push_back(latencies_[i]);
+    }
+    std::sort(stretch.begin(), stretch.end());
+    return stretch;
+  }
+  size_t Unanswered() const {
+    const std::lock_guard lock(mutex_);
+    return sent_.size() - latencies_.size();
+  }
+
+private:
+  void SendRequests() {
+    TBytes request = HealthRequest();
+    const TBytes pong = EncodeCommandFrame(CommandNameOf<TCommCommandAnalyticsPong>(), nullptr);
+    request.insert(request.end(), pong.begin(), pong.end());
+    while (!stop_) {
+      {
+        const std::lock_guard lock(mutex_);
+        sent_.push_back(TPeerClock::now());
+      }
+      if (!wire_.Send(request)) return;
+      std::this_thread::sleep_for(interval_);
+    }
+  }
+  void ReadAnswers() {
+    TPeerReceived r;
+    size_t size = 0;
+    std::optional<TPeerClock::time_point> stopped;
+    while (!wire_.Closed() && !wire_.Cut()) {
+      if (asked_ && !stopped) stopped = TPeerClock::now();
+      if (stopped && (Unanswered() == 0 || SecondsSince(*stopped) > 20)) return;
+      if (!wire_.Read(r, size, Ms(100)) || r.Command != CommandNameOf<TCommCommandOstravixHealth>()) continue;
+      const std::lock_guard lock(mutex_);
+      latencies_.push_back(SecondsSince(sent_.at(latencies_.size())));
+    }
+  }
+
+  WirePeer wire_;
+  Ms interval_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> asked_{false};  // the last request has gone
+  std::thread sender_, reader_;
+  mutable std::mutex mutex_;
+  std::vector<TPeerClock::time_point> sent_;
+  std::vector<double> latencies_;  // of the first requests sent, in order
+};
+
+// The daemon's resident memory, sampled every 5 ms from a thread of its own while the
+// object lives.
+class RssWatch {
+public:
+  explicit RssWatch(const Daemon& Watched) : daemon_(Watched), before_(Watched.RssKiB()), peak_(before_) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        peak_ = std::max(peak_, daemon_.RssKiB());
+        std::this_thread::sleep_for(Ms(5));
+      }
+    });
+  }
+  ~RssWatch() { Stop(); }
+  RssWatch(const RssWatch&) = delete;
+  RssWatch& operator=(const RssWatch&) = delete;
+
+  // Stops sampling; the highest sample over the one taken first, in KiB.
+  int64_t GrowthKiB() {
+    Stop();
+    return peak_ - before_;
+  }
+
+private:
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  const Daemon& daemon_;
+  const int64_t before_;
+  int64_t peak_;  // the sampling thread's until it is joined
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 inline double Median(const std::vector<double>& Sorted) { return Sorted.empty() ? 0 : Sorted[Sorted.size() / 2]; }
+// The smallest figure that at least 90% of them reach no higher than (nearest rank).
+inline double P90(const std::vector<double>& Sorted) {
+  return Sorted.empty() ? 0 : Sorted[(Sorted.size() * 9 + 9) / 10 - 1];
+}
 inline double Max(const std::vector<double>& Sorted) { return Sorted.empty() ? 0 : Sorted.back(); }
+
+// How slow a client beside an attack may be served: Factor times the calm median of the same
+// run, never under Floor seconds. Judged on a median or a p90, never on the worst case, so
+// that the scheduler of a busy machine, which may hold any one answer up for seconds, does
+// not decide.
+inline double LatencyBound(double CalmMedian, double Floor = 2.0, double Factor = 20) {
+  return std::max(Floor, Factor * CalmMedian);
+}
 
 // One test's server: a temporary registry (announcing off, two session threads, free
 // ports), and the daemon started from it inside the test's network namespace. The

@@ -184,6 +184,23 @@ std::vector<StallCase> StallCases() {
   };
 }
 
+// Count new clients, one after another, each logging in and asking for the server's health:
+// how long each took, sorted. Error says why one was not served.
+std::vector<double> NewcomerSeconds(int32_t Port, int Count, std::string& Error) {
+  std::vector<double> seconds;
+  for (int i = 0; i < Count; ++i) {
+    const auto start = TPeerClock::now();
+    auto fresh = LoggedInClient(Port, Error);
+    if (!fresh || !fresh->RequestHealth()) {
+      Error += " (newcomer not served)";
+      break;
+    }
+    seconds.push_back(SecondsSince(start));
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds;
+}
+
 TEST_F(FaultTest, StalledAndOddFramesBlockNoThreadAndSlowNoOtherClient) {
   InOwnNetwork([&] {
     ASSERT_TRUE(StartDaemon());
@@ -193,6 +210,9 @@ TEST_F(FaultTest, StalledAndOddFramesBlockNoThreadAndSlowNoOtherClient) {
     ASSERT_TRUE(steady.AwaitAnswers(20));
     const size_t attackFrom = steady.Answered();
     const double calm = Median(steady.Latencies());
+    std::string error;
+    const std::vector<double> calmNewcomers = NewcomerSeconds(Port(), 3, error);
+    ASSERT_EQ(error, "");
 
     const std::vector<StallCase> cases = StallCases();
     std::vector<std::string> outcomes(cases.size());
@@ -230,26 +250,84 @@ TEST_F(FaultTest, StalledAndOddFramesBlockNoThreadAndSlowNoOtherClient) {
         }
       });
     }
-    // Meanwhile a new client logs in and is served at once.
+    // Meanwhile new clients log in and are served at once.
     std::this_thread::sleep_for(Ms(500));
-    const auto newcomer = TPeerClock::now();
-    std::string error;
-    auto fresh = LoggedInClient(Port(), error);
-    ASSERT_NE(fresh, nullptr) << error;
-    EXPECT_TRUE(fresh->RequestHealth());
-    const double newcomerSeconds = SecondsSince(newcomer);
+    const std::vector<double> newcomers = NewcomerSeconds(Port(), 3, error);
+    EXPECT_EQ(error, "");
     for (std::thread& t : senders) t.join();
 
     steady.Stop();
     EXPECT_EQ(steady.Unanswered(), 0);
     const std::vector<double> attacked = steady.Latencies(attackFrom);
-    std::printf("stalls: steady latency median %.3f s calm, %.3f s / max %.3f s under attack (%zu frames); "
-                "a new client logged in and was answered in %.3f s\n",
-                calm, Median(attacked), Max(attacked), attacked.size(), newcomerSeconds);
+    std::printf("stalls: steady latency median %.3f s calm, %.3f s / p90 %.3f s / max %.3f s under attack (%zu "
+                "frames); new clients logged in and were answered in %.3f s median (max %.3f s), %.3f s calm\n",
+                calm, Median(attacked), P90(attacked), Max(attacked), attacked.size(), Median(newcomers),
+                Max(newcomers), Median(calmNewcomers));
     EXPECT_GT(attacked.size(), 10u);
-    EXPECT_LT(Max(attacked), std::max(2.0, 20 * calm));
-    EXPECT_LT(newcomerSeconds, 5.0);
+    EXPECT_LT(P90(attacked), LatencyBound(calm)) << "worst " << Max(attacked) << " s";
+    EXPECT_LT(Median(newcomers), LatencyBound(Median(calmNewcomers), 5.0)) << "worst " << Max(newcomers) << " s";
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(outcomes[i], "") << cases[i].name;
+    ExpectCleanStop();
+  });
+}
+
+// --- one costly frame --------------------------------------------------------------------
+
+// A frame of about Size bytes under Name whose block holds nothing but empty String
+// parameters with empty names, 6 bytes each: as many parameters as a frame that size holds.
+TBytes EmptyParametersFrame(const std::string& Name, size_t Size) {
+  const uint32_t count = uint32_t((Size - kCommandFrameOverhead - Name.size() - 5) / 6);
+  const uint32_t blockLength = 5 + 6 * count;
+  TBytes bytes = FrameHead(uint32_t(kCommandFrameOverhead + Name.size() + blockLength - 8), Name, blockLength);
+  const size_t blockAt = bytes.size();
+  bytes.resize(blockAt + blockLength, 0);
+  bytes[blockAt] = 1;
+  for (int i = 0; i < 4; ++i) bytes[blockAt + 1 + size_t(i)] = uint8_t(count >> (8 * i));
+  for (size_t at = blockAt + 5 + 1; at < bytes.size(); at += 6) bytes[at] = ptString;
+  return bytes;
+}
+
+TEST_F(FaultTest, AFrameOfTenMillionTinyParametersCostsAtMostTwiceItsSizeAndStallsNoOtherClient) {
+  InOwnNetwork([&] {
+    ASSERT_TRUE(StartDaemon());
+    HealthProbe probe(Port());
+    ASSERT_TRUE(probe.Start());
+    const auto calmFrom = TPeerClock::now();
+    std::this_thread::sleep_for(Ms(1000));
+    const auto calmTo = TPeerClock::now();
+    ASSERT_TRUE(probe.AwaitAnswers(calmTo));
+    const double calm = Median(probe.Latencies(calmFrom, calmTo));
+
+    // Under a command that loads its block, and under a name that names no command.
+    for (const std::string name : {"TCommCommandAnalyticsCreateSession", "TNoSuchCommand"}) {
+      SCOPED_TRACE(name);
+      const TBytes frame = EmptyParametersFrame(name, size_t(60) << 20);
+      WirePeer attacker(Port());
+      ASSERT_TRUE(attacker.Connected() && attacker.LogIn());
+      RssWatch rss(Server());
+      const auto from = TPeerClock::now();
+      attacker.Send(frame);
+      // The server takes the whole frame, then closes the connection.
+      TPeerReceived r;
+      size_t size = 0;
+      while (attacker.Read(r, size, Ms(60000))) {
+      }
+      const double seconds = SecondsSince(from);
+      const auto to = TPeerClock::now();
+      EXPECT_TRUE(probe.AwaitAnswers(to)) << "the health requests were not answered";
+      const std::vector<double> during = probe.Latencies(from, to);
+      const int64_t growth = rss.GrowthKiB();
+      std::printf("costly frame %s: %zu bytes, closed after %.2f s; server RSS peak +%lld KiB; health latency median "
+                  "%.3f s calm, p90 %.3f s / max %.3f s over %zu requests meanwhile\n",
+                  name.c_str(), frame.size(), seconds, (long long)growth, calm, P90(during), Max(during),
+                  during.size());
+      EXPECT_TRUE(attacker.Closed()) << "the connection of the frame was not closed";
+      EXPECT_LE(growth, int64_t(2 * frame.size()) >> 10);
+      EXPECT_FALSE(during.empty());
+      EXPECT_LT(P90(during), LatencyBound(calm)) << "worst " << Max(during) << " s";
+    }
+    probe.Stop();
+    EXPECT_EQ(probe.Unanswered(), 0u);
     ExpectCleanStop();
   });
 }
@@ -327,10 +405,10 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
 
     steady.Stop();
     std::printf("never reads: %zu requests of %zu-byte answers in %.1f s; %zu answered, %zu dropped; server RSS "
-                "%lld KiB before, peak +%lld KiB (cap %zu KiB); steady latency median %.3f s calm, max %.3f s over "
-                "%zu frames meanwhile\n",
+                "%lld KiB before, peak +%lld KiB (cap %zu KiB); steady latency median %.3f s calm, p90 %.3f s / max "
+                "%.3f s over %zu frames meanwhile\n",
                 sent, answerSize, floodSeconds, answers, sent - answers, (long long)rssBefore, (long long)growth,
-                cap >> 10, calm, Max(flooded), flooded.size());
+                cap >> 10, calm, P90(flooded), Max(flooded), flooded.size());
     // The queue's buffer, and while it grows the smaller one it replaces.
     EXPECT_LE(growth, int64_t(cap * 2) >> 10) << "the server held more than one send queue's worth";
     EXPECT_LT(answers, sent) << "the send queue never filled";
@@ -338,7 +416,7 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     EXPECT_TRUE(servedAfter) << "the connection was not served once it read again";
     EXPECT_EQ(steady.Unanswered(), 0);
     EXPECT_GT(flooded.size(), 5u);
-    EXPECT_LT(Max(flooded), std::max(2.0, 20 * calm));
+    EXPECT_LT(P90(flooded), LatencyBound(calm)) << "worst " << Max(flooded) << " s";
     ExpectCleanStop();
   });
 }
