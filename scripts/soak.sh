@@ -8,12 +8,16 @@
 #
 #   scripts/soak.sh [--minutes 30 | --seconds S] [--build DIR] [--connections 8]
 #                   [--sessions 8] [--fps 5] [--frame-size WxH] [--interval 10] [--out DIR]
+#                   [--allow-replaced]
 #
 # --build DIR: the build folder whose bin/ holds ostravix and ostravix-peer (default
 # build/release, built here when missing; CI passes the test build). --sessions is per
 # connection. The frames: OpenCV's sample clip (Debian's opencv-doc), or SOAK_VIDEO;
 # --frame-size scales them before they are encoded. Results go to --out (default
 # <build>/soak): soak.csv, soak.png, summary.json, progress.log, daemon.stderr.
+# --allow-replaced: frames the daemon replaced by newer ones while it was behind (left
+# unanswered) do not fail the run while at least half were answered; for a sanitizer build
+# on a machine busy with other work, which cannot always keep the pace.
 # Exit status: 0 passed, 1 failed, 2 bad arguments or set-up, 77 no sample clip (skipped).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -26,11 +30,12 @@ fps=5
 frame_size=""
 interval=10
 out=""
+allow_replaced=()
 video="${SOAK_VIDEO:-/usr/share/doc/opencv-doc/examples/data/vtest.avi}"
 # Debian's interpreter: python3-matplotlib belongs to it, not to another python3 on PATH.
 python=/usr/bin/python3
 
-usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --minutes) seconds=$(( $2 * 60 )); shift 2 ;;
@@ -42,6 +47,7 @@ while [ $# -gt 0 ]; do
     --frame-size) frame_size="$2"; shift 2 ;;
     --interval) interval="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
+    --allow-replaced) allow_replaced=(--allow-replaced); shift ;;
     *) usage ;;
   esac
 done
@@ -130,4 +136,5 @@ wait "$daemon_pid" || daemon_status=$?
 daemon_pid=""
 
 "$python" "$ROOT/scripts/soak_report.py" --csv "$out/soak.csv" --summary "$out/summary.json" \
-  --plot "$out/soak.png" --seconds "$seconds" --load-exit "$load_status" --daemon-exit "$daemon_status"
+  --plot "$out/soak.png" --seconds "$seconds" --load-exit "$load_status" --daemon-exit "$daemon_status" \
+  "${allow_replaced[@]}"

@@ -23,6 +23,9 @@ def main():
     ap.add_argument("--seconds", type=float, required=True)
     ap.add_argument("--load-exit", type=int, required=True)
     ap.add_argument("--daemon-exit", type=int, required=True)
+    ap.add_argument("--allow-replaced", action="store_true",
+                    help="frames left unanswered (replaced by a newer one while the daemon was behind) "
+                         "pass, as long as at least half were answered")
     a = ap.parse_args()
 
     with open(a.csv) as f:
@@ -54,8 +57,16 @@ def main():
         failures.append("the load tool ended with %d" % a.load_exit)
     if sent == 0:
         failures.append("no frame was sent")
-    if unanswered != 0 or failed != 0 or answered != sent:
-        failures.append("answers lost or failed: %s unanswered, %s failed" % (unanswered, failed))
+    if failed != 0:
+        failures.append("%s answers failed" % failed)
+    if a.allow_replaced:
+        # A session keeps only its newest frame, so a daemon that falls behind on a busy
+        # machine leaves the replaced frames unanswered; one that serves under half has
+        # stopped serving rather than fallen behind.
+        if answered * 2 < sent:
+            failures.append("only %s of %s frames answered" % (answered, sent))
+    elif unanswered != 0 or answered != sent:
+        failures.append("answers lost: %s unanswered" % unanswered)
     if a.daemon_exit != 0:
         failures.append("the daemon ended with %d on SIGTERM" % a.daemon_exit)
 
