@@ -31,6 +31,8 @@ public:
   // 0..rows-1 (a picture's rows; at most kRegionLimit). Costs about the points and rows
   // plus the spans it finds, however far the points reach outside those rows.
   static Region Polygon(std::span<const RegionPoint> points, int rows = kRegionLimit);
+  // The same pixels by the former fill, which sorts each row's crossings anew.
+  static Region PolygonSortingEachRow(std::span<const RegionPoint> points, int rows = kRegionLimit);
 
   bool IsEmpty() const { return rows_.empty(); }
   bool Contains(int x, int y) const;
@@ -40,6 +42,8 @@ public:
 
   // Pixel count; for tests and diagnostics.
   int64_t Area() const;
+  // Whether both hold the same pixels.
+  bool operator==(const Region&) const = default;
 
 private:
   using Span = std::pair<int, int>;  // columns [first, second)

@@ -170,6 +170,76 @@ TEST(RegionTest, ManyPointedStarMatchesTheDefinition) {
   EXPECT_EQ(region.Area(), ExpectMatchesDefinition(region, star, 0, 0, 320, 240, 240));
 }
 
+// Zones of thousands of points shaped to be hard on a scanline fill, as a hostile client
+// might send them.
+struct HardPolygon {
+  const char* name;
+  std::vector<RegionPoint> points;
+};
+
+std::vector<RegionPoint> Circle(int points, double cx, double cy, double radius, int turns = 1) {
+  std::vector<RegionPoint> circle;
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2.0 * 3.14159265358979 * turns * i / points;
+    circle.push_back({int(std::lround(cx + radius * std::cos(angle))), int(std::lround(cy + radius * std::sin(angle)))});
+  }
+  return circle;
+}
+
+std::vector<HardPolygon> HardPolygons() {
+  std::mt19937 random(4096);
+  std::vector<HardPolygon> polygons;
+  // Teeth over every row, several to a pixel column and some a pixel wide.
+  for (const int width : {1, 3}) {
+    std::vector<RegionPoint> comb;
+    for (int i = 0; i < 2048; ++i) {
+      comb.push_back({i * width / 8, i % 2 ? 239 : -5});
+    }
+    comb.push_back({2048 * width / 8, 300});
+    comb.push_back({0, 300});
+    polygons.push_back({width == 1 ? "comb of sub-pixel teeth" : "comb", comb});
+  }
+  // Chords nearly through the centre: almost every pair of edges crosses.
+  {
+    const std::vector<RegionPoint> ring = Circle(4095, 160, 120, 150);
+    std::vector<RegionPoint> star;
+    for (size_t i = 0, k = 0; i < ring.size(); ++i, k = (k + 2047) % ring.size()) star.push_back(ring[k]);
+    polygons.push_back({"star of crossing chords", star});
+  }
+  polygons.push_back({"circle wound 1024 times", Circle(4096, 160, 120, 100, 1024)});
+  {
+    std::vector<RegionPoint> both = Circle(2048, 160, 120, 90, 512);
+    const std::vector<RegionPoint> back = Circle(2048, 160, 120, 60, -512);
+    both.insert(both.end(), back.begin(), back.end());
+    polygons.push_back({"windings that cancel", both});
+  }
+  polygons.push_back({"random inside the picture", RandomPolygon(random, 4096, -10, 330)});
+  polygons.push_back({"random far outside", RandomPolygon(random, 4096, -300000, 300000)});
+  {
+    std::vector<RegionPoint> fan;  // every edge starts on the same row
+    for (int i = 0; i < 4096; ++i) fan.push_back(i % 2 ? RegionPoint{160, 0} : RegionPoint{int(random() % 20000) - 10000, 239});
+    polygons.push_back({"fan from one row", fan});
+  }
+  polygons.push_back({"extreme coordinates", {{INT32_MIN, 5}, {INT32_MAX, -7}, {INT32_MAX, INT32_MAX}, {3, 200},
+                                              {INT32_MIN, INT32_MAX}, {-1, 1}}});
+  return polygons;
+}
+
+TEST(RegionTest, ScanMatchesTheFormerFillOnHardAndRandomPolygons) {
+  for (const HardPolygon& polygon : HardPolygons()) {
+    for (const int rows : {240, 7, 1000}) {
+      EXPECT_EQ(Region::Polygon(polygon.points, rows), Region::PolygonSortingEachRow(polygon.points, rows))
+          << polygon.name << ", " << rows << " rows";
+    }
+  }
+  std::mt19937 random(99);
+  for (int round = 0; round < 500; ++round) {
+    const int spread = round % 2 ? 60 : 2000;
+    const std::vector<RegionPoint> polygon = RandomPolygon(random, 3 + round % 40, -spread, spread);
+    EXPECT_EQ(Region::Polygon(polygon, 240), Region::PolygonSortingEachRow(polygon, 240)) << "round " << round;
+  }
+}
+
 TEST(RegionTest, RowLimitEndsTheRegion) {
   const std::vector<RegionPoint> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   EXPECT_EQ(Region::Polygon(square, 4).Area(), 40);
