@@ -28,11 +28,13 @@ public:
 
   static Region Rectangle(int left, int top, int right, int bottom);
   // Non-zero winding fill of the closed polygon through the points, within rows
-  // 0..rows-1 (a picture's rows; at most kRegionLimit). Costs about the points and rows
-  // plus the spans it finds, however far the points reach outside those rows.
+  // 0..rows-1 (a picture's rows; at most kRegionLimit). A scanline fill over an edge
+  // table: n log n for n points, then on each row one step for each edge that crosses it
+  // plus the columns between its outermost crossings or, where those lie far apart, the
+  // reordering of the edges that crossed since the row before (at most k log k for k
+  // edges). At most about n x rows in all; for an outline that does not cross itself,
+  // about the spans it finds. Rows outside 0..rows-1 cost nothing.
   static Region Polygon(std::span<const RegionPoint> points, int rows = kRegionLimit);
-  // The same pixels by the former fill, which sorts each row's crossings anew.
-  static Region PolygonSortingEachRow(std::span<const RegionPoint> points, int rows = kRegionLimit);
 
   bool IsEmpty() const { return rows_.empty(); }
   bool Contains(int x, int y) const;
@@ -42,8 +44,8 @@ public:
 
   // Pixel count; for tests and diagnostics.
   int64_t Area() const;
-  // Whether both hold the same pixels.
-  bool operator==(const Region&) const = default;
+  // Row y's spans of columns [first, second), left to right; for tests and diagnostics.
+  std::span<const std::pair<int, int>> Row(int y) const;
 
 private:
   using Span = std::pair<int, int>;  // columns [first, second)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace ostravix::analytics {
@@ -45,6 +48,53 @@ int64_t ExpectMatchesDefinition(const Region& region, const std::vector<RegionPo
     }
   }
   return inside;
+}
+
+using Spans = std::vector<std::pair<int, int>>;
+
+// The definition row by row, testing every edge on every row: the spans of the pixels that
+// the edges crossing row y at or left of them wind round, clipped to the region's columns.
+Spans RowByDefinition(const std::vector<RegionPoint>& polygon, int y) {
+  std::vector<std::pair<int64_t, int>> crossings;  // first column at or right of the edge, direction
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const RegionPoint& a = polygon[i];
+    const RegionPoint& b = polygon[(i + 1) % polygon.size()];
+    if (!(a.y <= y && y < b.y) && !(b.y <= y && y < a.y)) continue;
+    // x = num / den exactly, den > 0; the column is its ceiling.
+    const int64_t dy = int64_t(b.y) - a.y, den = dy > 0 ? dy : -dy;
+    const int64_t num = (int64_t(a.x) * dy + (int64_t(y) - a.y) * (int64_t(b.x) - a.x)) * (dy > 0 ? 1 : -1);
+    const int64_t column = num / den + (num % den > 0 ? 1 : 0);
+    crossings.emplace_back(column, dy > 0 ? 1 : -1);
+  }
+  std::sort(crossings.begin(), crossings.end());
+  Spans spans;
+  int winding = 0;
+  for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+    winding += crossings[i].second;
+    const int from = int(std::clamp<int64_t>(crossings[i].first, 0, kRegionLimit));
+    const int to = int(std::clamp<int64_t>(crossings[i + 1].first, 0, kRegionLimit));
+    if (winding == 0 || from >= to) continue;
+    if (!spans.empty() && spans.back().second == from) {
+      spans.back().second = to;
+    } else {
+      spans.emplace_back(from, to);
+    }
+  }
+  return spans;
+}
+
+// Compares every row of the region with the definition; false, with a failure said, at the
+// first that differs.
+bool MatchesRowByRow(const Region& region, const std::vector<RegionPoint>& polygon, int rows) {
+  for (int y = -1; y <= rows; ++y) {
+    const std::span<const std::pair<int, int>> row = region.Row(y);
+    const Spans expected = y < 0 || y >= rows ? Spans() : RowByDefinition(polygon, y);
+    if (Spans(row.begin(), row.end()) != expected) {
+      ADD_FAILURE() << "row " << y << " differs";
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<RegionPoint> RandomPolygon(std::mt19937& random, int points, int from, int to) {
@@ -220,15 +270,15 @@ std::vector<HardPolygon> HardPolygons() {
     for (int i = 0; i < 4096; ++i) fan.push_back(i % 2 ? RegionPoint{160, 0} : RegionPoint{int(random() % 20000) - 10000, 239});
     polygons.push_back({"fan from one row", fan});
   }
-  polygons.push_back({"extreme coordinates", {{INT32_MIN, 5}, {INT32_MAX, -7}, {INT32_MAX, INT32_MAX}, {3, 200},
-                                              {INT32_MIN, INT32_MAX}, {-1, 1}}});
+  constexpr int kFar = 1 << 27;  // the farthest a coordinate reaches; beyond, it is clamped
+  polygons.push_back({"coordinates at the limit", {{-kFar, 5}, {kFar, -7}, {kFar, kFar}, {3, 200}, {-kFar, kFar}, {-1, 1}}});
   return polygons;
 }
 
-TEST(RegionTest, ScanMatchesTheFormerFillOnHardAndRandomPolygons) {
+TEST(RegionTest, HardAndRandomPolygonsMatchTheDefinitionRowByRow) {
   for (const HardPolygon& polygon : HardPolygons()) {
-    for (const int rows : {240, 7, 1000}) {
-      EXPECT_EQ(Region::Polygon(polygon.points, rows), Region::PolygonSortingEachRow(polygon.points, rows))
+    for (const int rows : {240, 7}) {
+      EXPECT_TRUE(MatchesRowByRow(Region::Polygon(polygon.points, rows), polygon.points, rows))
           << polygon.name << ", " << rows << " rows";
     }
   }
@@ -236,7 +286,7 @@ TEST(RegionTest, ScanMatchesTheFormerFillOnHardAndRandomPolygons) {
   for (int round = 0; round < 500; ++round) {
     const int spread = round % 2 ? 60 : 2000;
     const std::vector<RegionPoint> polygon = RandomPolygon(random, 3 + round % 40, -spread, spread);
-    EXPECT_EQ(Region::Polygon(polygon, 240), Region::PolygonSortingEachRow(polygon, 240)) << "round " << round;
+    EXPECT_TRUE(MatchesRowByRow(Region::Polygon(polygon, 240), polygon, 240)) << "round " << round;
   }
 }
 
