@@ -213,23 +213,32 @@ std::span<const std::pair<int, int>> Region::Row(int y) const {
   return *spans;
 }
 
+// The first span of the row that ends right of x; spans are sorted and disjoint, so by
+// their ends too.
+Region::Spans::const_iterator Region::FirstEndingAfter(const Spans& spans, int x) {
+  return std::partition_point(spans.begin(), spans.end(), [x](const Span& s) { return s.second <= x; });
+}
+
 bool Region::Contains(int x, int y) const {
   const Spans* spans = RowSpans(y);
   if (!spans) return false;
-  return std::any_of(spans->begin(), spans->end(), [x](const Span& s) { return s.first <= x && x < s.second; });
+  const auto it = FirstEndingAfter(*spans, x);
+  return it != spans->end() && it->first <= x;
 }
 
 Region Region::Intersection(const Region& other) const {
   Region result;
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    const int y = top_ + static_cast<int>(i);
-    const Spans* theirs = other.RowSpans(y);
-    if (!theirs) continue;
+  for (int y = std::max(top_, other.top_); y < std::min(Bottom(), other.Bottom()); ++y) {
+    const Spans& a = *RowSpans(y);
+    const Spans& b = *other.RowSpans(y);
     Spans both;
-    for (const Span& a : rows_[i]) {
-      for (const Span& b : *theirs) {
-        const int from = std::max(a.first, b.first), to = std::min(a.second, b.second);
-        if (from < to) both.emplace_back(from, to);
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+      const int from = std::max(a[i].first, b[j].first), to = std::min(a[i].second, b[j].second);
+      if (from < to) both.emplace_back(from, to);
+      if (a[i].second < b[j].second) {
+        ++i;
+      } else {
+        ++j;
       }
     }
     if (!both.empty()) result.AddRow(y, std::move(both));
@@ -237,7 +246,20 @@ Region Region::Intersection(const Region& other) const {
   return result;
 }
 
-bool Region::Intersects(const Region& other) const { return !Intersection(other).IsEmpty(); }
+// Looks each span of the shorter row up in the longer one, so a small rectangle against a
+// zone of many spans costs its rows times a binary search.
+bool Region::Intersects(const Region& other) const {
+  for (int y = std::max(top_, other.top_); y < std::min(Bottom(), other.Bottom()); ++y) {
+    const Spans* few = RowSpans(y);
+    const Spans* many = other.RowSpans(y);
+    if (few->size() > many->size()) std::swap(few, many);
+    for (const Span& s : *few) {
+      const auto it = FirstEndingAfter(*many, s.first);
+      if (it != many->end() && it->first < s.second) return true;
+    }
+  }
+  return false;
+}
 
 int64_t Region::Area() const {
   int64_t area = 0;

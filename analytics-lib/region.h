@@ -37,8 +37,10 @@ public:
   static Region Polygon(std::span<const RegionPoint> points, int rows = kRegionLimit);
 
   bool IsEmpty() const { return rows_.empty(); }
+  // A binary search in the row's spans.
   bool Contains(int x, int y) const;
-  // Whether the two regions share at least one pixel.
+  // Whether the two regions share at least one pixel: over their common rows, each span of
+  // the row with fewer looked up in the other.
   bool Intersects(const Region& other) const;
   Region Intersection(const Region& other) const;
 
@@ -51,7 +53,9 @@ private:
   using Span = std::pair<int, int>;  // columns [first, second)
   using Spans = std::vector<Span>;
 
+  static Spans::const_iterator FirstEndingAfter(const Spans& spans, int x);
   const Spans* RowSpans(int y) const;
+  int Bottom() const { return top_ + static_cast<int>(rows_.size()); }
   void AddRow(int y, Spans spans);
 
   int top_ = 0;  // row of rows_[0]

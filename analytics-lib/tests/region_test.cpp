@@ -191,6 +191,32 @@ TEST(RegionTest, RandomPolygonsMatchTheDefinitionPixelForPixel) {
   }
 }
 
+TEST(RegionTest, IntersectionsOfRandomRegionsMatchTheirPixels) {
+  // Many-span regions against each other and against small boxes, as the tracker tests a
+  // blob's box against a zone.
+  std::mt19937 random(31);
+  for (int round = 0; round < 200; ++round) {
+    const Region a = Region::Polygon(RandomPolygon(random, 3 + round % 30, -5, 45), 40);
+    const int l = int(random() % 40), t = int(random() % 40);
+    const Region b = round % 2 ? Region::Polygon(RandomPolygon(random, 3 + round % 20, -5, 45), 40)
+                               : Region::Rectangle(l, t, l + 1 + int(random() % 6), t + 1 + int(random() % 6));
+    const Region both = a.Intersection(b);
+    int64_t shared = 0, kept = 0;
+    for (int y = -1; y <= 40; ++y) {
+      for (int x = -1; x <= 50; ++x) {
+        const bool inBoth = a.Contains(x, y) && b.Contains(x, y);
+        shared += inBoth;
+        kept += inBoth && both.Contains(x, y);
+      }
+    }
+    ASSERT_EQ(kept, shared) << "round " << round;
+    ASSERT_EQ(both.Area(), shared) << "round " << round;
+    ASSERT_EQ(b.Intersection(a).Area(), shared) << "round " << round;
+    ASSERT_EQ(a.Intersects(b), shared > 0) << "round " << round;
+    ASSERT_EQ(b.Intersects(a), shared > 0) << "round " << round;
+  }
+}
+
 TEST(RegionTest, PolygonsReachingFarOutsideTheRowsMatchTheDefinitionWithinThem) {
   // Zones from a peer may reach far beyond the picture; within its rows the region is the
   // same as the unclipped one.
