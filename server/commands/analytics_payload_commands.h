@@ -78,11 +78,19 @@ class TCommCommandAnalyticsResultList : public TCommCommand {
   TCommCommandAnalyticsResultList() = default;
   // Name, then a deep copy of Source, reference size included.
   TCommCommandAnalyticsResultList(String Name, const TList& Source) : Name(std::move(Name)) { List.Assign(Source); }
+  // Name, with a list's block already compressed (as a sender that sends the same list with
+  // every frame keeps it: packed_zone_list.h); List stays empty and is not sent.
+  TCommCommandAnalyticsResultList(String Name, std::span<const uint8_t> PackedList)
+      : Name(std::move(Name)), packedList_(PackedList.begin(), PackedList.end()) {}
 
   bool SaveParams(TCommParams& Params) const override {
     try {
       Params.CreateStringParam("Name", Name);
-      Params.CreateBytesParam("List", CompressBytes(List.Serialize()));
+      if (packedList_.empty()) {
+        Params.CreateBytesParam("List", CompressBytes(List.Serialize()));
+      } else {
+        Params.CreateBytesParam("List", std::span<const uint8_t>(packedList_));
+      }
       return true;
     } catch (const std::exception&) {
       return false;
@@ -100,6 +108,9 @@ class TCommCommandAnalyticsResultList : public TCommCommand {
 
   String Name;
   TList List;
+
+private:
+  TBytes packedList_;
 };
 
 class TCommCommandAnalyticsObjectsList : public TCommCommandAnalyticsResultList<TAnalyticsObjectsList> {

@@ -14,6 +14,7 @@
 #include "model/server/version_info.h"
 #include "platform/message_loop.h"
 #include "platform/tick_clock.h"
+#include "server/commands/packed_zone_list.h"
 #include "server/engines/zone_limits.h"
 #include "server/network/login_answer.h"
 #include "server/network/ostravix_network_interface.h"
@@ -355,8 +356,9 @@ void TConnection::BindSession(TAnalyticsSession& Session) {
     TCommCommandAnalyticsCounterList command(S->Name(), List);
     SendCommCommand(command);
   };
-  Session.OnZones = [this](TAnalyticsSession* S, const TAnalyticsZoneList& List) {
-    TCommCommandAnalyticsZoneList command(S->Name(), List);
+  Session.OnZones = [this, zones = std::make_shared<TPackedZoneList>()](TAnalyticsSession* S,
+                                                                        const TAnalyticsZoneList& List) {
+    TCommCommandAnalyticsZoneList command(S->Name(), zones->Pack(List));
     SendCommCommand(command);
   };
   Session.OnEvent = [this](TAnalyticsSession* S, const TAnalyticsEvent& Event) {

@@ -1,9 +1,11 @@
 #include "server/sessions/analytics_session_results.h"
 
+#include <memory>
 #include <utility>
 
 #include "server/commands/analytics_network_commands.h"
 #include "server/commands/analytics_payload_commands.h"
+#include "server/commands/packed_zone_list.h"
 
 namespace ostravix {
 namespace {
@@ -32,8 +34,9 @@ void BindAnalyticsSessionResults(TAnalyticsSession& Session, TAnalyticsSessionRe
   Session.OnCounters = [sink](TAnalyticsSession* Sender, const TAnalyticsCounterList& List) {
     Send<TCommCommandAnalyticsCounterList>(*sink, Sender->Name(), List);
   };
-  Session.OnZones = [sink](TAnalyticsSession* Sender, const TAnalyticsZoneList& List) {
-    Send<TCommCommandAnalyticsZoneList>(*sink, Sender->Name(), List);
+  Session.OnZones = [sink, zones = std::make_shared<TPackedZoneList>()](TAnalyticsSession* Sender,
+                                                                        const TAnalyticsZoneList& List) {
+    Send<TCommCommandAnalyticsZoneList>(*sink, Sender->Name(), zones->Pack(List));
   };
   // An event of no known type raises EInvalidEventType here; the engine's notification
   // swallows it, so that event is not sent.

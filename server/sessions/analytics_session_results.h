@@ -6,7 +6,9 @@
 //   input-data result     TCommCommandAnalyticsSessionInputDataResponse: sidOK with seOK,
 //                         else sidErrorSessionError with the session's error
 //   objects / counters /  TCommCommandAnalyticsObjectsList / ...CounterList / ...ZoneList
-//   zones                 (deep copies: the engine may reuse its lists at once)
+//   zones                 (deep copies: the engine may reuse its lists at once; the zone
+//                         list compressed once and reused while it stays the same,
+//                         packed_zone_list.h)
 //   event                 TCommCommandAnalyticsEvent (an event without a type id of 1 to 36
 //                         cannot be sent and is dropped)
 //
