@@ -95,6 +95,7 @@ void ForeignObjectsTracker::MatchStep() {
     candidate_ = BlobTrack{blob.box.x, blob.box.y, blob.box.x + blob.box.width, blob.box.y + blob.box.height,
                            0, blob.corner.x, blob.corner.y, 0, 0};
     if (candidate_.CornerX == 0) continue;
+    candidateBox_ = Region::Rectangle(candidate_.Left, candidate_.Top, candidate_.Right, candidate_.Bottom);
     for (size_t z = zones_.size(); z-- > 0;) {
       if (!InZone(zones_[z])) continue;
       idle_ = 0;
@@ -110,8 +111,7 @@ void ForeignObjectsTracker::MatchStep() {
 
 bool ForeignObjectsTracker::InZone(const Zone& zone) const {
   if (zone.region.Contains(candidate_.CornerX, candidate_.CornerY)) return true;
-  return zone.intersect &&
-         zone.region.Intersects(Region::Rectangle(candidate_.Left, candidate_.Top, candidate_.Right, candidate_.Bottom));
+  return zone.intersect && zone.region.Intersects(candidateBox_);
 }
 
 // Walks the tracks by ID; a track started during the walk raises the bound, so the walk

@@ -74,6 +74,7 @@ private:
   TQRVAnalyticsSizeObjects limits_{};
   std::vector<Blob> blobs_;
   BlobTrack candidate_;
+  Region candidateBox_;  // the candidate's box, made once for all zones
   BlobSequence tracks_;
 };
 

@@ -45,8 +45,19 @@ void MissingObjectsDetector::Configure(const TQRVAnalyticsRemovedObjectsZonePoin
   for (int i = 0; i < count; ++i) zones_.push_back(ZoneBox(zones[i]));
 }
 
+// One pass over the mask turns each zone's count into four look-ups, so a run costs the
+// picture once however many zones there are.
 void MissingObjectsDetector::Run(const cv::Mat& mask) {
+  if (zones_.empty()) return;
+  cv::compare(mask, 0, nonZero_, cv::CMP_NE);
+  cv::integral(nonZero_, sums_, CV_32S);
   for (Zone& zone : zones_) RunZone(zone, mask);
+}
+
+int MissingObjectsDetector::Covered(const cv::Rect& box) const {
+  const auto sum = [&](int y, int x) { return sums_.at<int32_t>(y, x); };
+  const int right = box.x + box.width, bottom = box.y + box.height;
+  return (sum(bottom, right) - sum(box.y, right) - sum(bottom, box.x) + sum(box.y, box.x)) / 255;
 }
 
 void MissingObjectsDetector::RunZone(Zone& zone, const cv::Mat& mask) {
@@ -55,7 +66,7 @@ void MissingObjectsDetector::RunZone(Zone& zone, const cv::Mat& mask) {
   const cv::Rect box = cv::Rect(zone.x0, zone.y0, std::abs(zone.x1 - zone.x0), std::abs(zone.y0 - zone.y1)) &
                        cv::Rect(0, 0, mask.cols, mask.rows);
   if (box.empty()) return;
-  const int covered = cv::countNonZero(mask(box));
+  const int covered = Covered(box);
   if (covered > box.area() / 4) {
     ++zone.runs;
   } else if (covered == 0) {

@@ -41,10 +41,14 @@ public:
 
 private:
   void RunZone(Zone& zone, const cv::Mat& mask);
+  // Foreground pixels in the box, which lies within the mask.
+  int Covered(const cv::Rect& box) const;
 
   DetectorHost& host_;
   TQRVAnalyticsRemovedObjectCallback callback_ = nullptr;
   std::vector<Zone> zones_;
+  cv::Mat nonZero_;  // 255 where the mask is foreground
+  cv::Mat sums_;     // nonZero_'s integral image
 };
 
 }  // namespace ostravix::analytics

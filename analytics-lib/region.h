@@ -28,24 +28,34 @@ public:
 
   static Region Rectangle(int left, int top, int right, int bottom);
   // Non-zero winding fill of the closed polygon through the points, within rows
-  // 0..rows-1 (a picture's rows; at most kRegionLimit). Costs about the points and rows
-  // plus the spans it finds, however far the points reach outside those rows.
+  // 0..rows-1 (a picture's rows; at most kRegionLimit). A scanline fill over an edge
+  // table: n log n for n points, then on each row one step for each edge that crosses it
+  // plus the columns between its outermost crossings or, where those lie far apart, the
+  // reordering of the edges that crossed since the row before (at most k log k for k
+  // edges). At most about n x rows in all; for an outline that does not cross itself,
+  // about the spans it finds. Rows outside 0..rows-1 cost nothing.
   static Region Polygon(std::span<const RegionPoint> points, int rows = kRegionLimit);
 
   bool IsEmpty() const { return rows_.empty(); }
+  // A binary search in the row's spans.
   bool Contains(int x, int y) const;
-  // Whether the two regions share at least one pixel.
+  // Whether the two regions share at least one pixel: over their common rows, each span of
+  // the row with fewer looked up in the other.
   bool Intersects(const Region& other) const;
   Region Intersection(const Region& other) const;
 
   // Pixel count; for tests and diagnostics.
   int64_t Area() const;
+  // Row y's spans of columns [first, second), left to right; for tests and diagnostics.
+  std::span<const std::pair<int, int>> Row(int y) const;
 
 private:
   using Span = std::pair<int, int>;  // columns [first, second)
   using Spans = std::vector<Span>;
 
+  static Spans::const_iterator FirstEndingAfter(const Spans& spans, int x);
   const Spans* RowSpans(int y) const;
+  int Bottom() const { return top_ + static_cast<int>(rows_.size()); }
   void AddRow(int y, Spans spans);
 
   int top_ = 0;  // row of rows_[0]

@@ -5,10 +5,14 @@
 // background subtractor on the same frames in the same run. Goal: within 1.0x of
 // BackgroundSubtractorMOG2::apply.
 //
-// BM_ZoneRegion: the region of a 50,000-point zone for a 320 x 240 picture (the cost of an
+// BM_ZoneRegion: the region of a zone for a 320 x 240 picture (the cost of an
 // abandoned-object zone's configuration), against OpenCV's fillPoly of the same polygon into
-// a picture of that size. Goal: no slower than fillPoly. Argument 0: a circle around the
-// picture reaching 20,000 pixels beyond it; 1: a circle inside it.
+// a picture of that size. Arguments 0 and 1, 50,000 points on a circle (0 reaching 20,000
+// pixels beyond the picture, 1 inside it): goal no slower than fillPoly. Arguments 2 to 4,
+// the largest zone the server accepts (4096 points) in shapes hard on a scanline fill (a
+// comb of teeth over every row, chords crossing each other, random points): goal at most
+// 2x fillPoly, which only paints bytes where the region also keeps each row's spans (the
+// comb, with about 1.2-1.6x, is the closest).
 //
 // BM_FullPipeline: every detector active, per frame; face_ms_per_frame is the face
 // search's share of it (the search runs at most every 600 ms and only with motion), and
@@ -179,17 +183,45 @@ void BM_HaarFaceSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_HaarFaceSearch);
 
-// A zone of 50,000 points on a circle around the picture's centre.
-std::vector<cv::Point> ZonePoints(int shape) {
-  constexpr int kPoints = 50000;
-  const double radius = shape == 0 ? 20000.0 : 100.0;
-  std::vector<cv::Point> points;
-  for (int i = 0; i < kPoints; ++i) {
-    const double angle = 2.0 * 3.14159265358979 * i / kPoints;
-    points.emplace_back(static_cast<int>(std::lround(160 + radius * std::cos(angle))),
+std::vector<cv::Point> Circle(int points, double radius) {
+  std::vector<cv::Point> circle;
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2.0 * 3.14159265358979 * i / points;
+    circle.emplace_back(static_cast<int>(std::lround(160 + radius * std::cos(angle))),
                         static_cast<int>(std::lround(120 + radius * std::sin(angle))));
   }
-  return points;
+  return circle;
+}
+
+// The zone of each argument: 0 and 1, 50,000 points on a circle around the picture's centre
+// (0 reaching far beyond the picture); the largest zone the server accepts, 4096 points:
+// 2, a comb whose 2048 teeth cross every row, a few to each pixel column; 3, chords nearly
+// through the centre, almost every one crossing every other; 4, random points over the
+// picture.
+std::vector<cv::Point> ZonePoints(int shape) {
+  switch (shape) {
+    case 0: return Circle(50000, 20000.0);
+    case 1: return Circle(50000, 100.0);
+    case 2: {
+      std::vector<cv::Point> comb;
+      for (int i = 0; i < 2048; ++i) comb.emplace_back(i * 3 / 8, i % 2 ? 239 : 0);
+      comb.emplace_back(768, 260);
+      comb.emplace_back(0, 260);
+      return comb;
+    }
+    case 3: {
+      const std::vector<cv::Point> ring = Circle(4095, 150.0);
+      std::vector<cv::Point> chords;
+      for (size_t i = 0, k = 0; i < ring.size(); ++i, k = (k + 2047) % ring.size()) chords.push_back(ring[k]);
+      return chords;
+    }
+    default: {
+      cv::RNG random(4096);
+      std::vector<cv::Point> points;
+      for (int i = 0; i < 4096; ++i) points.emplace_back(random.uniform(0, 320), random.uniform(0, 240));
+      return points;
+    }
+  }
 }
 
 void BM_ZoneRegion(benchmark::State& state) {
@@ -197,7 +229,7 @@ void BM_ZoneRegion(benchmark::State& state) {
   for (const cv::Point& p : ZonePoints(static_cast<int>(state.range(0)))) points.push_back({p.x, p.y});
   for (auto _ : state) benchmark::DoNotOptimize(analytics::Region::Polygon(points, 240).Area());
 }
-BENCHMARK(BM_ZoneRegion)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZoneRegion)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_ZoneFillPoly(benchmark::State& state) {
   const std::vector<std::vector<cv::Point>> polygons{ZonePoints(static_cast<int>(state.range(0)))};
@@ -208,10 +240,13 @@ void BM_ZoneFillPoly(benchmark::State& state) {
     benchmark::DoNotOptimize(mask.data);
   }
 }
-BENCHMARK(BM_ZoneFillPoly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZoneFillPoly)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 bench::CompareAtStart c1("BM_QRVAnalyticInputImage", "BM_MOG2Apply", 1.0);
 bench::CompareAtStart c2("BM_ZoneRegion/0", "BM_ZoneFillPoly/0", 1.0);
 bench::CompareAtStart c3("BM_ZoneRegion/1", "BM_ZoneFillPoly/1", 1.0);
+bench::CompareAtStart c4("BM_ZoneRegion/2", "BM_ZoneFillPoly/2", 2.0);
+bench::CompareAtStart c5("BM_ZoneRegion/3", "BM_ZoneFillPoly/3", 2.0);
+bench::CompareAtStart c6("BM_ZoneRegion/4", "BM_ZoneFillPoly/4", 2.0);
 
 }  // namespace

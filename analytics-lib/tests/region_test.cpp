@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace ostravix::analytics {
@@ -45,6 +48,53 @@ int64_t ExpectMatchesDefinition(const Region& region, const std::vector<RegionPo
     }
   }
   return inside;
+}
+
+using Spans = std::vector<std::pair<int, int>>;
+
+// The definition row by row, testing every edge on every row: the spans of the pixels that
+// the edges crossing row y at or left of them wind round, clipped to the region's columns.
+Spans RowByDefinition(const std::vector<RegionPoint>& polygon, int y) {
+  std::vector<std::pair<int64_t, int>> crossings;  // first column at or right of the edge, direction
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const RegionPoint& a = polygon[i];
+    const RegionPoint& b = polygon[(i + 1) % polygon.size()];
+    if (!(a.y <= y && y < b.y) && !(b.y <= y && y < a.y)) continue;
+    // x = num / den exactly, den > 0; the column is its ceiling.
+    const int64_t dy = int64_t(b.y) - a.y, den = dy > 0 ? dy : -dy;
+    const int64_t num = (int64_t(a.x) * dy + (int64_t(y) - a.y) * (int64_t(b.x) - a.x)) * (dy > 0 ? 1 : -1);
+    const int64_t column = num / den + (num % den > 0 ? 1 : 0);
+    crossings.emplace_back(column, dy > 0 ? 1 : -1);
+  }
+  std::sort(crossings.begin(), crossings.end());
+  Spans spans;
+  int winding = 0;
+  for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+    winding += crossings[i].second;
+    const int from = int(std::clamp<int64_t>(crossings[i].first, 0, kRegionLimit));
+    const int to = int(std::clamp<int64_t>(crossings[i + 1].first, 0, kRegionLimit));
+    if (winding == 0 || from >= to) continue;
+    if (!spans.empty() && spans.back().second == from) {
+      spans.back().second = to;
+    } else {
+      spans.emplace_back(from, to);
+    }
+  }
+  return spans;
+}
+
+// Compares every row of the region with the definition; false, with a failure said, at the
+// first that differs.
+bool MatchesRowByRow(const Region& region, const std::vector<RegionPoint>& polygon, int rows) {
+  for (int y = -1; y <= rows; ++y) {
+    const std::span<const std::pair<int, int>> row = region.Row(y);
+    const Spans expected = y < 0 || y >= rows ? Spans() : RowByDefinition(polygon, y);
+    if (Spans(row.begin(), row.end()) != expected) {
+      ADD_FAILURE() << "row " << y << " differs";
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<RegionPoint> RandomPolygon(std::mt19937& random, int points, int from, int to) {
@@ -141,6 +191,32 @@ TEST(RegionTest, RandomPolygonsMatchTheDefinitionPixelForPixel) {
   }
 }
 
+TEST(RegionTest, IntersectionsOfRandomRegionsMatchTheirPixels) {
+  // Many-span regions against each other and against small boxes, as the tracker tests a
+  // blob's box against a zone.
+  std::mt19937 random(31);
+  for (int round = 0; round < 200; ++round) {
+    const Region a = Region::Polygon(RandomPolygon(random, 3 + round % 30, -5, 45), 40);
+    const int l = int(random() % 40), t = int(random() % 40);
+    const Region b = round % 2 ? Region::Polygon(RandomPolygon(random, 3 + round % 20, -5, 45), 40)
+                               : Region::Rectangle(l, t, l + 1 + int(random() % 6), t + 1 + int(random() % 6));
+    const Region both = a.Intersection(b);
+    int64_t shared = 0, kept = 0;
+    for (int y = -1; y <= 40; ++y) {
+      for (int x = -1; x <= 50; ++x) {
+        const bool inBoth = a.Contains(x, y) && b.Contains(x, y);
+        shared += inBoth;
+        kept += inBoth && both.Contains(x, y);
+      }
+    }
+    ASSERT_EQ(kept, shared) << "round " << round;
+    ASSERT_EQ(both.Area(), shared) << "round " << round;
+    ASSERT_EQ(b.Intersection(a).Area(), shared) << "round " << round;
+    ASSERT_EQ(a.Intersects(b), shared > 0) << "round " << round;
+    ASSERT_EQ(b.Intersects(a), shared > 0) << "round " << round;
+  }
+}
+
 TEST(RegionTest, PolygonsReachingFarOutsideTheRowsMatchTheDefinitionWithinThem) {
   // Zones from a peer may reach far beyond the picture; within its rows the region is the
   // same as the unclipped one.
@@ -168,6 +244,76 @@ TEST(RegionTest, ManyPointedStarMatchesTheDefinition) {
   }
   const Region region = Region::Polygon(star, 240);
   EXPECT_EQ(region.Area(), ExpectMatchesDefinition(region, star, 0, 0, 320, 240, 240));
+}
+
+// Zones of thousands of points shaped to be hard on a scanline fill, as a hostile client
+// might send them.
+struct HardPolygon {
+  const char* name;
+  std::vector<RegionPoint> points;
+};
+
+std::vector<RegionPoint> Circle(int points, double cx, double cy, double radius, int turns = 1) {
+  std::vector<RegionPoint> circle;
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2.0 * 3.14159265358979 * turns * i / points;
+    circle.push_back({int(std::lround(cx + radius * std::cos(angle))), int(std::lround(cy + radius * std::sin(angle)))});
+  }
+  return circle;
+}
+
+std::vector<HardPolygon> HardPolygons() {
+  std::mt19937 random(4096);
+  std::vector<HardPolygon> polygons;
+  // Teeth over every row, several to a pixel column and some a pixel wide.
+  for (const int width : {1, 3}) {
+    std::vector<RegionPoint> comb;
+    for (int i = 0; i < 2048; ++i) {
+      comb.push_back({i * width / 8, i % 2 ? 239 : -5});
+    }
+    comb.push_back({2048 * width / 8, 300});
+    comb.push_back({0, 300});
+    polygons.push_back({width == 1 ? "comb of sub-pixel teeth" : "comb", comb});
+  }
+  // Chords nearly through the centre: almost every pair of edges crosses.
+  {
+    const std::vector<RegionPoint> ring = Circle(4095, 160, 120, 150);
+    std::vector<RegionPoint> star;
+    for (size_t i = 0, k = 0; i < ring.size(); ++i, k = (k + 2047) % ring.size()) star.push_back(ring[k]);
+    polygons.push_back({"star of crossing chords", star});
+  }
+  polygons.push_back({"circle wound 1024 times", Circle(4096, 160, 120, 100, 1024)});
+  {
+    std::vector<RegionPoint> both = Circle(2048, 160, 120, 90, 512);
+    const std::vector<RegionPoint> back = Circle(2048, 160, 120, 60, -512);
+    both.insert(both.end(), back.begin(), back.end());
+    polygons.push_back({"windings that cancel", both});
+  }
+  polygons.push_back({"random inside the picture", RandomPolygon(random, 4096, -10, 330)});
+  polygons.push_back({"random far outside", RandomPolygon(random, 4096, -300000, 300000)});
+  {
+    std::vector<RegionPoint> fan;  // every edge starts on the same row
+    for (int i = 0; i < 4096; ++i) fan.push_back(i % 2 ? RegionPoint{160, 0} : RegionPoint{int(random() % 20000) - 10000, 239});
+    polygons.push_back({"fan from one row", fan});
+  }
+  constexpr int kFar = 1 << 27;  // the farthest a coordinate reaches; beyond, it is clamped
+  polygons.push_back({"coordinates at the limit", {{-kFar, 5}, {kFar, -7}, {kFar, kFar}, {3, 200}, {-kFar, kFar}, {-1, 1}}});
+  return polygons;
+}
+
+TEST(RegionTest, HardAndRandomPolygonsMatchTheDefinitionRowByRow) {
+  for (const HardPolygon& polygon : HardPolygons()) {
+    for (const int rows : {240, 7}) {
+      EXPECT_TRUE(MatchesRowByRow(Region::Polygon(polygon.points, rows), polygon.points, rows))
+          << polygon.name << ", " << rows << " rows";
+    }
+  }
+  std::mt19937 random(99);
+  for (int round = 0; round < 500; ++round) {
+    const int spread = round % 2 ? 60 : 2000;
+    const std::vector<RegionPoint> polygon = RandomPolygon(random, 3 + round % 40, -spread, spread);
+    EXPECT_TRUE(MatchesRowByRow(Region::Polygon(polygon, 240), polygon, 240)) << "round " << round;
+  }
 }
 
 TEST(RegionTest, RowLimitEndsTheRegion) {

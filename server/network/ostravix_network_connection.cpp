@@ -15,6 +15,7 @@
 #include "model/server/version_info.h"
 #include "platform/message_loop.h"
 #include "platform/tick_clock.h"
+#include "server/engines/zone_limits.h"
 #include "server/network/login_answer.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/network/zone_list_frame.h"
@@ -276,6 +277,7 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
   };
   // An engine type that names no engine leaves the request without a configuration.
   if (!request.Data) return answer(crcErrorCreatingConfigData, seOK);
+  if (!ZonesWithinLimits(request)) return answer(crcErrorCreatingConfigData, seOK);
   TAnalyticsSession* session = sessions_->CreateSession(request.Name, request.Data->GetEngineType());
   if (!session) return answer(crcErrorSessionAlreadyExists, seOK);
   BindSession(*session);
@@ -294,6 +296,17 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
                  Printable(request.Name).c_str());
   }
   answer(crcOK, seOK);
+}
+
+bool TConnection::ZonesWithinLimits(const TCommCommandAnalyticsCreateSession& Request) {
+  const String excess = ZoneLimitsExcess(*Request.Data);
+  if (excess.empty()) return true;
+  if (!zoneLimitsReported_) {
+    std::fprintf(stderr, "Session \"%s\" refused: %s (further refusals on this connection go unlogged)\n",
+                 Printable(Request.Name).c_str(), excess.c_str());
+    zoneLimitsReported_ = true;
+  }
+  return false;
 }
 
 void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command) {

@@ -13,6 +13,9 @@
 // Until a login is granted only the login and pong commands are loaded, and frames are
 // limited to 64 KiB; a granted level brings the server's limit from the next frame on.
 //
+// A create-session whose zones are beyond one session's limits (zone_limits.h) is answered
+// crcErrorCreatingConfigData; stderr says why for the first such request on a connection.
+//
 // Threads: everything runs on the service thread except the session handlers, which run on
 // the session scheduler's threads and only build and send their command (a send is one
 // atomic enqueue on the socket). Freeing the connection, or ClearSessions, frees the
@@ -27,6 +30,7 @@
 #include "core/protocol/protocol_connection.h"
 #include "core/threading/shared_timer.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/commands/analytics_payload_commands.h"
 #include "server/sessions/analytics_sessions_manager.h"
 
 namespace ostravix {
@@ -77,6 +81,7 @@ private:
   void HandleControlCommand(TCommCommand& Command);
   void HandleSetServerConfig(const TOstravixConfig& Config, bool ResetPassword);
   void HandleCreateSession(TCommCommand& Command);
+  bool ZonesWithinLimits(const TCommCommandAnalyticsCreateSession& Request);
   void HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command);
   void BindSession(TAnalyticsSession& Session);
 
@@ -88,6 +93,7 @@ private:
   // Swapped with the receive buffer for a frame handed to a session without a copy.
   std::unique_ptr<TBuffer> spareFrameBuffer_;
   std::unique_ptr<TAnalyticsSessionsManager> sessions_;
+  bool zoneLimitsReported_ = false;  // stderr tells of the first such refusal only
   size_t grantedMaxFrameSize_;
 };
 

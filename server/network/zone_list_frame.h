@@ -20,7 +20,7 @@ public:
 
 private:
   String name_;
-  TBytes list_;  // the list's block the frame was built from
+  TAnalyticsZoneList list_;  // a copy of the list the frame was built from
   TBytes frame_;
 };
 

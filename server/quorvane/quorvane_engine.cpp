@@ -1,12 +1,12 @@
 #include "server/quorvane/quorvane_engine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <memory>
 
 #include "core/base/date_text.h"
 #include "core/base/module_info.h"
+#include "server/engines/skipped_zones.h"
 #include "server/quorvane/quorvane_library.h"
 #include "video/encoders/image_helpers.h"
 
@@ -87,14 +87,15 @@ TAnalyticsEngineError TAnalyticsEngineQuorvane::Initialize(const TAnalyticsEngin
     Procs().ActivateFaceDetect(handle_, FaceCallback, cascade.c_str());
   }
 
+  // Their points cannot be scaled; the session runs without them.
+  TSkippedZones skipped("QRVAnalytics engine");
   for (const TAnalyticsQuorvaneZone& zone : config.Data.Zones.Zones) {
     const TAnalyticsQuorvaneRules& rules = zone.Rules;
     if ((rules.AbandonedObjectsRule.Active || rules.RemovedObjectsRule.Active) && !HasReferenceSize(zone)) {
-      // Its points cannot be scaled; the session runs without it.
-      std::fprintf(stderr, "QRVAnalytics engine: zone %d left out, its reference width or height is 0\n",
-                   int(zone.ID));
+      skipped.Add(zone.ID);
     }
   }
+  skipped.Report();
   ConfigureAbandonedObjects();
   ConfigureRemovedObjects();
   SetInitialized();

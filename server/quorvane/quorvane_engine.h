@@ -41,7 +41,8 @@ public:
   // Raises EInvalidConfigurationDataClass for nullptr or another engine's configuration.
   // aeLibraryNotInitialized without the library, aeAlreadyInitialized the second time,
   // aeLibraryError when the library gives no instance. A zone with an active rule but a
-  // reference width or height of 0 is left out (stderr names it once).
+  // reference width or height of 0 is left out; one stderr line counts those and names a
+  // few (skipped_zones.h).
   TAnalyticsEngineError Initialize(const TAnalyticsEngineConfigurationData* Data) override;
   // aeInvalidBitmap without a bitmap; a 320 x 240 one is copied, any other size resampled.
   // aeOK otherwise, also when the library raised during the call.

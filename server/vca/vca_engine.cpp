@@ -1,8 +1,8 @@
 #include "server/vca/vca_engine.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "server/engines/skipped_zones.h"
 #include "server/vca/vca_channel_ids.h"
 #include "server/vca/vca_library.h"
 #include "video/encoders/image_helpers.h"
@@ -89,11 +89,12 @@ void TAnalyticsEngineVCA::SendZones() {
   analyticsZones_.Clear();
   analyticsZones_.Width = analyticsZones_.Height = 0;
   Control(VCA5_REMOVE_ZONES, VCA5_ALL);
+  // Their points cannot be scaled; the session runs without them and their rules.
+  TSkippedZones skipped("VCA engine");
   for (const TAnalyticsVCAZone& zone : VCAData().Data.Zones.Zones) {
     TVCAZoneRecord record;
     if (!MakeVCAZoneRecord(zone, kWidth, kHeight, record)) {
-      // Its points cannot be scaled; the session runs without the zone and its rules.
-      std::fprintf(stderr, "VCA engine: zone %d left out, its reference width or height is 0\n", int(zone.ID));
+      skipped.Add(zone.ID);
       continue;
     }
     zones_.Add(zone);
@@ -108,6 +109,7 @@ void TAnalyticsEngineVCA::SendZones() {
     }
     ControlRecord(VCA5_ADD_ZONE, record);
   }
+  skipped.Report();
 }
 
 void TAnalyticsEngineVCA::SendRules() {

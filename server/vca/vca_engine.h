@@ -33,7 +33,8 @@ public:
   // Raises EInvalidConfigurationDataClass for nullptr or another engine's configuration.
   // aeLibraryNotInitialized without the SDK, aeAlreadyInitialized the second time,
   // aeLibraryError when the SDK refuses the channel (its id goes back to the pool). A zone
-  // with points but a reference size of 0 is left out with its rules (stderr names it).
+  // with points but a reference size of 0 is left out with its rules; one stderr line
+  // counts those and names a few (skipped_zones.h).
   TAnalyticsEngineError Initialize(const TAnalyticsEngineConfigurationData* Data) override;
   // aeInvalidBitmap for no bitmap or one of another size than 360 x 240; aeOK otherwise,
   // also when the SDK gives no metadata for the picture.

@@ -328,6 +328,27 @@ TEST_F(NetworkSessionsTest, CreatingSessionsAnswersEachOutcome) {
   EXPECT_EQ(Connection()->SessionCount(), 0);
 }
 
+TEST_F(NetworkSessionsTest, ZonesBeyondOneSessionsLimitsAreRefusedAndToldOncePerConnection) {
+  auto peer = LoggedIn(aalControl);
+  TAnalyticsEngineConfigurationDataQuorvane traced;
+  traced.Data.Zones.Zones.resize(2);
+  for (auto& zone : traced.Data.Zones.Zones) zone.Points.assign(2049, TPoint{5, 5});
+  TAnalyticsEngineConfigurationDataVCA many;
+  many.Data.Zones.Zones.resize(257);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Ask(*peer, Create("Cam1", traced)), "Cam1 crcErrorCreatingConfigData seOK");
+  EXPECT_EQ(Ask(*peer, Create("Cam2", many)), "Cam2 crcErrorCreatingConfigData seOK");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Session \"Cam1\" refused: its zones hold 4098 points, more than 4096 (further refusals on this "
+            "connection go unlogged)\n");
+  EXPECT_EQ(Connection()->SessionCount(), 0);
+
+  traced.Data.Zones.Zones[1].Points.resize(2047);  // at the limit
+  EXPECT_EQ(Ask(*peer, Create("Cam1", traced)), "Cam1 crcOK seOK");
+  EXPECT_EQ(Connection()->SessionCount(), 1);
+}
+
 TEST_F(NetworkSessionsTest, AFrameIsAnsweredFromTheWorkerAndCountersReachTheEngine) {
   auto peer = LoggedIn(aalControl);
   EXPECT_EQ(Ask(*peer, Create("Cam1", TAnalyticsEngineConfigurationDataQuorvane())), "Cam1 crcOK seOK");

@@ -31,6 +31,9 @@ TEST(ZoneListFrame, AChangedListOrNameGivesItsOwnFrame) {
   const std::pair<const char*, std::function<void(String&, TAnalyticsZoneList&)>> changes[] = {
       {"a point moved", [](String&, TAnalyticsZoneList& l) { l[0]->Position[1].X = 101; }},
       {"a zone renamed", [](String&, TAnalyticsZoneList& l) { l[0]->Name = "Porta"; }},
+      {"a colour", [](String&, TAnalyticsZoneList& l) { l[0]->Color ^= 1; }},
+      {"a style", [](String&, TAnalyticsZoneList& l) { l[0]->ZoneStyle = azsNotDefined; }},
+      {"an ID", [](String&, TAnalyticsZoneList& l) { l[0]->ID += 1; }},
       {"the picture size", [](String&, TAnalyticsZoneList& l) { l.Height = 288; }},
       {"a zone more", [](String&, TAnalyticsZoneList& l) { l.Add(std::make_unique<TAnalyticsZone>(*l[0])); }},
       {"no zone", [](String&, TAnalyticsZoneList& l) { l.Clear(); }},

@@ -225,7 +225,7 @@ TEST_F(QuorvaneEngineTest, InitializeHandsTheZonesToTheLibraryInItsCoordinates) 
   EXPECT_EQ(shown[0]->Position, kDoor);
 }
 
-TEST_F(QuorvaneEngineTest, AZoneWithoutAReferenceSizeIsLeftOutAndNamedOnce) {
+TEST_F(QuorvaneEngineTest, ZonesWithoutAReferenceSizeAreLeftOutAndCountedOnOneLine) {
   const auto before = MakeZone(1, "Before", kDoor, true, false);
   auto broken = MakeZone(42, "Broken", kDoor, true, true);
   broken.XWidthRef = 0;
@@ -238,9 +238,7 @@ TEST_F(QuorvaneEngineTest, AZoneWithoutAReferenceSizeIsLeftOutAndNamedOnce) {
   TAnalyticsEngineQuorvane& engine = Initialized({before, broken, flat, idle, after});
   const std::string said = ::testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(said,
-            "QRVAnalytics engine: zone 42 left out, its reference width or height is 0\n"
-            "QRVAnalytics engine: zone 43 left out, its reference width or height is 0\n");
+  EXPECT_EQ(said, "QRVAnalytics engine: 2 zones left out, their reference width or height is 0: IDs 42, 43\n");
   ASSERT_EQ(engine.Zones().Count(), 2);
   EXPECT_EQ(engine.Zones()[0].ID, 1);
   EXPECT_EQ(engine.Zones()[1].ID, 2);

@@ -342,6 +342,7 @@ TEST_F(VCAEngineConfigurationTest, ZoneWithoutReferenceSizeIsLeftOutWithItsRules
   auto good = MakeZone(8, {{10, 10}, {20, 20}, {10, 20}});
   good.Rules.Presence.Active = true;
   config.Zones.Zones = {broken, good};
+  for (int32_t id = 100; id < 4100; ++id) config.Zones.Zones.push_back(MakeZone(id, {{10, 10}, {20, 20}, {10, 20}}, 0, 240));
   TAnalyticsVCACounter counter;
   counter.SetDefaults();
   counter.ID = 1;
@@ -352,8 +353,9 @@ TEST_F(VCAEngineConfigurationTest, ZoneWithoutReferenceSizeIsLeftOutWithItsRules
   testing::internal::CaptureStderr();
   EXPECT_EQ(engine.Initialize(testing_support::Wrap(config).get()), aeOK);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("zone 7"), std::string::npos) << err;
+  // One line for the 4001 zones left out.
+  EXPECT_EQ(err, "VCA engine: 4001 zones left out, their reference width or height is 0: IDs 7, 100, 101, 102, "
+                 "103 and 3996 more\n");
 
   const auto log = sdk.Log(engine.ChannelID());
   const auto zones = SentRecords<TVCAZoneRecord>(log, VCA5_ADD_ZONE);
