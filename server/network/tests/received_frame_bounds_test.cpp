@@ -93,9 +93,10 @@ using ReceivedFrameBoundsTest = NetworkSessionsFixture;
 
 TEST_F(ReceivedFrameBoundsTest, TheLargestCommandsAreServedAndAFrameOverTheBoundOnlyClosesItsOwnConnection) {
   auto peer = LoggedIn(aalControl);
-  EXPECT_EQ(Ask(*peer, Create("Cam1", *LargestQuorvaneConfiguration())), "Cam1 crcOK seOK");
-  // The scripted engine refuses a VCA configuration, once it has been read.
-  EXPECT_EQ(Ask(*peer, Create("Cam2", *LargestVCAConfiguration())), "Cam2 crcErrorInitializingSession seError");
+  // Read in full and answered: more zones than one session may hold are refused by the
+  // zone limits, not taken for a malformed frame.
+  EXPECT_EQ(Ask(*peer, Create("Cam1", *LargestQuorvaneConfiguration())), "Cam1 crcErrorCreatingConfigData seOK");
+  EXPECT_EQ(Ask(*peer, Create("Cam2", *LargestVCAConfiguration())), "Cam2 crcErrorCreatingConfigData seOK");
   EXPECT_EQ(Ask(*peer, InputFrame("Nowhere", 12 << 20)), "Nowhere sidErrorSessionNotFound seOK");
 
   auto other = LoggedIn(aalControl);
