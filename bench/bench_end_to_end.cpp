@@ -26,7 +26,8 @@
 // scale, then the analytics library alone). Its CPU time per frame is the counter
 // bare_ms, and over_bare is the road's figure divided by it: a load on the machine slows
 // both alike, so over_bare stays where the absolute figures drift. The two roads of a
-// point run one after the other (server, then in process), never minutes apart.
+// point run one after the other (server, then in process), never minutes apart; below 16
+// sessions, three times so, judged on the medians.
 //
 // Goals: the protocol's overhead, server / in-process, at most 1.11 for every point,
 // judged on over_bare (each road against the bare work measured beside it); MJPEG 1080p
@@ -453,7 +454,11 @@ const bool registered = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
       }
-      bench::Compare(server, inProcess, kMaxServerOverInProcess, bench::TFigure::CounterNamed("over_bare"), 1);
+      // Below 16 sessions a point's few frames fall on whichever cores the turns happen to
+      // take, so one run of either road can be off by a fifth: three rounds, and their
+      // medians, there.
+      const int rounds = point.Layout.Sessions() < 16 ? 3 : 1;
+      bench::Compare(server, inProcess, kMaxServerOverInProcess, bench::TFigure::CounterNamed("over_bare"), rounds);
       if (&c == &kCases[0] && point.Layout.Sessions() == 16) {
         bench::CompareWithBudget(server, 1.0 / (kMinSessionsPerCore * kFps), "22 sessions per core at 10 fps", 1.0,
                                  bench::TFigure::Real(), 1);
