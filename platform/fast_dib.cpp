@@ -15,7 +15,7 @@ std::atomic<int> maxDimension{TFastDIB::kDefaultMaxDimension};
 // Pixel memory starts 16 bytes past a cache-line boundary, as a large malloc block does,
 // never on a 32-byte one: libjpeg-turbo's SIMD colour conversion writes a 32-byte-aligned
 // row with non-temporal stores, which send a decoded frame past the caches just before
-// the resize reads it back (5 to 10% more time for a decode and resize).
+// the resize reads it back (4 to 9% more time for a decode and resize).
 constexpr size_t kAlignment = 64;
 constexpr size_t kPixelOffset = 16;
 
