@@ -12,15 +12,20 @@ namespace {
 
 std::atomic<int> maxDimension{TFastDIB::kDefaultMaxDimension};
 
-// Pixel rows start on cache-line boundaries when the row length allows, which keeps the
-// vector loops of the resizes and conversions on aligned loads.
+// Pixel memory starts 16 bytes past a cache-line boundary, as a large malloc block does,
+// never on a 32-byte one: libjpeg-turbo's SIMD colour conversion writes a 32-byte-aligned
+// row with non-temporal stores, which send a decoded frame past the caches just before
+// the resize reads it back (4 to 9% more time for a decode and resize).
 constexpr size_t kAlignment = 64;
+constexpr size_t kPixelOffset = 16;
 
 uint8_t* AllocateFromHeap(size_t size) {
-  return static_cast<uint8_t*>(std::aligned_alloc(kAlignment, (size + kAlignment - 1) / kAlignment * kAlignment));
+  const size_t blockSize = (kPixelOffset + size + kAlignment - 1) / kAlignment * kAlignment;
+  auto* block = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, blockSize));
+  return block ? block + kPixelOffset : nullptr;
 }
 
-void FreeToHeap(uint8_t* block, size_t) { std::free(block); }
+void FreeToHeap(uint8_t* pixels, size_t) { std::free(pixels - kPixelOffset); }
 
 constexpr TPixelAllocator kHeap{AllocateFromHeap, FreeToHeap};
 std::atomic<const TPixelAllocator*> pixelAllocator{&kHeap};

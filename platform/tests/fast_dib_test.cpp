@@ -66,6 +66,24 @@ TEST(FastDIB, SetSizeWithAnotherGeometryGivesZeroedPixels) {
   for (size_t i = 0; i < bmp.ImageSize(); ++i) ASSERT_EQ(bmp.Bits()[i], 0);
 }
 
+// libjpeg-turbo streams a decoded row past the caches when it starts on a 32-byte
+// boundary; the resize that follows then reads the frame back from memory.
+TEST(FastDIB, PixelMemoryStartsSixteenBytesPastA32ByteBoundary) {
+  struct Case {
+    int width, height, bitCount;
+  };
+  const Case cases[] = {{1, 1, 8}, {1920, 1080, 24}, {768, -576, 24}, {320, 240, 8}, {33, -7, 24}};
+  TFastDIB reused;
+  for (const Case& c : cases) {
+    TFastDIB bmp(c.width, c.height, c.bitCount);
+    ASSERT_TRUE(reused.SetSize(c.width, c.height, c.bitCount));
+    for (TFastDIB* b : {&bmp, &reused}) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(b->Bits()) % 32, 16u) << c.width << "x" << c.height;
+      std::memset(b->Bits(), 0xA5, b->ImageSize());  // the whole block is the picture's
+    }
+  }
+}
+
 TEST(FastDIB, ZeroSizeBitmapsAreValidAndEmpty) {
   TFastDIB bmp;
   EXPECT_TRUE(bmp.IsEmpty());

@@ -156,24 +156,29 @@ TEST(JPEGImage, GreyJpegDecodesTo8Bits) {
   EXPECT_NEAR(out.PictureRow(7)[3], 220, 4);
 }
 
+// Byte for byte TurboJPEG's picture, at every scale and in either row order.
 TEST(JPEGImage, ScaledDecodeGivesLibjpegsScaledPicture) {
   TJPEGImage image;
   for (bool progressive : {false, true}) {
     const auto jpeg = Jpeg(Halves(61, 45), progressive);
     for (auto [scale, w, h] : {std::tuple{1, 61, 45}, {2, 31, 23}, {4, 16, 12}, {8, 8, 6}}) {
-      SCOPED_TRACE(testing::Message() << "1/" << scale << (progressive ? " progressive" : ""));
-      ASSERT_TRUE(image.LoadFromMemory(jpeg.data(), jpeg.size()));
-      ASSERT_TRUE(image.SetScale(scale));
-      ASSERT_EQ(image.Width(), w);
-      ASSERT_EQ(image.Height(), h);
-      TFastDIB out(w, -h, 24);
-      ASSERT_TRUE(image.DecodeInto(out));
       std::vector<uint8_t> expected(size_t(w) * size_t(h) * 3);
       tjhandle t = tjInitDecompress();
       ASSERT_EQ(tjDecompress2(t, jpeg.data(), jpeg.size(), expected.data(), w, 0, h, TJPF_BGR, 0), 0);
       tjDestroy(t);
-      for (int y = 0; y < h; ++y) {
-        ASSERT_EQ(std::memcmp(out.PictureRow(y), expected.data() + size_t(y) * size_t(w) * 3, size_t(w) * 3), 0) << y;
+      for (int order : {-1, 1}) {
+        SCOPED_TRACE(testing::Message() << "1/" << scale << (progressive ? " progressive" : "")
+                                        << (order < 0 ? " top-down" : " bottom-up"));
+        ASSERT_TRUE(image.LoadFromMemory(jpeg.data(), jpeg.size()));
+        ASSERT_TRUE(image.SetScale(scale));
+        ASSERT_EQ(image.Width(), w);
+        ASSERT_EQ(image.Height(), h);
+        TFastDIB out(w, order * h, 24);
+        ASSERT_TRUE(image.DecodeInto(out));
+        for (int y = 0; y < h; ++y) {
+          ASSERT_EQ(std::memcmp(out.PictureRow(y), expected.data() + size_t(y) * size_t(w) * 3, size_t(w) * 3), 0)
+              << y;
+        }
       }
     }
   }
