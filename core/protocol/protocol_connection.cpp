@@ -194,13 +194,15 @@ void TConnection::ReadAvailable() {
 int TConnection::NextReadSize() const {
   const size_t have = size_t(receiveBuffer_->GetSize());
   const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
-  // A large frame is read up to its end and no further, so that it ends the buffer.
+  // A large frame is read up to one byte past its end, so that it ends the buffer but for
+  // that byte, and a read that brings less than asked shows the socket drained: the event
+  // then ends without the read that would only answer EAGAIN.
   if (announced >= size_t(kReceiveBlockSize) && announced <= frameLimit_ && announced > have) {
-    return static_cast<int>(std::min(announced - have, kMaxRead));
+    return static_cast<int>(std::min(announced - have + 1, kMaxRead));
   }
-  // Before a head is in: as much as the last large frame, which in a stream of like frames
-  // brings the next one whole in one read.
-  const size_t guess = std::min(lastLargeFrameSize_, kMaxRead);
+  // Before a head is in: as much as the last large frame (and the byte), which in a stream
+  // of like frames brings the next one whole in one read.
+  const size_t guess = std::min(lastLargeFrameSize_ + 1, kMaxRead);
   if (announced == 0 && guess > have + kReceiveBlockSize) return static_cast<int>(guess - have);
   return kReceiveBlockSize;
 }
