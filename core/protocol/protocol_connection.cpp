@@ -75,8 +75,16 @@ void TConnection::EndThreadBatch() {
   if (t.Bytes.empty()) return;
   TBytes held = std::move(t.Bytes);
   {
-    std::lock_guard lock(sendLock_);
-    SendFrameBytesLocked(held.data(), held.size());
+    std::unique_lock lock(sendLock_);
+    if (batching_) {
+      SendFrameBytesLocked(held.data(), held.size());
+    } else {
+      // The write keeps its place in the order but not the send lock: a data event that
+      // begins meanwhile on the socket's thread opens its batch without waiting for it.
+      std::lock_guard write(writeOrder_);
+      lock.unlock();
+      clientSocket_->Send(held.data(), static_cast<int>(held.size()));
+    }
   }
   held.clear();
   t.Bytes = std::move(held);  // keeps its storage for the thread's next batch
@@ -110,6 +118,7 @@ bool TConnection::SendFrameBytesLocked(const uint8_t* Data, size_t Len) {
     // Too much to hold: what is batched goes first, then this frame, both in order.
     FlushBatchLocked();
   }
+  std::lock_guard write(writeOrder_);
   return clientSocket_->Send(Data, static_cast<int>(Len)) == static_cast<int>(Len);
 }
 
@@ -133,7 +142,10 @@ void TConnection::FlushBatchLocked() {
   // Moved out first: the send may fire an event whose handler sends again (behind it).
   TBytes out = std::move(batch_);
   batch_.clear();
-  clientSocket_->Send(out.data(), static_cast<int>(out.size()));
+  {
+    std::lock_guard write(writeOrder_);
+    clientSocket_->Send(out.data(), static_cast<int>(out.size()));
+  }
   if (batch_.empty()) {
     out.clear();
     batch_ = std::move(out);  // keeps its storage for the next batch

@@ -216,6 +216,11 @@ private:
   std::recursive_mutex sendLock_;  // guards the two below
   bool batching_ = false;
   TBytes batch_;
+  // Every write to the socket holds it, taken under sendLock_, so writes keep the order of
+  // the send lock. A turn's batch written from a scheduler thread lets go of sendLock_ once
+  // it holds this one (no handler runs on that thread's writes); all other writes keep both.
+  // Recursive for the same reason as sendLock_.
+  std::recursive_mutex writeOrder_;
 };
 
 }  // namespace ostravix
