@@ -468,6 +468,7 @@ void AsyncSocket::FireDataAvailable() {
   inDataEvent_ = true;
   readCalled_ = false;
   readsThisEvent_ = 0;
+  drainedThisEvent_ = false;
   if (OnDataAvailable) Fire([&] { OnDataAvailable(this, 0); });
   if (!alive.expired()) inDataEvent_ = false;
 }
@@ -594,9 +595,16 @@ int AsyncSocket::Receive(void* Buffer, int Len) {
   }
   if (Len <= 0) return 0;
   if (!MayReadNow()) return -1;
+  if (inDataEvent_ && drainedThisEvent_) {
+    // The socket was empty a moment ago: asking again would almost always answer EAGAIN.
+    lastError_ = sckWouldBlock;
+    return -1;
+  }
   const ssize_t n = recv(fd_, Buffer, size_t(Len), 0);
   if (n > 0) {
     ++readsThisEvent_;
+    // A datagram is short by nature; a stream's short read took all there was.
+    if (!isUdp_ && n < Len) drainedThisEvent_ = true;
     TrafficIn(static_cast<int>(n));
     return static_cast<int>(n);
   }

@@ -14,7 +14,9 @@
 // Receiving: on each readable event OnDataAvailable fires once; the handler reads with
 // Receive. Within one event Receive does at most kMaxReadsPerEvent reads and then answers
 // -1 (would block): the rest waits for the next event, so a fast peer cannot starve the
-// loop. After an event whose handler read nothing, data events pause until the socket is
+// loop. On a TCP socket without TLS, a read that brought less than asked for drained the
+// socket: the event's next Receive answers -1 (would block) without another system call,
+// and bytes that came in between raise the next event. After an event whose handler read nothing, data events pause until the socket is
 // read again (the bytes wait); once the peer has closed, unread bytes are dropped so the
 // close is seen. A reader that must stop for a while without losing anything pauses
 // receiving instead (SetReceivePaused): then nothing is read or dropped, the kernel's
@@ -273,6 +275,7 @@ private:
   bool inDataEvent_ = false;
   bool readCalled_ = false;
   int readsThisEvent_ = 0;
+  bool drainedThisEvent_ = false;  // a read of this event came back short
   bool eof_ = false;          // a read returned 0 or failed: the connection is over
   bool receivePaused_ = false;
   uint16_t closeError_ = 0;   // the error that ended it

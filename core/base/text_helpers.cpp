@@ -37,14 +37,24 @@ std::string_view TrimView(std::string_view text) {
   return text.substr(first, last - first);
 }
 
-bool SameTextLocale(std::string_view a, std::string_view b) { return CompareTextLocale(a, b) == 0; }
+// Names are looked up per frame (a session's for each of its frames): the same bytes
+// need no folding.
+bool SameTextLocale(std::string_view a, std::string_view b) { return a == b || CompareTextLocale(a, b) == 0; }
 
 int CompareTextLocale(std::string_view a, std::string_view b) {
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    const uint32_t ca = FoldCase(DecodeUtf8(a, i));
-    const uint32_t cb = FoldCase(DecodeUtf8(b, j));
+    uint32_t ca;
+    uint32_t cb;
+    if (static_cast<unsigned char>(a[i]) < 0x80 && static_cast<unsigned char>(b[j]) < 0x80) {
+      // ASCII on both sides, as names mostly are: folded without decoding.
+      ca = static_cast<uint8_t>(AsciiLower(a[i++]));
+      cb = static_cast<uint8_t>(AsciiLower(b[j++]));
+    } else {
+      ca = FoldCase(DecodeUtf8(a, i));
+      cb = FoldCase(DecodeUtf8(b, j));
+    }
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (i == a.size() && j == b.size()) return 0;

@@ -40,14 +40,22 @@ void AppendUtf8(String& out, uint32_t cp) {
 }  // namespace
 
 String Windows1252ToUtf8(std::string_view text) {
+  String out;
+  Windows1252ToUtf8(text, out);
+  return out;
+}
+
+void Windows1252ToUtf8(std::string_view text, String& Out) {
   // ASCII is the same in both; command names and most texts are nothing else.
   bool ascii = true;
   for (char c : text) ascii &= static_cast<uint8_t>(c) < 0x80;
-  if (ascii) return String(text);
-  String out;
-  out.reserve(text.size());
-  for (char c : text) AppendUtf8(out, CharOfByte(static_cast<uint8_t>(c)));
-  return out;
+  if (ascii) {
+    Out.assign(text);
+    return;
+  }
+  Out.clear();
+  Out.reserve(text.size());
+  for (char c : text) AppendUtf8(Out, CharOfByte(static_cast<uint8_t>(c)));
 }
 
 AnsiString Utf8ToWindows1252(std::string_view text) {

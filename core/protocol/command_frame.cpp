@@ -77,7 +77,7 @@ int64_t Decode(const uint8_t* data, size_t len, String& command, TCommParams& pa
     const bool parsed = borrow ? params.DeserializeBorrowed(block, blockLength) : params.Deserialize(block, blockLength);
     if (!parsed) return kNotAFrame;
   }
-  command = Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(data + kHeadSize), nameLength));
+  Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(data + kHeadSize), nameLength), command);
   return static_cast<int64_t>(frameSize);
 }
 

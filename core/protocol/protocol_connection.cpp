@@ -75,8 +75,16 @@ void TConnection::EndThreadBatch() {
   if (t.Bytes.empty()) return;
   TBytes held = std::move(t.Bytes);
   {
-    std::lock_guard lock(sendLock_);
-    SendFrameBytesLocked(held.data(), held.size());
+    std::unique_lock lock(sendLock_);
+    if (batching_) {
+      SendFrameBytesLocked(held.data(), held.size());
+    } else {
+      // The write keeps its place in the order but not the send lock: a data event that
+      // begins meanwhile on the socket's thread opens its batch without waiting for it.
+      std::lock_guard write(writeOrder_);
+      lock.unlock();
+      clientSocket_->Send(held.data(), static_cast<int>(held.size()));
+    }
   }
   held.clear();
   t.Bytes = std::move(held);  // keeps its storage for the thread's next batch
@@ -110,6 +118,7 @@ bool TConnection::SendFrameBytesLocked(const uint8_t* Data, size_t Len) {
     // Too much to hold: what is batched goes first, then this frame, both in order.
     FlushBatchLocked();
   }
+  std::lock_guard write(writeOrder_);
   return clientSocket_->Send(Data, static_cast<int>(Len)) == static_cast<int>(Len);
 }
 
@@ -133,7 +142,10 @@ void TConnection::FlushBatchLocked() {
   // Moved out first: the send may fire an event whose handler sends again (behind it).
   TBytes out = std::move(batch_);
   batch_.clear();
-  clientSocket_->Send(out.data(), static_cast<int>(out.size()));
+  {
+    std::lock_guard write(writeOrder_);
+    clientSocket_->Send(out.data(), static_cast<int>(out.size()));
+  }
   if (batch_.empty()) {
     out.clear();
     batch_ = std::move(out);  // keeps its storage for the next batch
@@ -194,13 +206,15 @@ void TConnection::ReadAvailable() {
 int TConnection::NextReadSize() const {
   const size_t have = size_t(receiveBuffer_->GetSize());
   const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
-  // A large frame is read up to its end and no further, so that it ends the buffer.
+  // A large frame is read up to one byte past its end, so that it ends the buffer but for
+  // that byte, and a read that brings less than asked shows the socket drained: the event
+  // then ends without the read that would only answer EAGAIN.
   if (announced >= size_t(kReceiveBlockSize) && announced <= frameLimit_ && announced > have) {
-    return static_cast<int>(std::min(announced - have, kMaxRead));
+    return static_cast<int>(std::min(announced - have + 1, kMaxRead));
   }
-  // Before a head is in: as much as the last large frame, which in a stream of like frames
-  // brings the next one whole in one read.
-  const size_t guess = std::min(lastLargeFrameSize_, kMaxRead);
+  // Before a head is in: as much as the last large frame (and the byte), which in a stream
+  // of like frames brings the next one whole in one read.
+  const size_t guess = std::min(lastLargeFrameSize_ + 1, kMaxRead);
   if (announced == 0 && guess > have + kReceiveBlockSize) return static_cast<int>(guess - have);
   return kReceiveBlockSize;
 }

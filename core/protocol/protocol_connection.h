@@ -23,10 +23,11 @@
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
 // (within MaxFrameSize), so a large frame is not copied again as it arrives read by read;
-// the reads of a large frame (kReceiveBlockSize or more) stop at its end, and a read before
-// a frame's head is in takes as much as the last large frame, so that in a stream of like
-// frames each comes in one read and ends the buffer (or nearly). No read takes more than
-// kMaxRead. A handler may then take the buffer itself (SwapFrameBuffer) instead of copying
+// the reads of a large frame (kReceiveBlockSize or more) stop one byte past its end, and a
+// read before a frame's head is in takes as much as the last large frame, so that in a
+// stream of like frames each comes in one read and ends the buffer (or nearly). The byte
+// past the end makes a read that drains the socket come back short, which ends the data
+// event without another read. No read takes more than kMaxRead. A handler may then take the buffer itself (SwapFrameBuffer) instead of copying
 // the payload.
 //
 // Sending while a data event is handled: every frame sent on the connection, from any
@@ -215,6 +216,11 @@ private:
   std::recursive_mutex sendLock_;  // guards the two below
   bool batching_ = false;
   TBytes batch_;
+  // Every write to the socket holds it, taken under sendLock_, so writes keep the order of
+  // the send lock. A turn's batch written from a scheduler thread lets go of sendLock_ once
+  // it holds this one (no handler runs on that thread's writes); all other writes keep both.
+  // Recursive for the same reason as sendLock_.
+  std::recursive_mutex writeOrder_;
 };
 
 }  // namespace ostravix

@@ -1,6 +1,6 @@
 #include "core/threading/worker_threads.h"
 
-#include <chrono>
+#include <algorithm>
 
 #include "core/base/ticks.h"
 
@@ -8,6 +8,7 @@ namespace ostravix {
 namespace detail {
 
 void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
+  ThreadParker* sleeper = nullptr;
   {
     std::lock_guard lock(lock_);
     if (closed_ || worker->Terminated()) return;
@@ -20,8 +21,18 @@ void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
       worker->queuePos_ = ready_.insert(ready_.end(), worker);
       worker->queued_ = true;
     }
+    // A running worker is taken up by its own thread after the run; any other thread woken
+    // for it would find it running and go back to sleep.
+    if (!worker->Running()) sleeper = TakeSleeperLocked();
   }
-  workAdded_.notify_one();
+  if (sleeper) sleeper->Unpark();
+}
+
+ThreadParker* SchedulerCore::TakeSleeperLocked() {
+  if (sleepers_.empty()) return nullptr;
+  ThreadParker* sleeper = sleepers_.back();
+  sleepers_.pop_back();
+  return sleeper;
 }
 
 void SchedulerCore::Remove(TWorkerThread* worker) {
@@ -55,27 +66,25 @@ TWorkerThread* SchedulerCore::FindRunnable(uint32_t& waitMs, bool& mustWait) {
   return nullptr;
 }
 
-TWorkerThread* SchedulerCore::TakeNext(const TSimpleThread& caller) {
+TWorkerThread* SchedulerCore::TakeNext(const TSimpleThread& caller, ThreadParker& parker, TWorkerThread* finished) {
   std::unique_lock lock(lock_);
+  if (finished) {
+    finished->running_.store(false, std::memory_order_release);
+    runEnded_.notify_all();  // no system call unless a Terminate waits
+  }
   while (!caller.Terminated()) {
     uint32_t waitMs = 0;
     bool mustWait = false;
     if (TWorkerThread* worker = FindRunnable(waitMs, mustWait)) return worker;
-    if (mustWait) {
-      workAdded_.wait_for(lock, std::chrono::milliseconds(waitMs));
-    } else {
-      workAdded_.wait(lock);
-    }
+    sleepers_.push_back(&parker);
+    lock.unlock();
+    parker.Park(mustWait ? static_cast<int>(std::min<uint32_t>(waitMs, INT32_MAX)) : -1);
+    lock.lock();
+    // Woken by a waker, it was taken off already; out of time or told to end, it is still on.
+    const auto it = std::find(sleepers_.begin(), sleepers_.end(), &parker);
+    if (it != sleepers_.end()) sleepers_.erase(it);
   }
   return nullptr;
-}
-
-void SchedulerCore::EndRun(TWorkerThread* worker) {
-  {
-    std::lock_guard lock(lock_);
-    worker->running_.store(false, std::memory_order_release);
-  }
-  runEnded_.notify_all();
 }
 
 void SchedulerCore::WaitWhileRunning(TWorkerThread* worker) {
@@ -84,8 +93,9 @@ void SchedulerCore::WaitWhileRunning(TWorkerThread* worker) {
 }
 
 void SchedulerCore::WakeAll() {
-  { std::lock_guard lock(lock_); }  // a thread between its check and its wait sees the flag
-  workAdded_.notify_all();
+  // Under the lock: a thread between its check of the flag and its sleep is on the list.
+  std::lock_guard lock(lock_);
+  while (ThreadParker* sleeper = TakeSleeperLocked()) sleeper->Unpark();
 }
 
 void SchedulerCore::Close() {
@@ -115,13 +125,13 @@ TSystemThread::~TSystemThread() {
 }
 
 void TSystemThread::Execute() {
-  while (TWorkerThread* worker = core_->TakeNext(*this)) {
+  TWorkerThread* worker = nullptr;
+  while ((worker = core_->TakeNext(*this, parker_, worker)) != nullptr) {
     try {
       worker->Execute();
     } catch (...) {
       // A failing turn leaves the worker idle and schedulable again.
     }
-    core_->EndRun(worker);
   }
 }
 

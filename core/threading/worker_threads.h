@@ -6,8 +6,11 @@
 // locked step that marks it running, and running workers are skipped. Work called while
 // it runs puts it back into the list; it runs again after the current run has ended.
 //
-// Idle scheduler threads sleep on a condition variable until work is added or the
-// earliest delayed worker falls due; nothing polls.
+// Idle scheduler threads sleep, each on its own parker, until work is added or the
+// earliest delayed worker falls due; nothing polls. Work wakes one sleeping thread, the one
+// that went to sleep last, and none when every thread is busy or when the worker is running
+// (the thread running it takes it up again once the run ends): a stream of Work calls into
+// a busy pool costs no system call.
 //
 // Lifetimes: the owner terminates or frees its workers before it frees the scheduler.
 // Should a worker outlive its scheduler anyway, its Work is ignored and its Terminate
@@ -25,6 +28,7 @@
 #include "core/base/exceptions.h"
 #include "core/threading/simple_thread.h"
 #include "core/base/types.h"
+#include "platform/thread_parker.h"
 
 namespace ostravix {
 
@@ -44,23 +48,27 @@ class SchedulerCore {
 public:
   void Add(TWorkerThread* worker, uint32_t interval);
   void Remove(TWorkerThread* worker);
-  // Blocks until a worker is due (it is then marked running and leaves the ready list)
-  // or the calling scheduler thread is told to terminate (nullptr).
-  TWorkerThread* TakeNext(const TSimpleThread& caller);
-  void EndRun(TWorkerThread* worker);
+  // Ends the run of `finished` (when not null), then blocks until a worker is due (it is
+  // then marked running and leaves the ready list) or the calling scheduler thread is told
+  // to terminate (nullptr). The caller sleeps on its own parker.
+  TWorkerThread* TakeNext(const TSimpleThread& caller, ThreadParker& parker, TWorkerThread* finished);
   void WaitWhileRunning(TWorkerThread* worker);
-  // Wakes every scheduler thread (to see its terminated flag).
+  // Wakes every sleeping scheduler thread (to see its terminated flag).
   void WakeAll();
   // The scheduler is gone: the ready list is emptied and later Work calls are ignored.
   void Close();
 
 private:
   TWorkerThread* FindRunnable(uint32_t& waitMs, bool& mustWait);
+  // With the lock held: the thread that went to sleep last leaves the sleepers, to be woken
+  // by the caller once the lock is released; nullptr when none sleeps.
+  ThreadParker* TakeSleeperLocked();
 
   std::mutex lock_;
-  std::condition_variable workAdded_;
   std::condition_variable runEnded_;
   std::list<TWorkerThread*> ready_;
+  // The parkers of the threads asleep or on their way to sleep, the latest last.
+  std::vector<ThreadParker*> sleepers_;
   bool closed_ = false;
 };
 
@@ -82,6 +90,7 @@ protected:
 
 private:
   std::shared_ptr<detail::SchedulerCore> core_;
+  ThreadParker parker_;
   bool initializeCOM_;
 };
 

@@ -179,6 +179,27 @@ TEST_F(AsyncSocketTest, ReadsPerEventStopAtTheLimitAndTheRestComesWithTheNextEve
   EXPECT_GE(readsPerEvent.size(), 3u);
 }
 
+// A short read took what the socket held: the event's next Receive would block without
+// asking the kernel, even when more came meanwhile, and that comes with the next event.
+TEST_F(AsyncSocketTest, AfterAShortReadTheEventReadsNoMoreAndLaterBytesComeWithTheNextEvent) {
+  std::vector<std::string> eventReads;
+  std::vector<uint16_t> stopErrors;
+  onAccepted_ = [&](AsyncSocket* c) {
+    c->OnDataAvailable = [&, c](DataSocket* s, uint16_t) {
+      char block[4096];
+      const int n = s->Receive(block, sizeof block);
+      eventReads.emplace_back(block, size_t(std::max(n, 0)));
+      if (eventReads.size() == 1) client_->SendStr("def");  // arrives during the event
+      stopErrors.push_back(s->Receive(block, sizeof block) < 0 ? c->LastError() : 0);
+    };
+  };
+  Connect();
+  client_->SendStr("abc");
+  ASSERT_TRUE(PumpUntil([&] { return eventReads.size() == 2; }));
+  EXPECT_EQ(eventReads, (std::vector<std::string>{"abc", "def"}));
+  EXPECT_EQ(stopErrors, (std::vector<uint16_t>{sckWouldBlock, sckWouldBlock}));
+}
+
 TEST_F(AsyncSocketTest, AHandlerThatReadsNothingStillSeesTheClose) {
   int dataEvents = 0;
   onAccepted_ = [&](AsyncSocket* c) { c->OnDataAvailable = [&](DataSocket*, uint16_t) { ++dataEvents; }; };

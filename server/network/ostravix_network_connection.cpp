@@ -16,6 +16,7 @@
 #include "platform/message_loop.h"
 #include "platform/tick_clock.h"
 #include "server/engines/zone_limits.h"
+#include "server/network/input_data_answer_frame.h"
 #include "server/network/login_answer.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/network/zone_list_frame.h"
@@ -344,10 +345,10 @@ void TConnection::BindSession(TAnalyticsSession& Session) {
     TCommCommandAnalyticsSessionReady command(S->Name());
     SendCommCommand(command);
   };
-  Session.OnInputDataResult = [this](TAnalyticsSession* S, TAnalyticsSessionError Error) {
-    TCommCommandAnalyticsSessionInputDataResponse command(S->Name(), Error,
-                                                          Error == seOK ? sidOK : sidErrorSessionError);
-    SendCommCommand(command);
+  Session.OnInputDataResult = [this, answers = std::make_shared<TInputDataAnswerFrame>()](
+                                  TAnalyticsSession* S, TAnalyticsSessionError Error) {
+    const TBytes& frame = answers->FrameOf(S->Name(), Error, Error == seOK ? sidOK : sidErrorSessionError);
+    SendData(frame.data(), static_cast<int>(frame.size()));
   };
   Session.OnObjects = [this](TAnalyticsSession* S, const TAnalyticsObjectsList& List) {
     TCommCommandAnalyticsObjectsList command(S->Name(), List);

@@ -133,6 +133,9 @@ public:
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, notify_.c_str(), sizeof address.sun_path - 1);
+    // A folder used again (a benchmark's next round) still holds the last daemon's socket,
+    // and a bound path refuses a second bind.
+    unlink(notify_.c_str());
     bind(notifyFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     pid_ = SpawnProgram("ostravix", {}, notify_, "", errors_, Options.Environment, Options.ProgramFolder);
     // Before the child has read its settings it has opened no socket, so the limit is in

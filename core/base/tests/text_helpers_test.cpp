@@ -73,4 +73,12 @@ TEST(Windows1252Test, ConvertsBothWays) {
   EXPECT_EQ(Utf8ToWindows1252("Ω\xFFx"), AnsiString("??x"));
 }
 
+TEST(Windows1252Test, DecodingIntoAStringReplacesWhatItHeld) {
+  String out = "a much longer text than either name below";
+  Windows1252ToUtf8("TCommCommandAnalyticsPong", out);
+  EXPECT_EQ(out, "TCommCommandAnalyticsPong");
+  Windows1252ToUtf8("C\xE2mera", out);
+  EXPECT_EQ(out, "Câmera");
+}
+
 }  // namespace

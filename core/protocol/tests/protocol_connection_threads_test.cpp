@@ -3,6 +3,8 @@
 // one of them or passes a frame that was sent before it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -142,6 +144,62 @@ TEST(ProtocolConnectionThreadsTest, BatchedAnswersKeepTheirOrderAndOtherThreadsF
   }
   // Each event's answers went out together, not one send each.
   EXPECT_LT(socket.sends, total + total + kTicks);
+}
+
+
+// A socket whose first write holds its thread until released, as a slow write would.
+class HeldWriteSocket : public testing_support::FakeDataSocket {
+public:
+  int Send(const void* Data, int Len) override {
+    std::unique_lock lock(mutex);
+    if (holdNext) {
+      holdNext = false;
+      holding = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+      holding = false;
+    }
+    return FakeDataSocket::Send(Data, Len);
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool holdNext = true, holding = false, released = false;
+};
+
+// A data event that begins while a scheduler thread writes its turn's batch runs without
+// waiting for that write, and what the event sends still leaves after it.
+TEST(ProtocolConnectionThreadsTest, ADataEventDuringATurnsWriteRunsAndItsAnswerFollowsTheWrite) {
+  ScopedCommandRegistry registry;
+  HeldWriteSocket socket;
+  TCustomQuorvaneProtocolServerClientConnection connection(&socket);
+  std::atomic<int> events{0};
+  connection.OnCommand = [&](auto*, const String&, TCommParams&) {
+    ++events;
+    connection.SendCommand("TAnswer", nullptr);
+  };
+  std::thread turn([&] {
+    connection.BeginThreadBatch();
+    connection.SendCommand("TTurn", nullptr);
+    connection.EndThreadBatch();
+  });
+  {
+    std::unique_lock lock(socket.mutex);
+    socket.changed.wait(lock, [&] { return socket.holding; });
+  }
+  // The event's dispatch must not wait for the held write; only its answer's write does.
+  std::thread event([&] { socket.Deliver({Frame("TWork", 1)}); });
+  for (int i = 0; i < 2000 && events == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int dispatchedDuringTheWrite = events.load();
+  {
+    std::lock_guard lock(socket.mutex);
+    socket.released = true;
+  }
+  socket.changed.notify_all();
+  turn.join();
+  event.join();
+  EXPECT_EQ(dispatchedDuringTheWrite, 1);
+  const TBytes turnFrame = EncodeCommandFrame("TTurn", nullptr), answer = EncodeCommandFrame("TAnswer", nullptr);
+  EXPECT_EQ(socket.sent, std::string(turnFrame.begin(), turnFrame.end()) + std::string(answer.begin(), answer.end()));
 }
 
 }  // namespace

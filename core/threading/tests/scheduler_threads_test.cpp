@@ -168,6 +168,18 @@ TEST(SchedulerTest, WorkFromInsideExecuteRunsAgainButNeverConcurrently) {
   EXPECT_FALSE(overlap);
 }
 
+// Work on a running worker wakes no other thread: the thread running it must take it up
+// again itself once the run ends, while the pool's other threads sleep.
+TEST(SchedulerTest, WorkFromAnotherThreadDuringARunRunsAgainAfterIt) {
+  TWorkerThreadsScheduler scheduler(3, tpNormal, "Again", false);
+  HeldRun held(&scheduler);
+  held.Worker().Work(0);
+  held.Worker().Work(0);
+  EXPECT_EQ(held.Worker().Runs(), 0);
+  held.Release();
+  EXPECT_TRUE(held.Worker().WaitForRuns(2));
+}
+
 TEST(SchedulerTest, WorkWithZeroMakesAWaitingDelayedWorkerDueAtOnce) {
   FakeTickClock clock(5000);
   ScopedTickClock installed(clock);
