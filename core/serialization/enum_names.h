@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
 
@@ -169,6 +170,17 @@ bool EnumFromName(std::string_view name, E& value) {
     }
   }
   return false;
+}
+
+// The value of a declared ordinal; false, and value unchanged, for a gap or an ordinal
+// outside the enumeration.
+template <NamedEnum E>
+bool EnumFromOrdinal(int64_t ordinal, E& value) {
+  if (ordinal < 0 || ordinal >= static_cast<int64_t>(EnumCount<E>()) || EnumNames<E>()[size_t(ordinal)].empty()) {
+    return false;
+  }
+  value = static_cast<E>(ordinal);
+  return true;
 }
 
 }  // namespace ostravix

@@ -92,12 +92,9 @@ void Read(const json& j, const std::string& path, E& value) {
     if (!EnumFromName(j.get<std::string>(), value)) Fail(path, "no such value");
     return;
   }
-  int64_t ordinal = -1;
-  if (j.is_number_integer()) ordinal = j.get<int64_t>();
-  if (ordinal < 0 || ordinal >= static_cast<int64_t>(EnumCount<E>()) || EnumName(static_cast<E>(ordinal)).empty()) {
+  if (!j.is_number_integer() || !EnumFromOrdinal(j.get<int64_t>(), value)) {
     Fail(path, "expected a value name or its ordinal");
   }
-  value = static_cast<E>(ordinal);
 }
 
 void Read(const json& j, const std::string& path, TPoint& value) {

@@ -53,10 +53,8 @@ bool ParseValue(std::string_view Text, String& Value) {
 template <NamedEnum E>
 bool ParseValue(std::string_view Text, E& Value) {
   if (EnumFromName(Text, Value)) return true;
-  size_t ordinal = 0;
-  if (!ParseValue(Text, ordinal) || ordinal >= EnumCount<E>() || EnumNames<E>()[ordinal].empty()) return false;
-  Value = static_cast<E>(ordinal);
-  return true;
+  int64_t ordinal = -1;
+  return ParseValue(Text, ordinal) && EnumFromOrdinal(ordinal, Value);
 }
 
 std::string Expected(bool) { return "true or false"; }

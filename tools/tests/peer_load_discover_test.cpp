@@ -136,7 +136,9 @@ TEST(PeerLoadDiscover, SpreadsSessionsOverEveryServerHeardAndAccountsForEveryFra
   EXPECT_GT(h264["answers"].value("sidOK", 0u), 0u) << h264Out.str();
   // A replaced unit leaves the next ones without their reference, and those are answered as
   // errors; only a run where nothing was replaced must be answered sidOK throughout.
-  if (h264["frames_unanswered"] == 0) EXPECT_EQ(h264["answers"]["sidOK"], h264["frames_sent"]) << h264Out.str();
+  if (h264["frames_unanswered"] == 0) {
+    EXPECT_EQ(h264["answers"]["sidOK"], h264["frames_sent"]) << h264Out.str();
+  }
   const nlohmann::json& measured = h264["measured"];
   EXPECT_LE(measured["frames_sent"].get<uint64_t>(), h264["frames_sent"].get<uint64_t>()) << h264Out.str();
   EXPECT_TRUE(measured.contains("server_cpu_seconds")) << h264Out.str();

@@ -255,6 +255,15 @@ TEST(RecordSerialization, AnOrdinalSkippedByTheDeclarationHasNoName) {
   TTestLateStart late = TTestLateStart::Second;
   EXPECT_FALSE(EnumFromName("", late));
   EXPECT_EQ(late, TTestLateStart::Second);
+
+  EXPECT_TRUE(EnumFromOrdinal(4, value));
+  EXPECT_EQ(value, tgFour);
+  // A gap, and ordinals outside the enumeration, leave the value as it was.
+  for (int64_t ordinal : {int64_t(3), int64_t(-1), int64_t(7), INT64_MIN}) {
+    value = tgOne;
+    EXPECT_FALSE(EnumFromOrdinal(ordinal, value)) << ordinal;
+    EXPECT_EQ(value, tgOne);
+  }
 }
 
 // The parameters a TEveryKind cannot load without, less one of them.
