@@ -3,11 +3,16 @@
 // session, whose decoder and engine do nothing, and ends each batch with a frame for an
 // unknown session, which the service thread answers at once: its answer closes the batch.
 // What is measured is the interface's share of the frame road: reading, cutting, loading
-// the command and the session's copy of the frame. Reference, with the same client on the
-// same loopback in the same run: a plain recv loop that reads the same bytes and discards
-// them, answering one byte when a batch's bytes are in.
-// Goal: at least 0.8x the reference's throughput, in CPU time (the whole process's: the
-// client, the service thread, the session workers): at most 1.25x the reference's.
+// the command, the session's copy of the frame, the hand-off to the session's thread and
+// the answer it sends. CPU time is the whole process's: the client, the service thread,
+// the session workers. Two references, with the same client on the same loopback in the
+// same run:
+// - a plain recv loop that reads the same bytes and discards them, answering one byte when
+//   a batch's bytes are in. Goal: at least 0.8x its throughput, in CPU time at most 1.25x.
+// - the same loop answering every frame, as the protocol asks, with the answer frame ours
+//   sends, the answers of one read pass in one send; the client reads and decodes each, as
+//   it does ours. Against it ours is the cost of the interface alone: frames cut and
+//   loaded, and each handed to the session's thread and answered from there. Goal: 1.25x.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,6 +33,7 @@
 #include "model/server/version_info.h"
 #include "platform/tests/loop_thread.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/network/input_data_answer_frame.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/sessions/analytics_sessions_manager.h"
 #include "video/decoders/video_decoder.h"
@@ -208,26 +214,24 @@ void BM_NetworkInterfaceSessionFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_NetworkInterfaceSessionFrames)->UseRealTime()->MeasureProcessCPUTime();
 
-// The reference: the bytes read and dropped, one byte back per batch.
-void BM_PlainRecvLoop(benchmark::State& state) {
+// A plain loopback server for the references: it reads whatever comes into one block and
+// drops it. Received gets each read's byte count and appends what to send back, which
+// leaves in one send once the read pass is over.
+void RunRecvLoop(benchmark::State& state, const std::function<void(size_t, TBytes&)>& Received,
+                 const std::function<bool(Client&)>& AwaitBatch) {
   SetUpProcess();
-  const size_t batchBytes = Batch().size();
   LoopThread serverThread;
   std::unique_ptr<TSocketServer> server;
-  size_t received = 0;
+  TBytes replies;
   const uint16_t port = serverThread.OnOwner([&] {
     server = std::make_unique<TSocketServer>();
     server->OnClientConnect = [&](AsyncSocketServer*, AsyncSocket* c, uint16_t) {
       c->OnDataAvailable = [&](DataSocket* s, uint16_t) {
         static uint8_t block[65536];
         int n;
-        while ((n = s->Receive(block, sizeof block)) > 0) {
-          received += size_t(n);
-          if (received >= batchBytes) {
-            received -= batchBytes;
-            s->Send("!", 1);
-          }
-        }
+        while ((n = s->Receive(block, sizeof block)) > 0) Received(size_t(n), replies);
+        if (!replies.empty()) s->Send(replies.data(), int(replies.size()));
+        replies.clear();
       };
     };
     server->StartListen();
@@ -235,15 +239,57 @@ void BM_PlainRecvLoop(benchmark::State& state) {
   });
   {
     Client client(port);
-    RunClient(state, client, [&] { return client.ReadBytes(1); });
+    RunClient(state, client, [&] { return AwaitBatch(client); });
   }
   serverThread.OnOwner([&] {
     server.reset();
     return 0;
   });
 }
+
+// The reference: the bytes read and dropped, one byte back per batch.
+void BM_PlainRecvLoop(benchmark::State& state) {
+  const size_t batchBytes = Batch().size();
+  size_t received = 0;
+  RunRecvLoop(
+      state,
+      [&](size_t n, TBytes& replies) {
+        received += n;
+        if (received >= batchBytes) {
+          received -= batchBytes;
+          replies.push_back('!');
+        }
+      },
+      [](Client& client) { return client.ReadBytes(1); });
+}
 BENCHMARK(BM_PlainRecvLoop)->UseRealTime()->MeasureProcessCPUTime();
 
-bench::CompareAtStart compare("BM_NetworkInterfaceSessionFrames", "BM_PlainRecvLoop", 1.25);
+// The reference that answers: each frame's answer goes back once its last byte is in.
+void BM_AnsweringRecvLoop(benchmark::State& state) {
+  static const size_t sessionFrameSize = InputFrame("Camera 1").size(), closingFrameSize = InputFrame("Nowhere").size();
+  TInputDataAnswerFrame sessionAnswers, closingAnswers;
+  const TBytes& sessionAnswer = sessionAnswers.FrameOf("Camera 1", seOK, sidOK);
+  const TBytes& closingAnswer = closingAnswers.FrameOf("Nowhere", seOK, sidErrorSessionNotFound);
+  size_t intoFrame = 0;  // bytes of the frame under way
+  int frameInBatch = 0;
+  RunRecvLoop(
+      state,
+      [&](size_t n, TBytes& replies) {
+        for (intoFrame += n;;) {
+          const bool closing = frameInBatch == kFramesPerBatch;
+          const size_t frameSize = closing ? closingFrameSize : sessionFrameSize;
+          if (intoFrame < frameSize) break;
+          intoFrame -= frameSize;
+          const TBytes& answer = closing ? closingAnswer : sessionAnswer;
+          replies.insert(replies.end(), answer.begin(), answer.end());
+          frameInBatch = closing ? 0 : frameInBatch + 1;
+        }
+      },
+      [](Client& client) { return client.WaitFor("TCommCommandAnalyticsSessionInputDataResponse", "Nowhere"); });
+}
+BENCHMARK(BM_AnsweringRecvLoop)->UseRealTime()->MeasureProcessCPUTime();
+
+bench::CompareAtStart comparePlain("BM_NetworkInterfaceSessionFrames", "BM_PlainRecvLoop", 1.25);
+bench::CompareAtStart compareAnswering("BM_NetworkInterfaceSessionFrames", "BM_AnsweringRecvLoop", 1.25);
 
 }  // namespace
