@@ -54,8 +54,8 @@ void CompareWithBudget(const std::string& ours, double budgetSeconds, const std:
 // list is only read by main after static initialization has finished.
 struct CompareAtStart {
   CompareAtStart(const std::string& ours, const std::string& reference, double maxRatio,
-                 const TFigure& figure = TFigure::Cpu()) {
-    Compare(ours, reference, maxRatio, figure);
+                 const TFigure& figure = TFigure::Cpu(), int rounds = kDefaultRounds) {
+    Compare(ours, reference, maxRatio, figure, rounds);
   }
 };
 

@@ -202,13 +202,15 @@ const TCaseFrames& FramesOf(const TRoadCase& Case) {
   if (!f.Frames.empty()) return f;
   if (Case.H264) {
     for (test::TTestPacket& p : bench::StreetClipH264(Case.Width, Case.Height, kLoopFrames, kKeyInterval, Case.BitRate)) {
-      f.Frames.push_back({TBytes(p.Data.begin(), p.Data.end()), p.Key ? peer::kH264KeyFrameType : peer::kH264FrameType});
+      f.Frames.push_back({TBytes(p.Data.begin(), p.Data.end()), p.Key ? peer::kH264KeyFrameType : peer::kH264FrameType,
+                          peer::TFrameLabel{{}, int64_t(f.Frames.size())}});
     }
   } else {
     bench::TStreetClipJPEGs clip(Case.Width, Case.Height, 85);
     std::vector<uint8_t> jpeg;
     while (int(f.Frames.size()) < kLoopFrames && clip.Next(jpeg)) {
-      f.Frames.push_back({TBytes(jpeg.begin(), jpeg.end()), peer::kJpegFrameType});
+      f.Frames.push_back(
+          {TBytes(jpeg.begin(), jpeg.end()), peer::kJpegFrameType, peer::TFrameLabel{{}, int64_t(f.Frames.size())}});
     }
   }
   f.Folder = Work() / (std::string(Case.H264 ? "h264-" : "jpeg-") + std::to_string(Case.Width));

@@ -128,7 +128,9 @@ void BM_BlockingSendRecv(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockingSendRecv)->UseRealTime();
 
-// Both sides wait on the kernel and on another thread: judged on wall time.
-bench::CompareAtStart compare("BM_SocketLayerFrames", "BM_BlockingSendRecv", 1.25, bench::TFigure::Real());
+// Both sides wait on the kernel and on another thread: judged on wall time. Their rounds
+// here spread by a fifth either way (a thread's wake-up on this VM), so five rounds let a
+// run's median land 1.03 or 1.26; nine hold it.
+bench::CompareAtStart compare("BM_SocketLayerFrames", "BM_BlockingSendRecv", 1.25, bench::TFigure::Real(), 9);
 
 }  // namespace
