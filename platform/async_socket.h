@@ -9,18 +9,20 @@
 // writes at once, from the calling thread; what the kernel does not take is queued and the
 // owner writes it when the socket becomes writable. So frames sent by different threads
 // never interleave. What waits is bounded (MaxSendQueue). Writes use MSG_NOSIGNAL: a send
-// to a closed peer sends nothing and raises nothing. OnSendData reports the writes the owner thread makes.
+// to a closed peer sends nothing and raises nothing. OnSendData reports the writes the
+// owner thread makes.
 //
 // Receiving: on each readable event OnDataAvailable fires once; the handler reads with
 // Receive. Within one event Receive does at most kMaxReadsPerEvent reads and then answers
 // -1 (would block): the rest waits for the next event, so a fast peer cannot starve the
 // loop. On a TCP socket without TLS, a read that brought less than asked for drained the
 // socket: the event's next Receive answers -1 (would block) without another system call,
-// and bytes that came in between raise the next event. After an event whose handler read nothing, data events pause until the socket is
-// read again (the bytes wait); once the peer has closed, unread bytes are dropped so the
-// close is seen. A reader that must stop for a while without losing anything pauses
-// receiving instead (SetReceivePaused): then nothing is read or dropped, the kernel's
-// flow control holds the peer back, and the bytes and the close behind them wait.
+// and bytes that came in between raise the next event. After an event whose handler read
+// nothing, data events pause until the socket is read again (the bytes wait); once the
+// peer has closed, unread bytes are dropped so the close is seen. A reader that must stop
+// for a while without losing anything pauses receiving instead (SetReceivePaused): then
+// nothing is read or dropped, the kernel's flow control holds the peer back, and the bytes
+// and the close behind them wait.
 //
 // Closing: the peer's close is reported only after a read returned 0 or failed, so bytes
 // the peer sent before closing are all delivered first. OnSessionClosed then fires once

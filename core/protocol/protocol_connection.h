@@ -27,8 +27,8 @@
 // read before a frame's head is in takes as much as the last large frame, so that in a
 // stream of like frames each comes in one read and ends the buffer (or nearly). The byte
 // past the end makes a read that drains the socket come back short, which ends the data
-// event without another read. No read takes more than kMaxRead. A handler may then take the buffer itself (SwapFrameBuffer) instead of copying
-// the payload.
+// event without another read. No read takes more than kMaxRead. A handler may then take
+// the buffer itself (SwapFrameBuffer) instead of copying the payload.
 //
 // Sending while a data event is handled: every frame sent on the connection, from any
 // thread, joins the event's batch, and the batch goes to the socket as one send (one write,
