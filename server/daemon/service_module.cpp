@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "model/server/version_info.h"
+#include "platform/memory_manager.h"
 #include "platform/message_loop.h"
 #include "server/daemon/systemd_notify.h"
 #include "server/server_modules.h"
@@ -70,6 +71,7 @@ void TQuorvaneOstravix::ServiceStop(bool& Stopped) {
 }
 
 int RunDaemon(int argc, char** argv) {
+  ConfigureProcessMemoryManager();
   if (const std::optional<int> answer = AnswerArguments(argc, argv)) return *answer;
   const sigset_t stopSignals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
