@@ -41,7 +41,13 @@ bool TPeerConnection::Connect(const std::string& Host, uint16_t Port, int64_t Ti
     fd_ = -1;
     return false;
   }
-  reader_ = std::thread([this] { ReaderLoop(); });
+  reader_ = std::thread([this] {
+    try {
+      ReaderLoop();
+    } catch (...) {
+      End();  // out of memory for a frame: the connection ends, as a broken one does
+    }
+  });
   return true;
 }
 

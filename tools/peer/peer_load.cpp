@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -187,12 +188,13 @@ public:
     }
   }
 
-private:
+  // The connection has failed; the first error is the one reported.
   void Fail(const std::string& Error) {
     if (exit_ == kPeerExitOk) error_ = Error;
     exit_ = kPeerExitFailed;
   }
 
+private:
   TLoadSession* Find(const String& Name) {
     for (TLoadSession& s : sessions_) {
       if (s.Name == Name) return &s;
@@ -263,7 +265,13 @@ void OnEveryConnection(std::vector<std::unique_ptr<TLoadConnection>>& Connection
   std::vector<std::thread> threads;
   for (auto& c : Connections) {
     threads.emplace_back([&, c = c.get()] {
-      Step(*c);
+      try {
+        Step(*c);
+      } catch (const std::exception& e) {
+        c->Fail(e.what());  // no secure random source, out of memory: this connection fails alone
+      } catch (...) {
+        c->Fail("an unexpected failure");
+      }
       ++done;
     });
   }
