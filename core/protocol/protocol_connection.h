@@ -151,9 +151,9 @@ protected:
   // what it keeps.
   bool SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer);
 
-  // Asked for every frame before its command is created: a name it refuses is dropped
-  // before anything of its parameter block is loaded (a server admits only the login
-  // commands until a client has logged in). Admits everything by default.
+  // Asked for every frame, once it is cut, before its command is created: a name it
+  // refuses is dropped without its command being made or loaded (a server admits only the
+  // login commands until a client has logged in). Admits everything by default.
   virtual bool CommandAdmitted(std::string_view Command) const;
   // A frame whose class name is not registered.
   virtual void CommandReceived(const String& Command, TCommParams& Params);

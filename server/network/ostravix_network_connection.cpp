@@ -153,7 +153,7 @@ void TConnection::SendServerConfig() {
 
 bool TConnection::CommandAdmitted(std::string_view Command) const {
   if (level_ != aalNone) return true;
-  // Nothing else is even loaded before a login is granted.
+  // No other command is even made before a login is granted.
   return SameText(Command, CommandNameOf<TCommCommandAnalyticsLogin>()) ||
          SameText(Command, CommandNameOf<TCommCommandAnalyticsPong>());
 }

@@ -118,7 +118,7 @@ protected:
   }
 };
 
-// Counts its loads, to show that a refused frame's block is never read.
+// Counts its loads, to show that a refused frame's command never loads.
 class TCountedCommand : public TCommCommand {
   QRV_OBJECT(TCountedCommand, TCommCommand);
   bool LoadParams(TCommParams& params) override {
@@ -147,6 +147,13 @@ TEST_F(ProtocolConnectionTest, ANameTheFilterRefusesIsDroppedBeforeItsCommandIsC
   connection.admitted.push_back("TCountedCommand");
   socket.Deliver({Frame("TCountedCommand")});
   EXPECT_EQ(TCountedCommand::Loads(), 1);
+  // A refused name is cut as any frame is: a block over the budget is not a frame.
+  connection.MaxBlockParams = 1;
+  TCommParams two;
+  two.CreateStringParam("A", "a");
+  two.CreateStringParam("B", "b");
+  socket.Deliver({Frame("TUnknownCommand", &two)});
+  EXPECT_EQ(socket.closeRequests, 1);
 }
 
 TEST_F(ProtocolConnectionTest, AFrameSplitOverThreeReadsIsDispatchedOnceAfterTheThird) {
