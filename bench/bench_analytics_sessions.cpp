@@ -30,7 +30,7 @@
 #include "server/commands/analytics_payload_commands.h"
 #include "server/sessions/analytics_session.h"
 #include "video/decoders/dynamic_video_decoder.h"
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

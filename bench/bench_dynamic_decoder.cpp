@@ -19,7 +19,7 @@
 #include "platform/fast_dib.h"
 #include "video/decoders/decoder_activation.h"
 #include "video/decoders/dynamic_video_decoder.h"
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

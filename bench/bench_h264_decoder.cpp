@@ -20,8 +20,8 @@ extern "C" {
 #include "platform/fast_dib.h"
 #include "video/bitstream/tests/x26x_encoder.h"
 #include "video/decoders/dynamic_video_decoder.h"
-#include "video/encoders/image_helpers.h"
 #include "video/libraries/codecs_library.h"
+#include "video/pictures/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

@@ -17,7 +17,8 @@
 #include "bench/bench_compare.h"
 #include "bench/camera_picture.h"
 #include "platform/fast_dib.h"
-#include "video/encoders/image_helpers.h"
+#include "video/encoders/event_pictures.h"
+#include "video/pictures/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

@@ -34,7 +34,7 @@
 #include "bench/street_clip.h"
 #include "platform/fast_dib.h"
 #include "video/decoders/dynamic_video_decoder.h"
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "video/decoders/video_decoder.h"
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 
 namespace ostravix {
 

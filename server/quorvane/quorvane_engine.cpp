@@ -8,7 +8,7 @@
 #include "core/base/module_info.h"
 #include "server/engines/skipped_zones.h"
 #include "server/quorvane/quorvane_library.h"
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 
 namespace ostravix {
 namespace {

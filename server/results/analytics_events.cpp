@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/serialization/record_serialization.h"
-#include "video/encoders/image_helpers.h"
+#include "video/encoders/event_pictures.h"
 
 namespace ostravix {
 namespace {

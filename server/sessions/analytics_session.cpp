@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 
 namespace ostravix {
 namespace {

@@ -5,7 +5,7 @@
 #include "server/engines/skipped_zones.h"
 #include "server/vca/vca_channel_ids.h"
 #include "server/vca/vca_library.h"
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 
 namespace ostravix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 
 namespace ostravix {
 

@@ -1,10 +1,10 @@
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/fast_dib_resize.h"
-#include "video/encoders/video_encoder.h"
 #include "video/libraries/image_utils_library.h"
 
 namespace ostravix {
@@ -66,36 +66,6 @@ std::unique_ptr<TBitmap> Create24BitBitmap() { return std::make_unique<TBitmap>(
 
 bool CopyFromCanvas(TFastDIB& DC, int X, int Y, int Width, int Height, const TBitmap& Canvas, int SrcX, int SrcY) {
   return Canvas.CopyRect(DC, X, Y, Width, Height, SrcX, SrcY);
-}
-
-bool EncodeBitmapJPEGToBuffer(const TFastDIB& Bitmap, TBuffer& Buffer, int32_t Width, int32_t Height,
-                              bool KeepAspectRatio, int32_t Quality) {
-  TVideoEncodingParameters parameters = DefaultVideoEncodingParameters;
-  parameters.Width = Width > 0 ? Width : Bitmap.Width();
-  parameters.Height = Height > 0 ? Height : Bitmap.AbsHeight();
-  if (KeepAspectRatio) {
-    TRect fitted;
-    FitRectKeepAspect({.Right = Bitmap.Width(), .Bottom = Bitmap.AbsHeight()},
-                      {.Right = parameters.Width, .Bottom = parameters.Height}, false, fitted);
-    parameters.Width = fitted.Width();
-    parameters.Height = fitted.Height();
-  }
-  parameters.Quality = Quality;
-  try {
-    const std::unique_ptr<TVideoEncoder> encoder = CreateVideoEncoderOfType(1, parameters);
-    uint16_t frameType = 0;
-    return encoder && encoder->Encode(Bitmap, Buffer, frameType) == erOK;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool EncodeBitmapJPEG(const TFastDIB& Bitmap, TBytes& Data, int32_t Width, int32_t Height, bool KeepAspectRatio,
-                      int32_t Quality) {
-  TBuffer buffer;
-  if (!EncodeBitmapJPEGToBuffer(Bitmap, buffer, Width, Height, KeepAspectRatio, Quality)) return false;
-  Data = buffer.GetBytes();
-  return true;
 }
 
 void FitRectKeepAspect(const TRect& Source, const TRect& Bounds, bool OnlyIfLarger, TRect& Result) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "video/decoders/video_decoder_jpeg.h"
-#include "video/encoders/image_helpers.h"
+#include "video/pictures/image_helpers.h"
 #include "video/tests/temp_decoder_switches.h"
 #include "video/tests/test_pictures.h"
 

@@ -3,8 +3,9 @@
 #include <thread>
 #include <vector>
 
-#include "video/encoders/image_helpers.h"
+#include "video/encoders/event_pictures.h"
 #include "video/libraries/codec_jpeg_library.h"
+#include "video/pictures/image_helpers.h"
 #include "video/tests/test_pictures.h"
 
 using namespace ostravix;
@@ -13,7 +14,7 @@ using namespace ostravix::test;
 namespace {
 
 // Sessions encode their event pictures on their own worker threads, all at once.
-TEST(ImageHelpersThreads, EventPicturesAreEncodedInParallel) {
+TEST(EventPicturesThreads, EventPicturesAreEncodedInParallel) {
   ASSERT_TRUE(CodecJPEGLoaded());
   std::vector<std::thread> threads;
   std::vector<int> good(4, 0);

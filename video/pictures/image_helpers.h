@@ -1,17 +1,15 @@
-// The bitmap helpers shared by the decoders, the sessions and the engines: the resize of
+// Picture operations shared by the sessions, the engines and the encoders: the resize of
 // each decoded frame to an engine's input size, copies into a chosen row order, the
-// red/blue swap, the JPEG pictures of events, and the aspect-ratio fit.
+// red/blue swap, and the aspect-ratio fit. The JPEG pictures of events are made in
+// video/encoders/event_pictures.h.
 //
 // Bitmaps are compared and copied in picture coordinates (row 0 at the top), so a picture
 // stays upright between bitmaps of either row order.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
-#include "core/base/types.h"
 #include "core/serialization/geometry.h"
-#include "core/threading/buffer.h"
 #include "platform/fast_dib.h"
 #include "video/pictures/video_types.h"
 
@@ -38,16 +36,6 @@ std::unique_ptr<TBitmap> Create24BitBitmap();
 // Copies the Width x Height block at (SrcX, SrcY) of Canvas to (X, Y) of DC, a plain
 // source copy clipped to both. False for a negative width or height.
 bool CopyFromCanvas(TFastDIB& DC, int X, int Y, int Width, int Height, const TBitmap& Canvas, int SrcX, int SrcY);
-
-// The JPEG of the bitmap through the JPEG codec library's encoder, written into Buffer (its
-// content replaced), at Width x Height (each 0 or less: the bitmap's own), fitted into that
-// size keeping the aspect ratio when asked, at Quality. False when the library is absent or
-// the encoding fails.
-bool EncodeBitmapJPEGToBuffer(const TFastDIB& Bitmap, TBuffer& Buffer, int32_t Width, int32_t Height,
-                              bool KeepAspectRatio, int32_t Quality);
-// The same into a byte array, which is left unchanged on failure.
-bool EncodeBitmapJPEG(const TFastDIB& Bitmap, TBytes& Data, int32_t Width, int32_t Height, bool KeepAspectRatio,
-                      int32_t Quality);
 
 // The largest rectangle of Source's aspect ratio that fits Bounds, centred in a rectangle
 // of Bounds' size placed at (0, 0) (Bounds' own left and top are not added). Computed in
