@@ -18,10 +18,10 @@ extern "C" {
 #include "bench/libavcodec_decoder.h"
 #include "bench/private_registry.h"
 #include "platform/fast_dib.h"
-#include "video/bitstream/tests/x26x_encoder.h"
 #include "video/decoders/dynamic_video_decoder.h"
 #include "video/libraries/codecs_library.h"
 #include "video/pictures/image_helpers.h"
+#include "video/tests/x26x_encoder.h"
 #include "video/video_modules.h"
 
 using namespace ostravix;

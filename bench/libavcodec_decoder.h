@@ -1,5 +1,7 @@
 // libavcodec's H.264 decoder as an application would call it: one thread, low delay, one
-// picture per packet. The reference the benchmarks set beside our codec library.
+// picture per packet. The reference the benchmarks set beside our codec library. Not the
+// tests' video/tests/reference_decoder.h, which decodes a whole stream, drains it and
+// copies every picture out: here each packet is timed, and its picture is libavcodec's own.
 #pragma once
 
 extern "C" {

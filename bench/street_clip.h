@@ -10,7 +10,7 @@
 #include <opencv2/videoio.hpp>
 #include <vector>
 
-#include "video/bitstream/tests/x26x_encoder.h"
+#include "video/tests/x26x_encoder.h"
 
 namespace ostravix::bench {
 

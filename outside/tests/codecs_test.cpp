@@ -17,8 +17,8 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 
 #include "platform/tests/guarded_pages.h"
 #include "video/bitstream/tests/h265_syntax_writer.h"
-#include "video/bitstream/tests/reference_decoder.h"
-#include "video/bitstream/tests/x26x_encoder.h"
+#include "video/tests/reference_decoder.h"
+#include "video/tests/x26x_encoder.h"
 
 namespace {
 

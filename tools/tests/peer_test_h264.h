@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/tests/peer_test_media.h"
-#include "video/bitstream/tests/x26x_encoder.h"
+#include "video/tests/x26x_encoder.h"
 
 namespace ostravix::peer::test {
 

@@ -1,9 +1,9 @@
 #include "video/decoders/video_decoder_ffmpeg.h"
 
 #include "core/base/ticks.h"
+#include "video/bitstream/frame_start.h"
 #include "video/bitstream/h265_parser.h"
 #include "video/decoders/cuda_manager.h"
-#include "video/decoders/frame_start.h"
 
 namespace ostravix {
 

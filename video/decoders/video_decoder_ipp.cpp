@@ -1,6 +1,6 @@
 #include "video/decoders/video_decoder_ipp.h"
 
-#include "video/decoders/frame_start.h"
+#include "video/bitstream/frame_start.h"
 
 namespace ostravix {
 namespace {

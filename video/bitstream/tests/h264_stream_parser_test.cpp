@@ -8,7 +8,7 @@
 #include "core/base/date_text.h"
 #include "video/bitstream/tests/bit_writer.h"
 #include "video/bitstream/tests/frame_collector.h"
-#include "video/bitstream/tests/x26x_encoder.h"
+#include "video/tests/x26x_encoder.h"
 
 namespace ostravix {
 namespace {

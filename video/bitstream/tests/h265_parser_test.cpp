@@ -7,7 +7,7 @@
 
 #include "video/bitstream/tests/frame_collector.h"
 #include "video/bitstream/tests/h265_syntax_writer.h"
-#include "video/bitstream/tests/x26x_encoder.h"
+#include "video/tests/x26x_encoder.h"
 
 namespace ostravix {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/tick_clock.h"
-#include "video/bitstream/tests/x26x_encoder.h"
 #include "video/decoders/video_decoder_cuda.h"
 #include "video/tests/codecs_fakes.h"
 #include "video/tests/temp_decoder_switches.h"
+#include "video/tests/x26x_encoder.h"
 
 namespace ostravix {
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/tick_clock.h"
-#include "video/bitstream/tests/reference_decoder.h"
-#include "video/bitstream/tests/x26x_encoder.h"
 #include "video/decoders/dynamic_video_decoder.h"
 #include "video/tests/codecs_fakes.h"
+#include "video/tests/reference_decoder.h"
 #include "video/tests/scoped_binding.h"
 #include "video/tests/temp_decoder_switches.h"
+#include "video/tests/x26x_encoder.h"
 
 namespace ostravix {
 namespace {

@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "platform/tests/temp_registry.h"
+#include "video/bitstream/frame_start.h"
 #include "video/decoders/dynamic_video_decoder.h"
-#include "video/decoders/frame_start.h"
 #include "video/decoders/video_decoder_ffmpeg.h"
 #include "video/tests/fuzz_road.h"
 

@@ -1,4 +1,4 @@
-#include "video/bitstream/tests/reference_decoder.h"
+#include "video/tests/reference_decoder.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "video/bitstream/tests/x26x_encoder.h"
+#include "video/tests/x26x_encoder.h"
 
 namespace ostravix::test {
 

@@ -1,4 +1,4 @@
-#include "video/bitstream/tests/x26x_encoder.h"
+#include "video/tests/x26x_encoder.h"
 
 #include <cstring>
 #include <string>
