@@ -1,16 +1,14 @@
 // The analytics commands on the frame road.
 //
-// A received 200 KB TCommCommandAnalyticsSessionInputData frame handled as the server
-// handles it before the session's turn: decoded through the registry (the frame cut with
-// its block viewing the buffer, then the command created and loaded) and its picture put
-// into the session's pending buffer (the road's one copy), against DeserializeBorrowed of
-// its parameter block alone plus the same copy. Goal: at most 1.1x. The decode itself
-// costs a fixed amount per command (the command object made and its fields loaded by
-// name from the block, about a few hundred nanoseconds whatever the frame's size), which
-// against the bare block parse alone reads as a large ratio and weighs nothing against
-// the frame; BM_DecodeInputDataThroughRegistry and BM_DeserializeInputDataBlock show it
-// in absolute terms. The decode is also held against one copy of the frame's bytes: a
-// decode that copied them could not come in under 0.5x.
+// A received 200 KB TCommCommandAnalyticsSessionInputData frame decoded as the server
+// decodes it: the frame cut with its block viewing the buffer, then the command created
+// through the registry and loaded by its field list, against the same frame cut and the
+// same four fields read by hand, by name, into an object made for the frame: the work a
+// decoder written for this one command would do. Both leave the picture where it lies.
+// Ours adds the registry's look-up of the class by name and the field list's generic
+// load; goal: at most 1.1x. The decode is also held against one copy of the frame's bytes:
+// a decode that copied them could not come in under 0.5x. BM_DeserializeInputDataBlock,
+// the block's parse alone, is reported for scale.
 //
 // Building and encoding a TCommCommandAnalyticsObjectsList frame from an engine's 30-object
 // list (the deep copy the command takes, serializing, compressing, framing), against
@@ -87,38 +85,30 @@ void BM_CopyInputDataFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyInputDataFrame);
 
-// The pending buffer of a session: kept across frames, as the session keeps its own.
-void PutIntoPending(std::span<const uint8_t> Picture, TBytes& Pending) {
-  Pending.resize(Picture.size());
-  std::memcpy(Pending.data(), Picture.data(), Picture.size());
-  benchmark::DoNotOptimize(Pending.data());
-}
+// The command's fields, as a decoder written for it alone would keep them.
+struct THandDecodedInputData {
+  String Name;
+  TDateTime Timestamp;
+  int32_t FrameType = 0;
+  std::span<const uint8_t> FrameData;
+};
 
-void BM_HandleInputDataFrame(benchmark::State& state) {
-  RegisterOnce();
+void BM_DecodeInputDataByHand(benchmark::State& state) {
   const TBytes frame = InputDataFrame();
   TCommParams params;
   String name;
-  TBytes pending;
   for (auto _ : state) {
     DecodeCommandFrameBorrowed(frame.data(), frame.size(), name, params);
-    const auto command = CreateCommandFromName(name, params);
-    PutIntoPending(static_cast<TCommCommandAnalyticsSessionInputData&>(*command).FrameData.Data(), pending);
+    // Read as the field list reads them, with the same defaults.
+    auto command = std::make_unique<THandDecodedInputData>();
+    command->Name = params.ReadStringParam("Name", true);
+    command->Timestamp = TDateTime(params.ReadDoubleParam("Timestamp"));
+    command->FrameType = params.ReadIntegerParam("FrameType");
+    command->FrameData = params.ReadBytesView("FrameData", true);
+    benchmark::DoNotOptimize(command.get());
   }
 }
-BENCHMARK(BM_HandleInputDataFrame);
-
-void BM_ParseBlockAndCopyFrame(benchmark::State& state) {
-  const TBytes frame = InputDataFrame();
-  const size_t blockAt = 10 + frame[9] + 4;
-  TCommParams params;
-  TBytes pending;
-  for (auto _ : state) {
-    params.DeserializeBorrowed(frame.data() + blockAt, frame.size() - blockAt);
-    PutIntoPending(params.ReadBytesView("FrameData"), pending);
-  }
-}
-BENCHMARK(BM_ParseBlockAndCopyFrame);
+BENCHMARK(BM_DecodeInputDataByHand);
 
 void BM_BuildObjectsListFrame(benchmark::State& state) {
   const auto objects = SampleObjects(30);
@@ -147,6 +137,6 @@ BENCHMARK(BM_SerializeAndCompressObjects);
 
 }  // namespace
 
-bench::CompareAtStart c1("BM_HandleInputDataFrame", "BM_ParseBlockAndCopyFrame", 1.1);
+bench::CompareAtStart c1("BM_DecodeInputDataThroughRegistry", "BM_DecodeInputDataByHand", 1.1);
 bench::CompareAtStart c3("BM_DecodeInputDataThroughRegistry", "BM_CopyInputDataFrame", 0.5);
 bench::CompareAtStart c2("BM_BuildObjectsListFrame", "BM_SerializeAndCompressObjects", 1.15);

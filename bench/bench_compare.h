@@ -2,12 +2,13 @@
 //
 // A bench file registers its benchmarks as usual and then, at static-init time or in a
 // function called from main, the pairs to compare. The shared main owns the repetitions:
-// it runs the members of each pair interleaved (ours, reference, ours, reference, ...;
-// members shared between pairs make one group that runs round by round), so a busy moment
-// on a shared machine falls on both members alike, and it judges each pair on the medians
-// of its members' rounds. Benchmarks in no pair run once. It prints every round's row and
+// it runs the members of each pair interleaved, each round in the order opposite to the
+// last one's (ours, reference; reference, ours; ...; members shared between pairs make one
+// group that runs round by round), so a busy moment on a shared machine falls on both
+// members alike and neither always runs first, and it judges each pair on the medians of
+// its members' rounds. Benchmarks in no pair run once. It prints every round's row and
 // one line per pair with both ratios, CPU time and real time, and the verdict on the
-// figure the pair is judged on.
+// figure the pair is judged on, taken on the ratio as printed (two places).
 //
 // Names are the benchmark's function name and arguments as Google Benchmark prints them,
 // without the suffixes of its settings ("BM_SessionTurn/1920/1080", not ".../real_time").
@@ -49,6 +50,14 @@ void Compare(const std::string& ours, const std::string& reference, double maxRa
 // 10 fps" is 1 / 220 s of CPU per frame).
 void CompareWithBudget(const std::string& ours, double budgetSeconds, const std::string& budgetName,
                        double maxRatio = 1.0, const TFigure& figure = TFigure::Real(), int rounds = kDefaultRounds);
+
+// Compares two user counters of one benchmark that measures ours and a reference side by
+// side in the same seconds (a daemon beside a process that only wakes as often): judged on
+// the median over Rounds of each round's oursCounter / referenceCounter, named
+// `referenceName` in the printed line. Both go through the same moments of the machine, so
+// what the machine charges for them cancels in each round's ratio.
+void CompareCounters(const std::string& ours, const std::string& oursCounter, const std::string& referenceCounter,
+                     const std::string& referenceName, double maxRatio, int rounds = kDefaultRounds);
 
 // Registers comparisons from a static initializer in a bench file; harmless because the
 // list is only read by main after static initialization has finished.

@@ -1,20 +1,32 @@
-// What the daemon costs while it has no client: its timers and threads only.
+// What the daemon costs while it has no client: its timers and threads only, against a
+// process that does nothing but wake as often, measured beside it in the same seconds.
 //
 // BM_IdleDaemon: the daemon of this build (`ostravix`, release, from the program folder)
 // with a registry of its own on a free loopback port, announcing off, left alone after it
-// said it is ready and a few seconds to settle. Over 10 s the figure is its CPU time (every
-// thread, in nanoseconds from /proc/<pid>/task/*/schedstat, which unlike utime and stime is
-// not cut into 10 ms clock ticks) per second, less that of a sleeping process measured the
-// same way over the same seconds (the measurement's own floor): the share of one core it
-// keeps busy, reported as seconds per second. Counters: that share in per cent, the
-// daemon's wake-ups (context switches of every thread) per second, the sleeping process's
-// share. Each thread's wake-ups are printed to stderr, so a thread that wakes without work
-// stands out.
+// said it is ready and a few seconds to settle. Beside it, started the moment the daemon
+// is ready so that their timers run in step, idle_reference (bench/idle_reference_main.cpp)
+// wakes on the daemon's idle schedule, taken from the daemon's own periods: a thread that
+// hands each due timer to a thread waiting in epoll, as the shared timer engine posts to
+// the service thread (the CPU-health sample, the keep-alive round, the expiry of the
+// services heard), and a thread of its own for the debug thread's marker check. Over 10 s,
+// each process's CPU time (every thread, in nanoseconds from /proc/<pid>/task/*/schedstat,
+// which unlike utime and stime is not cut into 10 ms clock ticks) per second: the share of
+// one core it keeps busy.
 //
-// Goal: at most 0.1% of a core (1 ms of CPU per second).
+// What a wake-up costs is the machine's: on a virtual machine it moves with the load and
+// with the memory the process has resident (the README gives this one's figures). So the
+// reference first maps what the daemon has resident (the same libraries, anonymous memory
+// of the same sizes), and the verdict is the ratio of the two in each round: what the
+// daemon's wake-ups do beyond waking. A second reference, the same
+// process without the daemon's mappings, runs beside them and is only reported
+// (bare_percent): the daemon's figure against it holds the price of the daemon's size.
+// Counters: the three shares in per cent, the daemon's and the reference's wake-ups
+// (context switches of every thread) per second. Each thread's wake-ups are printed to
+// stderr, so a thread that wakes without work stands out.
+//
+// Goals: at most 1.5x the reference's CPU, and at most 1.25x its wake-ups.
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -24,8 +36,13 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_compare.h"
+#include "core/protocol/services_announcement_client.h"
+#include "server/network/ostravix_network_interface.h"
+#include "server/service/cpu_health.h"
+#include "server/service/debug_thread.h"
 #include "server/tests/program_process.h"
 
 using namespace ostravix;
@@ -35,7 +52,8 @@ namespace {
 
 constexpr auto kSettle = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(10);
-constexpr double kMaxCoreShare = 0.001;
+constexpr double kMaxCpuOverReference = 1.5;
+constexpr double kMaxWakeUpsOverReference = 1.25;
 
 // One thread's running time and context switches so far.
 struct TThreadUse {
@@ -80,35 +98,66 @@ TProcessUse ReadUse(pid_t Pid) {
   return use;
 }
 
+// What one process did over a window: CPU seconds and wake-ups per second.
+struct TWindowUse {
+  double Share = 0, WakeUps = 0;
+};
+
+TWindowUse Over(const TProcessUse& Before, const TProcessUse& After, double Seconds) {
+  return {(After.Total().CpuSeconds - Before.Total().CpuSeconds) / Seconds,
+          double(After.Total().WakeUps - Before.Total().WakeUps) / Seconds};
+}
+
 // Prints each thread's wake-ups over the window (threads that came or went are left out).
-void PrintThreads(const TProcessUse& Before, const TProcessUse& After, double Seconds) {
+void PrintThreads(const char* Process, const TProcessUse& Before, const TProcessUse& After, double Seconds) {
   for (const auto& [tid, named] : After.Threads) {
     const auto before = Before.Threads.find(tid);
     if (before == Before.Threads.end()) continue;
     const TThreadUse& b = before->second.second;
     const TThreadUse& a = named.second;
-    std::fprintf(stderr, "  thread %-16s %6.2f wake-ups/s  %8.3f ms CPU/s\n", named.first.c_str(),
+    std::fprintf(stderr, "  %s thread %-16s %6.2f wake-ups/s  %8.3f ms CPU/s\n", Process, named.first.c_str(),
                  double(a.WakeUps - b.WakeUps) / Seconds, (a.CpuSeconds - b.CpuSeconds) * 1e3 / Seconds);
   }
 }
 
-// `sleep` as a child, the measurement's reference.
-class TSleeper {
+// "VmRSS, VmPTE" of Pid as /proc shows them.
+std::string Resident(pid_t Pid) {
+  const std::string status = testing_support::FileText("/proc/" + std::to_string(Pid) + "/status");
+  return std::to_string(StatusNumber(status, "VmRSS:")) + " KiB, page tables " +
+         std::to_string(StatusNumber(status, "VmPTE:")) + " KiB";
+}
+
+// The daemon's idle schedule in milliseconds, "a,b,c": the shared timers the service
+// thread runs while no client is connected and the announcement is off.
+std::string PostedPeriods() {
+  return std::to_string(TCPUHealth::kInterval) + "," + std::to_string(TOstravixNetworkInterface::kKeepAliveInterval) +
+         "," + std::to_string(TServicesAnnouncementClient::kExpiryInterval);
+}
+
+std::vector<std::string> ReferenceArguments(pid_t Like) {
+  std::vector<std::string> arguments{"--posted", PostedPeriods(), "--alone", std::to_string(TDebugThread::kInterval)};
+  if (Like > 0) arguments.insert(arguments.end(), {"--like", std::to_string(Like)});
+  return arguments;
+}
+
+// idle_reference from the program folder, mapped like the process Like when it is given,
+// killed when it goes.
+class TReference {
 public:
-  TSleeper() {
-    char program[] = "sleep", seconds[] = "3600";
-    char* argv[] = {program, seconds, nullptr};
-    if (posix_spawnp(&pid_, "sleep", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-  }
-  ~TSleeper() {
+  TReference(const std::string& Folder, const std::string& Name, pid_t Like)
+      : pid_(testing_support::SpawnProgram("idle_reference", ReferenceArguments(Like), "", "",
+                                           Folder + "/" + Name + "-stderr")) {}
+  ~TReference() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  TReference(const TReference&) = delete;
+  TReference& operator=(const TReference&) = delete;
   pid_t Pid() const { return pid_; }
 
 private:
-  pid_t pid_ = -1;
+  pid_t pid_;
 };
 
 void BM_IdleDaemon(benchmark::State& state) {
@@ -118,24 +167,31 @@ void BM_IdleDaemon(benchmark::State& state) {
   fs::create_directories(folder);
   {
     testing_support::Daemon daemon(folder.string());
-    TSleeper sleeper;
-    if (!daemon.Started() || daemon.Notification() != "READY=1" || sleeper.Pid() <= 0) {
-      state.SkipWithError("the daemon or the sleeping process did not start");
+    const bool ready = daemon.Started() && daemon.Notification() == "READY=1";
+    TReference reference(folder.string(), "reference", daemon.Pid()), bare(folder.string(), "bare", 0);
+    if (!ready || reference.Pid() <= 0 || bare.Pid() <= 0) {
+      state.SkipWithError("the daemon or the reference process did not start");
     } else {
       for (auto _ : state) {
         std::this_thread::sleep_for(kSettle);
-        const TProcessUse before = ReadUse(daemon.Pid()), sleepBefore = ReadUse(sleeper.Pid());
+        std::fprintf(stderr, "  resident: daemon %s; reference %s; bare reference %s\n",
+                     Resident(daemon.Pid()).c_str(), Resident(reference.Pid()).c_str(), Resident(bare.Pid()).c_str());
+        const TProcessUse before = ReadUse(daemon.Pid()), referenceBefore = ReadUse(reference.Pid()),
+                          bareBefore = ReadUse(bare.Pid());
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(kWindow);
-        const TProcessUse after = ReadUse(daemon.Pid()), sleepAfter = ReadUse(sleeper.Pid());
+        const TProcessUse after = ReadUse(daemon.Pid()), referenceAfter = ReadUse(reference.Pid()),
+                          bareAfter = ReadUse(bare.Pid());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double sleeperShare = (sleepAfter.Total().CpuSeconds - sleepBefore.Total().CpuSeconds) / seconds;
-        const double share = (after.Total().CpuSeconds - before.Total().CpuSeconds) / seconds - sleeperShare;
-        PrintThreads(before, after, seconds);
-        state.SetIterationTime(share);
-        state.counters["core_percent"] = share * 100;
-        state.counters["wakeups_per_s"] = double(after.Total().WakeUps - before.Total().WakeUps) / seconds;
-        state.counters["sleeper_percent"] = sleeperShare * 100;
+        const TWindowUse ours = Over(before, after, seconds), theirs = Over(referenceBefore, referenceAfter, seconds);
+        PrintThreads("daemon", before, after, seconds);
+        PrintThreads("reference", referenceBefore, referenceAfter, seconds);
+        state.SetIterationTime(ours.Share);
+        state.counters["core_percent"] = ours.Share * 100;
+        state.counters["reference_percent"] = theirs.Share * 100;
+        state.counters["bare_percent"] = Over(bareBefore, bareAfter, seconds).Share * 100;
+        state.counters["wakeups_per_s"] = ours.WakeUps;
+        state.counters["reference_wakeups_per_s"] = theirs.WakeUps;
       }
     }
     daemon.Stop(SIGTERM);
@@ -146,7 +202,10 @@ void BM_IdleDaemon(benchmark::State& state) {
 BENCHMARK(BM_IdleDaemon)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 const bool compared = [] {
-  bench::CompareWithBudget("BM_IdleDaemon", kMaxCoreShare, "0.1% of a core");
+  bench::CompareCounters("BM_IdleDaemon", "core_percent", "reference_percent", "a process waking as often",
+                         kMaxCpuOverReference);
+  bench::CompareCounters("BM_IdleDaemon", "wakeups_per_s", "reference_wakeups_per_s", "its wake-ups",
+                         kMaxWakeUpsOverReference);
   return true;
 }();
 

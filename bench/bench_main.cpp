@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -16,11 +17,15 @@ namespace ostravix::bench {
 namespace {
 
 struct Pair {
-  std::string ours, reference;  // the reference is the budget's name when budgetNanoseconds is set
+  std::string ours, reference;  // the reference names the budget or the counter for a pair of one member
   double maxRatio;
   TFigure figure;
   int rounds;
   double budgetNanoseconds = 0;
+  std::string referenceCounter;  // two counters of ours, measured side by side in each round
+
+  // Judged on ours alone: against a budget, or one counter of ours against another.
+  bool Alone() const { return budgetNanoseconds > 0 || !referenceCounter.empty(); }
 };
 
 std::vector<Pair>& Pairs() {
@@ -81,12 +86,12 @@ public:
     }
   }
 
-  // Runs the benchmarks `spec` selects; a filter that selects none is no error here.
-  void RunMatching(const std::string& spec) {
+  // Runs the benchmarks `filter` selects; a filter that selects none is no error here.
+  void RunMatching(const std::string& filter) {
     std::ostringstream errors;
     shown_ = &GetErrorStream();
     SetErrorStream(&errors);
-    benchmark::RunSpecifiedBenchmarks(this, spec);
+    benchmark::RunSpecifiedBenchmarks(this, filter);
     SetErrorStream(shown_);
     if (errors.str().rfind("Failed to match any benchmarks", 0) != 0) *shown_ << errors.str();
   }
@@ -129,7 +134,7 @@ std::vector<Group> Groups(const std::vector<const Pair*>& pairs) {
   std::vector<Group> groups;
   for (const Pair* p : pairs) {
     std::vector<std::string> members{p->ours};
-    if (p->budgetNanoseconds == 0) members.push_back(p->reference);
+    if (!p->Alone()) members.push_back(p->reference);
     Group joined{{}, p->rounds};
     // Every group holding a member of this pair joins it, in the order first seen.
     for (auto g = groups.begin(); g != groups.end();) {
@@ -153,29 +158,55 @@ std::vector<Group> Groups(const std::vector<const Pair*>& pairs) {
   return groups;
 }
 
+// A ratio as printed, to two places ("-" when either figure is missing). The verdict is
+// taken on this printed figure, so a line never reads "1.11 (goal <= 1.11) MISSED".
 std::string RatioText(double ours, double reference) {
   char text[32];
-  if (ours <= 0 || reference <= 0) return "-";
+  if (!(ours > 0) || !(reference > 0)) return "-";
   std::snprintf(text, sizeof text, "%.2f", ours / reference);
   return text;
+}
+
+std::string Verdict(const std::string& ratio, double maxRatio) {
+  if (ratio == "-") return "NOT JUDGED";
+  return std::strtod(ratio.c_str(), nullptr) <= maxRatio ? "met" : "MISSED";
+}
+
+// One counter of ours against another of the same rounds, each round's two taken side by
+// side: the median of the rounds' ratios.
+void JudgeCounters(const Pair& p, const std::vector<Sample>& rounds) {
+  std::vector<double> ratios, ours, reference;
+  for (const Sample& s : rounds) {
+    const auto a = s.counters.find(p.figure.CounterName), b = s.counters.find(p.referenceCounter);
+    if (a == s.counters.end() || b == s.counters.end() || !(b->second > 0)) continue;
+    ratios.push_back(a->second / b->second);
+    ours.push_back(a->second);
+    reference.push_back(b->second);
+  }
+  const std::string judged = ratios.empty() ? "-" : RatioText(Median(ratios), 1);
+  std::printf("ratio %-50s / %-40s = %s (goal <= %g, the median of each round's %s / %s) %s  [medians %.4g / %.4g, "
+              "%zu rounds]\n",
+              p.ours.c_str(), p.reference.c_str(), judged.c_str(), p.maxRatio, p.figure.CounterName.c_str(),
+              p.referenceCounter.c_str(), Verdict(judged, p.maxRatio).c_str(), ours.empty() ? 0 : Median(ours),
+              reference.empty() ? 0 : Median(reference), ratios.size());
 }
 
 void Judge(const Pair& p, const std::map<std::string, std::vector<Sample>>& samples) {
   const auto ours = samples.find(p.ours);
   const auto reference = samples.find(p.reference);
-  if (ours == samples.end() || (p.budgetNanoseconds == 0 && reference == samples.end())) {
+  if (ours == samples.end() || (!p.Alone() && reference == samples.end())) {
     std::printf("ratio %-50s / %-40s : not measured\n", p.ours.c_str(), p.reference.c_str());
     return;
   }
+  if (!p.referenceCounter.empty()) return JudgeCounters(p, ours->second);
   const auto figureOfReference = [&](const TFigure& f) {
     if (p.budgetNanoseconds > 0) return f.Kind == p.figure.Kind ? p.budgetNanoseconds : 0;
     return MedianOf(reference->second, f);
   };
-  const double a = MedianOf(ours->second, p.figure), b = figureOfReference(p.figure);
-  const std::string judged = RatioText(a, b);
-  std::printf("ratio %-50s / %-40s = %s (goal <= %.2f in %s) %s  [cpu %s, real %s, %zu rounds]\n", p.ours.c_str(),
+  const std::string judged = RatioText(MedianOf(ours->second, p.figure), figureOfReference(p.figure));
+  std::printf("ratio %-50s / %-40s = %s (goal <= %g in %s) %s  [cpu %s, real %s, %zu rounds]\n", p.ours.c_str(),
               p.reference.c_str(), judged.c_str(), p.maxRatio, p.figure.Text().c_str(),
-              judged == "-" ? "NOT JUDGED" : (a / b <= p.maxRatio ? "met" : "MISSED"),
+              Verdict(judged, p.maxRatio).c_str(),
               RatioText(MedianOf(ours->second, TFigure::Cpu()), figureOfReference(TFigure::Cpu())).c_str(),
               RatioText(MedianOf(ours->second, TFigure::Real()), figureOfReference(TFigure::Real())).c_str(),
               ours->second.size());
@@ -203,6 +234,11 @@ void CompareWithBudget(const std::string& ours, double budgetSeconds, const std:
   Pairs().push_back({ours, budgetName, maxRatio, figure, rounds, budgetSeconds * 1e9});
 }
 
+void CompareCounters(const std::string& ours, const std::string& oursCounter, const std::string& referenceCounter,
+                     const std::string& referenceName, double maxRatio, int rounds) {
+  Pairs().push_back({ours, referenceName, maxRatio, TFigure::CounterNamed(oursCounter), rounds, 0, referenceCounter});
+}
+
 }  // namespace ostravix::bench
 
 int main(int argc, char** argv) {
@@ -216,9 +252,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> paired;
   for (const Pair& p : Pairs()) {
     paired.push_back(p.ours);
-    if (p.budgetNanoseconds == 0) paired.push_back(p.reference);
-    const bool wanted =
-        !filtered || (Matches(filter, p.ours) && (p.budgetNanoseconds > 0 || Matches(filter, p.reference)));
+    if (!p.Alone()) paired.push_back(p.reference);
+    const bool wanted = !filtered || (Matches(filter, p.ours) && (p.Alone() || Matches(filter, p.reference)));
     if (wanted) chosen.push_back(&p);
   }
 
@@ -229,8 +264,12 @@ int main(int argc, char** argv) {
     reporter.RunMatching(filter);
   }
   for (const Group& g : Groups(chosen)) {
+    // Every other round in the opposite order, so neither member always runs first (on a
+    // warm cache, or right after the other's threads went to sleep).
     for (int round = 0; round < g.rounds; ++round) {
-      for (const std::string& member : g.members) reporter.RunMatching(Only({member}));
+      std::vector<std::string> order = g.members;
+      if (round % 2 == 1) std::reverse(order.begin(), order.end());
+      for (const std::string& member : order) reporter.RunMatching(Only({member}));
     }
   }
   benchmark::Shutdown();

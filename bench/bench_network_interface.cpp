@@ -1,23 +1,27 @@
 // Frames into one analytics session through the network interface on loopback: a logged-in
-// client pipelines batches of 100 KB TCommCommandAnalyticsSessionInputData frames into one
-// session, whose decoder and engine do nothing, and ends each batch with a frame for an
-// unknown session, which the service thread answers at once: its answer closes the batch.
-// What is measured is the interface's share of the frame road: reading, cutting, loading
-// the command, the session's copy of the frame, the hand-off to the session's thread and
-// the answer it sends. CPU time is the whole process's: the client, the service thread,
-// the session workers. Two references, with the same client on the same loopback in the
-// same run:
+// client sends 100 KB TCommCommandAnalyticsSessionInputData frames to one session, whose
+// decoder and engine do nothing, in lockstep: each frame only after the answer to the one
+// before. A session keeps one pending frame and never answers one that a newer frame
+// replaced, so frames sent ahead would be answered only in part (13.8-41.2 of 64 when they
+// were), while a reference answers them all; in lockstep ours answers every frame, and a
+// missing answer fails the run. What is measured is the interface's share of the frame
+// road: reading, cutting, loading the command, the session's copy of the frame, the
+// hand-off to the session's thread and the answer it sends. CPU time is the whole
+// process's: the client, the service thread, the session workers. Two references, with the
+// same client on the same loopback in the same run, in the same lockstep:
 // - a plain recv loop that reads the same bytes and discards them, answering one byte when
-//   a batch's bytes are in. Goal: at least 0.8x its throughput, in CPU time at most 1.25x.
-// - the same loop answering every frame, as the protocol asks, with the answer frame ours
-//   sends, the answers of one read pass in one send; the client reads and decodes each, as
-//   it does ours. Against it ours is the cost of the interface alone: frames cut and
-//   loaded, and each handed to the session's thread and answered from there. Goal: 1.25x.
+//   a frame's bytes are in. Goal: at least 0.8x its throughput, in CPU time at most 1.25x.
+// - the same loop answering each frame, as the protocol asks, with the answer frame ours
+//   sends, which the client reads and decodes as it does ours. Against it ours is the cost
+//   of the interface alone: frames cut and loaded, and each handed to the session's thread
+//   and answered from there. Goal: 1.25x.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <sys/time.h>
 
 #include <functional>
 #include <memory>
@@ -45,6 +49,8 @@ namespace {
 using testing_support::LoopThread;
 
 constexpr int kFramesPerBatch = 64;
+// Far beyond any answer's way on loopback: only a lost answer waits this long.
+constexpr int kAnswerPatienceSeconds = 10;
 constexpr size_t kFrameBytes = 100 * 1024;
 constexpr char kNOnce[] = "00112233445566778899AABBCCDDEEFF";
 
@@ -113,6 +119,8 @@ public:
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
+    const timeval patience{kAnswerPatienceSeconds, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     ok_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   }
   ~Client() { close(fd_); }
@@ -159,31 +167,29 @@ private:
   TBytes buffer_;
 };
 
-// The same batch for both: kFramesPerBatch frames, then the closing frame.
-const std::string& Batch() {
-  static const std::string batch = [] {
-    std::string b;
-    const std::string frame = InputFrame("Camera 1");
-    for (int i = 0; i < kFramesPerBatch; ++i) b += frame;
-    return b + InputFrame("Nowhere");
-  }();
-  return batch;
+const std::string& SessionFrame() {
+  static const std::string frame = InputFrame("Camera 1");
+  return frame;
 }
 
-void RunClient(benchmark::State& state, Client& client, const std::function<bool()>& awaitBatch) {
-  const std::string& batch = Batch();
+// A batch of kFramesPerBatch frames, each sent once the answer to the one before is in.
+void RunClient(benchmark::State& state, Client& client, const std::function<bool()>& awaitAnswer) {
+  const std::string& frame = SessionFrame();
   for (auto _ : state) {
-    if (!client.Send(batch) || !awaitBatch()) {
-      state.SkipWithError("connection broke");
-      break;
+    for (int i = 0; i < kFramesPerBatch; ++i) {
+      if (!client.Send(frame) || !awaitAnswer()) {
+        state.SkipWithError("connection broke or an answer was lost");
+        return;
+      }
     }
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(batch.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * kFramesPerBatch * int64_t(frame.size()));
+  state.SetItemsProcessed(int64_t(state.iterations()) * kFramesPerBatch);
 }
 
 void BM_NetworkInterfaceSessionFrames(benchmark::State& state) {
   SetUpProcess();
-  (void)Batch();
+  (void)SessionFrame();
   LoopThread serverThread;
   std::unique_ptr<TOstravixNetworkInterface> server;
   const uint16_t port = serverThread.OnOwner([&] {
@@ -204,7 +210,8 @@ void BM_NetworkInterfaceSessionFrames(benchmark::State& state) {
         !client.Send(Text(create)) || !client.WaitFor("TCommCommandAnalyticsCreateSessionResponse", "")) {
       state.SkipWithError("no session");
     } else {
-      RunClient(state, client, [&] { return client.WaitFor("TCommCommandAnalyticsSessionInputDataResponse", "Nowhere"); });
+      RunClient(state, client,
+                [&] { return client.WaitFor("TCommCommandAnalyticsSessionInputDataResponse", "Camera 1"); });
     }
   }
   serverThread.OnOwner([&] {
@@ -218,7 +225,7 @@ BENCHMARK(BM_NetworkInterfaceSessionFrames)->UseRealTime()->MeasureProcessCPUTim
 // drops it. Received gets each read's byte count and appends what to send back, which
 // leaves in one send once the read pass is over.
 void RunRecvLoop(benchmark::State& state, const std::function<void(size_t, TBytes&)>& Received,
-                 const std::function<bool(Client&)>& AwaitBatch) {
+                 const std::function<bool(Client&)>& AwaitAnswer) {
   SetUpProcess();
   LoopThread serverThread;
   std::unique_ptr<TSocketServer> server;
@@ -239,7 +246,7 @@ void RunRecvLoop(benchmark::State& state, const std::function<void(size_t, TByte
   });
   {
     Client client(port);
-    RunClient(state, client, [&] { return AwaitBatch(client); });
+    RunClient(state, client, [&] { return AwaitAnswer(client); });
   }
   serverThread.OnOwner([&] {
     server.reset();
@@ -247,45 +254,26 @@ void RunRecvLoop(benchmark::State& state, const std::function<void(size_t, TByte
   });
 }
 
-// The reference: the bytes read and dropped, one byte back per batch.
+// Calls Answer each time a whole session frame's bytes are in.
+std::function<void(size_t, TBytes&)> EachFrame(const std::function<void(TBytes&)>& Answer) {
+  return [Answer, intoFrame = size_t(0)](size_t n, TBytes& replies) mutable {
+    for (intoFrame += n; intoFrame >= SessionFrame().size(); intoFrame -= SessionFrame().size()) Answer(replies);
+  };
+}
+
+// The reference: the bytes read and dropped, one byte back per frame.
 void BM_PlainRecvLoop(benchmark::State& state) {
-  const size_t batchBytes = Batch().size();
-  size_t received = 0;
-  RunRecvLoop(
-      state,
-      [&](size_t n, TBytes& replies) {
-        received += n;
-        if (received >= batchBytes) {
-          received -= batchBytes;
-          replies.push_back('!');
-        }
-      },
-      [](Client& client) { return client.ReadBytes(1); });
+  RunRecvLoop(state, EachFrame([](TBytes& replies) { replies.push_back('!'); }),
+              [](Client& client) { return client.ReadBytes(1); });
 }
 BENCHMARK(BM_PlainRecvLoop)->UseRealTime()->MeasureProcessCPUTime();
 
 // The reference that answers: each frame's answer goes back once its last byte is in.
 void BM_AnsweringRecvLoop(benchmark::State& state) {
-  static const size_t sessionFrameSize = InputFrame("Camera 1").size(), closingFrameSize = InputFrame("Nowhere").size();
-  TInputDataAnswerFrame sessionAnswers, closingAnswers;
-  const TBytes& sessionAnswer = sessionAnswers.FrameOf("Camera 1", seOK, sidOK);
-  const TBytes& closingAnswer = closingAnswers.FrameOf("Nowhere", seOK, sidErrorSessionNotFound);
-  size_t intoFrame = 0;  // bytes of the frame under way
-  int frameInBatch = 0;
-  RunRecvLoop(
-      state,
-      [&](size_t n, TBytes& replies) {
-        for (intoFrame += n;;) {
-          const bool closing = frameInBatch == kFramesPerBatch;
-          const size_t frameSize = closing ? closingFrameSize : sessionFrameSize;
-          if (intoFrame < frameSize) break;
-          intoFrame -= frameSize;
-          const TBytes& answer = closing ? closingAnswer : sessionAnswer;
-          replies.insert(replies.end(), answer.begin(), answer.end());
-          frameInBatch = closing ? 0 : frameInBatch + 1;
-        }
-      },
-      [](Client& client) { return client.WaitFor("TCommCommandAnalyticsSessionInputDataResponse", "Nowhere"); });
+  TInputDataAnswerFrame answers;
+  const TBytes& answer = answers.FrameOf("Camera 1", seOK, sidOK);
+  RunRecvLoop(state, EachFrame([&](TBytes& replies) { replies.insert(replies.end(), answer.begin(), answer.end()); }),
+              [](Client& client) { return client.WaitFor("TCommCommandAnalyticsSessionInputDataResponse", "Camera 1"); });
 }
 BENCHMARK(BM_AnsweringRecvLoop)->UseRealTime()->MeasureProcessCPUTime();
 

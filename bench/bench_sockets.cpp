@@ -128,9 +128,9 @@ void BM_BlockingSendRecv(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockingSendRecv)->UseRealTime();
 
-// Both sides wait on the kernel and on another thread: judged on wall time. Their rounds
-// here spread by a fifth either way (a thread's wake-up on this VM), so five rounds let a
-// run's median land 1.03 or 1.26; nine hold it.
+// Both sides wait on the kernel and on another thread: judged on wall time. A round's wall
+// time moves with each thread wake-up the machine makes late, so the median takes nine
+// rounds to hold still (the README gives the spread measured).
 bench::CompareAtStart compare("BM_SocketLayerFrames", "BM_BlockingSendRecv", 1.25, bench::TFigure::Real(), 9);
 
 }  // namespace

@@ -1,21 +1,32 @@
 #include "core/base/system_info.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 namespace ostravix {
 namespace {
 
+// The whole file, read with plain system calls: the health sampler reads these every
+// second, and on the idle server a file stream's setting up (its locale, its buffer) cost
+// more than the kernel's making of the text.
 std::string ReadProcFile(const char* path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(block, size_t(n));
+  }
+  close(fd);
+  return text;
 }
 
 std::string_view SkipSpaces(std::string_view s) {
