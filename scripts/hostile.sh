@@ -65,6 +65,7 @@ grep -E '^\[ +(OK|FAILED|SKIPPED) +\] Hostile' "$log" >&2 || true
 import json, sys
 
 rows = [json.loads(line) for line in open(sys.argv[1]) if line.strip()]
+rows.sort(key=lambda r: r["attack"] != "none")  # the calm clients alone first
 head = ["attack", "units", "calm frames/s before, during", "health p50 ms before, during",
         "health p99 ms before, during", "service ms per unit", "memory MiB before, peak, after 10 s",
         "failed"]
@@ -73,7 +74,7 @@ for r in rows:
     unanswered = f" ({r['health_unanswered']} unanswered)" if r["health_unanswered"] else ""
     table.append([
         r["attack"],
-        f"{r['units']} {r['unit']} in {r['seconds']:.1f} s",
+        f"{r['units']} {r['unit']}".strip() + f" in {r['seconds']:.1f} s",
         f"{r['fps_calm']:.2f}, {r['fps_during']:.2f}",
         f"{r['health_p50_calm_ms']:.1f}, {r['health_p50_during_ms']:.1f}",
         f"{r['health_p99_calm_ms']:.1f}, {r['health_p99_during_ms']:.1f}{unanswered}",
