@@ -71,7 +71,10 @@ TEST_F(HostileTest, ConnectionsThatOnlyAnswerPingsUpToTheOpenFilesLimit) {
   plan.Options.OpenFiles = kOpenFiles;
   // Each connection's receive buffer holds at most a frame before the login.
   plan.AllowedBytes = kOpenFiles * int64_t(kLoginMaxFrameBytes);
+  // The server may turn new connections away at its connection cap while the crowd holds
+  // it; the login deadline then makes room.
   plan.DuringPatience = std::chrono::duration_cast<Ms>(kLoginDeadline) + Ms(15000);
+  plan.RetryLogins = true;
   plan.Seconds = std::chrono::duration<double>(plan.DuringPatience).count() + 5;
   plan.Run = [&](AttackContext& c) {
     PongCrowd crowd;

@@ -75,16 +75,23 @@ inline bool HaveIpv6Loopback() {
 }
 
 // A new client at Host ("127.0.0.1", "::1") logs in for control and asks for the server's
-// health: how long that took, or -1 when it did not within Patience.
-inline double LoginSeconds(const std::string& Host, int32_t Port, Ms Patience) {
+// health: how long that took, or -1 when it did not within Patience. With Retry a refused
+// or closed connection is tried again until Patience runs out, as a client does when a
+// server at its connection cap turns it away.
+inline double LoginSeconds(const std::string& Host, int32_t Port, Ms Patience, bool Retry = false) {
   const auto start = TPeerClock::now();
-  TPeerClient client(Quiet(), start, Patience);
-  std::string error;
-  bool refused = false;
-  const bool served =
-      client.Connect(Host, uint16_t(Port), error) && client.Login(false, "", refused, error) && client.RequestHealth();
-  const double seconds = SecondsSince(start);
-  return served && seconds <= std::chrono::duration<double>(Patience).count() ? seconds : -1;
+  const auto deadline = start + Patience;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<Ms>(deadline - TPeerClock::now());
+    TPeerClient client(Quiet(), start, std::max(left, Ms(1)));
+    std::string error;
+    bool refused = false;
+    const bool served = client.Connect(Host, uint16_t(Port), error) && client.Login(false, "", refused, error) &&
+                        client.RequestHealth();
+    if (served && TPeerClock::now() <= deadline) return SecondsSince(start);
+    if (!Retry || TPeerClock::now() + Ms(200) > deadline) return -1;
+    std::this_thread::sleep_for(Ms(200));
+  }
 }
 
 // The calm newcomer: logs in anew every 2 s, over IPv4 and IPv6 (where there is one) in
@@ -321,6 +328,8 @@ struct AttackPlan {
   std::string Unit = "frames";
   // How long a new login may take while the attack presses; 0 for the calm logins' bound.
   Ms DuringPatience{0};
+  // A login refused while the attack presses is tried again within that patience.
+  bool RetryLogins = false;
   // How long the attack may press; 0 for AttackSeconds().
   double Seconds = 0;
   // Runs the attack, leaves, and answers how many units it sent.
@@ -425,9 +434,9 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
         pressingSet.wait_for(lock, Ms(5000), [&] { return pressing; });
       }
       std::thread v6([&] {
-        if (ipv6) during6 = LoginSeconds("::1", Port(), duringPatience);
+        if (ipv6) during6 = LoginSeconds("::1", Port(), duringPatience, Plan.RetryLogins);
       });
-      during4 = LoginSeconds("127.0.0.1", Port(), duringPatience);
+      during4 = LoginSeconds("127.0.0.1", Port(), duringPatience, Plan.RetryLogins);
       v6.join();
       duringDone = true;
     });
