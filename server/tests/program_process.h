@@ -201,6 +201,16 @@ public:
   // --- /proc ----------------------------------------------------------------------------
   // Resident memory in KiB (VmRSS); -1 when unknown.
   int64_t RssKiB() const { return StatusField("VmRSS:"); }
+  // The highest resident memory in KiB since the start or the last ResetPeakRss (VmHWM):
+  // the kernel's own peak, which no sampling between two reads can miss.
+  int64_t PeakRssKiB() const { return StatusField("VmHWM:"); }
+  // Starts VmHWM again from the resident memory now; false where /proc refuses it.
+  bool ResetPeakRss() const {
+    std::ofstream reset("/proc/" + std::to_string(pid_) + "/clear_refs");
+    reset << "5";
+    reset.flush();
+    return bool(reset);
+  }
   // Open file descriptors; -1 when unknown.
   int OpenDescriptors() const {
     std::error_code ec;
@@ -212,8 +222,21 @@ public:
     return ec ? -1 : count;
   }
   // User plus system CPU time in seconds; -1 when unknown.
-  double CpuSeconds() const {
-    const std::string text = FileText("/proc/" + std::to_string(pid_) + "/stat");
+  double CpuSeconds() const { return StatCpuSeconds("/proc/" + std::to_string(pid_) + "/stat"); }
+  // The same for one thread of the daemon, by its kernel id (the main thread's is Pid()).
+  double ThreadCpuSeconds(pid_t Tid) const {
+    return StatCpuSeconds("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(Tid) + "/stat");
+  }
+  // The name a thread of the daemon carries (at most 15 bytes); "" when unknown.
+  std::string ThreadName(pid_t Tid) const {
+    std::string name = FileText("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(Tid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  }
+
+private:
+  static double StatCpuSeconds(const std::string& Path) {
+    const std::string text = FileText(Path);
     const size_t close = text.rfind(')');
     if (close == std::string::npos) return -1;
     std::istringstream fields(text.substr(close + 2));
@@ -226,7 +249,6 @@ public:
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
   }
 
-private:
   int64_t StatusField(const std::string& Name) const {
     std::istringstream lines(FileText("/proc/" + std::to_string(pid_) + "/status"));
     for (std::string line; std::getline(lines, line);) {

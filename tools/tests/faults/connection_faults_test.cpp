@@ -14,26 +14,6 @@ namespace {
 // The unit's LimitNOFILE (packaging/ostravix.service).
 constexpr rlim_t kUnitOpenFiles = 65536;
 
-// Raises this process's open-files limit as far as Wanted for the life of the object.
-class OpenFilesLimit {
-public:
-  explicit OpenFilesLimit(rlim_t Wanted) {
-    getrlimit(RLIMIT_NOFILE, &before_);
-    rlimit raised = before_;
-    raised.rlim_cur = std::min(std::max(Wanted, before_.rlim_cur), before_.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &raised);
-    getrlimit(RLIMIT_NOFILE, &now_);
-  }
-  ~OpenFilesLimit() { setrlimit(RLIMIT_NOFILE, &before_); }
-  OpenFilesLimit(const OpenFilesLimit&) = delete;
-  OpenFilesLimit& operator=(const OpenFilesLimit&) = delete;
-
-  rlim_t Current() const { return now_.rlim_cur; }
-
-private:
-  rlimit before_{}, now_{};
-};
-
 TEST_F(FaultTest, AThousandConnectionsThatNeverLogInAreClosedByTheKeepAlive) {
   constexpr int kSilent = 1000;
   const OpenFilesLimit limit(4 * kSilent);

@@ -9,6 +9,7 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,15 +69,17 @@ inline std::unique_ptr<TAnalyticsEngineConfigurationData> SessionConfiguration()
   return peer::EngineConfigurationFromJson(peer::TPeerEngine::Quorvane, "", 320, 240, error);
 }
 
-// A few different 320 x 240 JPEG pictures, made once.
-inline const std::vector<TBytes>& Pictures() {
+// A few different W x H JPEG pictures, made once for each size.
+template <int W, int H>
+const std::vector<TBytes>& PicturesOfSize() {
   static const std::vector<TBytes> pictures = [] {
     std::vector<TBytes> made;
-    for (int seed = 0; seed < 4; ++seed) made.push_back(peer::test::MakeJpeg(320, 240, seed));
+    for (int seed = 0; seed < 4; ++seed) made.push_back(peer::test::MakeJpeg(W, H, seed));
     return made;
   }();
   return pictures;
 }
+inline const std::vector<TBytes>& Pictures() { return PicturesOfSize<320, 240>(); }
 
 // A control client that has logged in on 127.0.0.1:Port, with its own session Session
 // when one is named; nullptr with Error otherwise.
@@ -102,10 +105,18 @@ inline std::vector<double> HealthSeconds(TPeerClient& Client, int Count) {
 }
 
 // Streams frames into a session of its own, each after the previous one's answer, from
-// a thread of its own, and keeps how long every answer took.
+// a thread of its own, and keeps how long every answer took and when it came. With a
+// Period the frames go on a schedule, one each Period, that catches up at most kCatchUp it
+// fell behind: a short hold-up on a busy machine is made up for, and a server that keeps
+// the session waiting shows as a lower rate.
 class SteadyStream {
 public:
-  explicit SteadyStream(int32_t Port) { client_ = LoggedInClient(Port, error_, "steady"); }
+  static constexpr Ms kCatchUp{1000};
+
+  explicit SteadyStream(int32_t Port, const std::vector<TBytes>& Frames = Pictures(), Ms Period = Ms(0))
+      : frames_(Frames), period_(Period) {
+    client_ = LoggedInClient(Port, error_, "steady");
+  }
   ~SteadyStream() { Stop(); }
   SteadyStream(const SteadyStream&) = delete;
   SteadyStream& operator=(const SteadyStream&) = delete;
@@ -115,17 +126,22 @@ public:
 
   void Start() {
     thread_ = std::thread([this] {
+      auto due = TPeerClock::now();
       for (size_t i = 0; !stop_; ++i) {
+        std::this_thread::sleep_until(due);
         const auto sent = TPeerClock::now();
-        if (!client_->SendFrame("steady", Pictures()[i % Pictures().size()])) break;
+        if (!client_->SendFrame("steady", frames_[i % frames_.size()])) break;
         const bool answered = client_->WaitFrameAnswer("steady");
+        const auto now = TPeerClock::now();
         const std::lock_guard lock(mutex_);
-        ++frames_;
+        ++sent_;
         if (!answered) {
           ++unanswered_;
           break;
         }
         latencies_.push_back(SecondsSince(sent));
+        answeredAt_.push_back(now);
+        if (period_.count() > 0) due = std::max(due + period_, now - kCatchUp);
       }
     });
   }
@@ -136,7 +152,7 @@ public:
 
   int Frames() const {
     const std::lock_guard lock(mutex_);
-    return frames_;
+    return sent_;
   }
   int Unanswered() const {
     const std::lock_guard lock(mutex_);
@@ -156,6 +172,15 @@ public:
     const std::lock_guard lock(mutex_);
     return latencies_.size();
   }
+  // Frames answered per second between From and To.
+  double Rate(TPeerClock::time_point From, TPeerClock::time_point To) const {
+    const std::lock_guard lock(mutex_);
+    const auto count = std::count_if(answeredAt_.begin(), answeredAt_.end(),
+                                     [&](TPeerClock::time_point t) { return t >= From && t <= To; });
+    return double(count) / std::chrono::duration<double>(To - From).count();
+  }
+  // The server closed the session's connection.
+  bool Closed() const { return client_ && client_->Connection().Ended(); }
   // Waits until Count more frames have been answered; false when the stream stopped.
   bool AwaitAnswers(size_t Count, Ms Patience = Ms(30000)) const {
     const size_t target = Answered() + Count;
@@ -168,14 +193,37 @@ public:
   }
 
 private:
+  const std::vector<TBytes>& frames_;
+  const Ms period_;
   std::string error_;
   std::unique_ptr<TPeerClient> client_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
-  int frames_ = 0;
+  int sent_ = 0;
   int unanswered_ = 0;
   std::vector<double> latencies_;
+  std::vector<TPeerClock::time_point> answeredAt_;
+};
+
+// Raises this process's open-files limit as far as Wanted for the life of the object.
+class OpenFilesLimit {
+public:
+  explicit OpenFilesLimit(rlim_t Wanted) {
+    getrlimit(RLIMIT_NOFILE, &before_);
+    rlimit raised = before_;
+    raised.rlim_cur = std::min(std::max(Wanted, before_.rlim_cur), before_.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &raised);
+    getrlimit(RLIMIT_NOFILE, &now_);
+  }
+  ~OpenFilesLimit() { setrlimit(RLIMIT_NOFILE, &before_); }
+  OpenFilesLimit(const OpenFilesLimit&) = delete;
+  OpenFilesLimit& operator=(const OpenFilesLimit&) = delete;
+
+  rlim_t Current() const { return now_.rlim_cur; }
+
+private:
+  rlimit before_{}, now_{};
 };
 
 inline TBytes HealthRequest() {
@@ -201,7 +249,7 @@ public:
   }
   ~WirePeer() {
     if (ssl_) SSL_free(ssl_);
-    close(fd_);
+    if (fd_ >= 0) close(fd_);
   }
   WirePeer(const WirePeer&) = delete;
   WirePeer& operator=(const WirePeer&) = delete;
@@ -217,6 +265,14 @@ public:
   }
   // A read found the connection closed (or failed).
   bool Closed() const { return closed_; }
+  // The socket, for a thread that reads it itself (plain connections only).
+  int Fd() const { return fd_; }
+  // Closes the socket at once, with whatever the server sent still unread: the kernel
+  // resets the connection, as it does for a client that goes away without reading.
+  void Abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
 
   bool Send(const TBytes& Bytes) {
     for (size_t done = 0; done < Bytes.size();) {
@@ -334,6 +390,8 @@ public:
     const std::lock_guard lock(mutex_);
     return sent_.size() - latencies_.size();
   }
+  // The server closed the connection, or sent bytes that are not a frame.
+  bool Closed() const { return closed_; }
 
 private:
   void SendRequests() {
@@ -360,51 +418,38 @@ private:
       const std::lock_guard lock(mutex_);
       latencies_.push_back(SecondsSince(sent_.at(latencies_.size())));
     }
+    closed_ = true;
   }
 
   WirePeer wire_;
   Ms interval_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> asked_{false};  // the last request has gone
+  std::atomic<bool> closed_{false};
   std::thread sender_, reader_;
   mutable std::mutex mutex_;
   std::vector<TPeerClock::time_point> sent_;
   std::vector<double> latencies_;  // of the first requests sent, in order
 };
 
-// The daemon's resident memory, sampled every 5 ms from a thread of its own while the
-// object lives.
+// The daemon's peak resident memory from now on: the kernel's own high-water mark (VmHWM),
+// started again from the resident memory when the object is made, so that a short peak
+// between two samples is not missed.
 class RssWatch {
 public:
-  explicit RssWatch(const Daemon& Watched) : daemon_(Watched), before_(Watched.RssKiB()), peak_(before_) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        peak_ = std::max(peak_, daemon_.RssKiB());
-        std::this_thread::sleep_for(Ms(5));
-      }
-    });
-  }
-  ~RssWatch() { Stop(); }
-  RssWatch(const RssWatch&) = delete;
-  RssWatch& operator=(const RssWatch&) = delete;
+  explicit RssWatch(const Daemon& Watched)
+      : daemon_(Watched), started_(Watched.ResetPeakRss()), before_(Watched.RssKiB()) {}
 
-  // Stops sampling; the highest sample over the one taken first, in KiB.
-  int64_t GrowthKiB() {
-    Stop();
-    return peak_ - before_;
-  }
+  // Whether /proc let the peak start again; without it there is no peak of this stretch.
+  bool Started() const { return started_; }
+  // The peak over the memory at the start, in KiB.
+  int64_t GrowthKiB() const { return daemon_.PeakRssKiB() - before_; }
+  int64_t BeforeKiB() const { return before_; }
 
 private:
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-
   const Daemon& daemon_;
+  const bool started_;
   const int64_t before_;
-  int64_t peak_;  // the sampling thread's until it is joined
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 inline double Median(const std::vector<double>& Sorted) { return Sorted.empty() ? 0 : Sorted[Sorted.size() / 2]; }

@@ -304,7 +304,8 @@ TEST_F(FaultTest, AFrameOfTenMillionTinyParametersCostsAtMostTwiceItsSizeAndStal
       const TBytes frame = EmptyParametersFrame(name, size_t(60) << 20);
       WirePeer attacker(Port());
       ASSERT_TRUE(attacker.Connected() && attacker.LogIn());
-      RssWatch rss(Server());
+      const RssWatch rss(Server());
+      ASSERT_TRUE(rss.Started()) << "the daemon's VmHWM could not be started again";
       const auto from = TPeerClock::now();
       attacker.Send(frame);
       // The server takes the whole frame, then closes the connection.
@@ -375,26 +376,19 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     batch.insert(batch.end(), pong.begin(), pong.end());
 
     const size_t floodFrom = steady.Answered();
-    const int64_t rssBefore = Server().RssKiB();
-    int64_t rssPeak = rssBefore;
+    const RssWatch rss(Server());
+    ASSERT_TRUE(rss.Started()) << "the daemon's VmHWM could not be started again";
     const auto flood = TPeerClock::now();
     size_t sent = 0;
     for (; sent < requests; sent += perBatch) {
       ASSERT_TRUE(sink.Send(batch)) << "after " << sent << " requests";
-      rssPeak = std::max(rssPeak, Server().RssKiB());
     }
     // Until the server has taken every byte, and a moment for the last requests.
-    while (sink.Unsent() > 0 && SecondsSince(flood) < 30) {
-      std::this_thread::sleep_for(Ms(100));
-      rssPeak = std::max(rssPeak, Server().RssKiB());
-    }
-    for (int i = 0; i < 10; ++i) {
-      std::this_thread::sleep_for(Ms(100));
-      rssPeak = std::max(rssPeak, Server().RssKiB());
-    }
+    while (sink.Unsent() > 0 && SecondsSince(flood) < 30) std::this_thread::sleep_for(Ms(100));
+    std::this_thread::sleep_for(Ms(1000));
     const double floodSeconds = SecondsSince(flood);
     const std::vector<double> flooded = steady.Latencies(floodFrom);
-    const int64_t growth = rssPeak - rssBefore;
+    const int64_t growth = rss.GrowthKiB();
 
     // Read again: every frame whole, some answers missing, and the connection still served.
     size_t answers = 0;
@@ -407,7 +401,7 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     std::printf("never reads: %zu requests of %zu-byte answers in %.1f s; %zu answered, %zu dropped; server RSS "
                 "%lld KiB before, peak +%lld KiB (cap %zu KiB); steady latency median %.3f s calm, median %.3f s / p90 "
                 "%.3f s / max %.3f s over %zu frames meanwhile\n",
-                sent, answerSize, floodSeconds, answers, sent - answers, (long long)rssBefore, (long long)growth,
+                sent, answerSize, floodSeconds, answers, sent - answers, (long long)rss.BeforeKiB(), (long long)growth,
                 cap >> 10, calm, Median(flooded), P90(flooded), Max(flooded), flooded.size());
     // The queue's buffer, and while it grows the smaller one it replaces.
     EXPECT_LE(growth, int64_t(cap * 2) >> 10) << "the server held more than one send queue's worth";

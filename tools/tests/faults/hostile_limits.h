@@ -1,0 +1,44 @@
+// The bounds a hostile client meets, as the hostile-client tests judge the server by them:
+// one place, so that each follows the server's own constant. Those marked "stand-in" are
+// bounds the server does not have a constant for yet; each gives the figure the server is
+// to keep and is to name the server's constant once there is one.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/protocol/command_frame.h"
+#include "platform/async_socket.h"
+#include "server/network/ostravix_network_connection.h"
+
+namespace ostravix::faults::hostile {
+
+// The parameters one received frame may hold, nested blocks included, and any one block.
+inline constexpr int64_t kFrameParamBudget = kDefaultMaxCommandFrameParams;
+inline constexpr int64_t kBlockParamBudget = kDefaultMaxCommandBlockParams;
+
+// What one received frame may inflate over all its compressed values. Stand-in: "a few
+// MiB", until the connection's inflate budget has a constant.
+inline constexpr size_t kInflateBudgetBytes = size_t(8) << 20;
+
+// The answers a connection that does not read may have queued.
+inline constexpr size_t kMaxSendQueueBytes = AsyncSocket::kDefaultMaxSendQueue;
+
+// The largest frame a connection may send before its login.
+inline constexpr size_t kLoginMaxFrameBytes = TOstravixNetworkInterfaceClientConnection::kLoginMaxFrameSize;
+
+// A connection that has not logged in by then is closed, whatever it sends. Stand-in,
+// until the server has a login deadline.
+inline constexpr std::chrono::seconds kLoginDeadline{30};
+
+// The memory one connection's sessions may hold. Stand-in, until the session caps (per
+// connection and in all) have their constants: the per-connection cap is sized so that its
+// sessions hold no more than this.
+inline constexpr int64_t kSessionBytesPerConnection = int64_t(1) << 30;
+
+// The stderr lines one connection may cause per kind of line and minute: the line, and one
+// that counts those held back. Stand-in, until the connection's line throttle has one.
+inline constexpr int kLinesPerKindAndMinute = 2;
+
+}  // namespace ostravix::faults::hostile
