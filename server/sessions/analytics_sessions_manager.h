@@ -4,8 +4,8 @@
 // Names are at most kMaxSessionNameLength characters and unique letter case aside (every
 // script, as SameTextLocale compares); a look-up is one hash of the name. A manager holds at
 // most its own cap of sessions, and the managers sharing a tally (a server's connections) at
-// most the tally's: an idle session holds about 0.5 MiB, one fed 768 x 576 frames about
-// 1.8 MiB, so kMaxSessionsPerConnection keeps one connection's sessions under about 1 GiB.
+// most the tally's: an idle session holds about 0.5 MiB, one fed 768 x 576 frames 1.8 to
+// 2.5 MiB, so kMaxSessionsPerConnection keeps one connection's sessions under about 1 GiB.
 //
 // The manager is used on the service thread only and has no lock (nor has the tally).
 // Deleting a session (and clearing, and freeing the manager) returns only after the
@@ -29,8 +29,8 @@ namespace ostravix {
 // The longest session name, in characters (UTF-16 units, as the product family counts).
 inline constexpr size_t kMaxSessionNameLength = 255;
 // The most sessions one connection holds, and all connections together.
-inline constexpr int kMaxSessionsPerConnection = 512;
-inline constexpr int kMaxSessions = 2048;
+inline constexpr int kMaxSessionsPerConnection = 400;
+inline constexpr int kMaxSessions = 2000;
 
 // The sessions of every manager that shares it, and the most they may be.
 struct TSessionTally {
