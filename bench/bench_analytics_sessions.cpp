@@ -15,11 +15,20 @@
 // reported as a share of the 768 x 576 turn. A connection builds it only when a session's
 // zones change and sends the frame it kept otherwise (server/network/zone_list_frame.h).
 // That share has no goal of its own; its bound of 0.1 only flags a change of scale.
+//
+// The memory trim the server asks for once sessions have gone (at most once per 5 s
+// keep-alive, on a thread of its own): a 768 x 576 turn right after a trim, whose freed
+// pages come back fresh, against a turn without. Goal: at most 1.5x, so that with one trim
+// per 50 turns (5 s of a 10 fps session) the trims cost the road 1% at most. Beside it, the
+// trim itself after 64 such sessions have gone, and the MiB it gives back (no goal: it
+// runs off the service thread).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +36,7 @@
 #include "bench/bench_compare.h"
 #include "bench/camera_picture.h"
 #include "core/protocol/command_frame.h"
+#include "platform/memory_manager.h"
 #include "server/commands/analytics_payload_commands.h"
 #include "server/sessions/analytics_session.h"
 #include "video/decoders/dynamic_video_decoder.h"
@@ -169,6 +179,58 @@ void BM_DecodeAndResampleAlone(benchmark::State& state) {
 OSTRAVIX_TURN_BENCHMARK(BM_SessionTurn);
 OSTRAVIX_TURN_BENCHMARK(BM_DecodeAndResampleAlone);
 
+void BM_SessionTurnAfterTrim(benchmark::State& state) {
+  UsePrivateRegistry();
+  const std::unique_ptr<BenchSession> session = BenchSession::Live();
+  const std::vector<uint8_t> jpeg = bench::CameraJPEG(int(state.range(0)), int(state.range(1)));
+  const TVideoFrame frame = FrameOf(jpeg);
+  session->InputVideoFrame(frame);
+  session->Execute();  // the session's own buffers exist, as in a running session
+  for (auto _ : state) {
+    state.PauseTiming();
+    TrimProcessMemory();
+    state.ResumeTiming();
+    session->InputVideoFrame(frame);
+    session->Execute();
+  }
+  benchmark::DoNotOptimize(session->InputBitmap().Bits());
+}
+BENCHMARK(BM_SessionTurnAfterTrim)->Args({768, 576});
+
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0;
+  int64_t resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+void BM_TrimAfterSessionsGo(benchmark::State& state) {
+  UsePrivateRegistry();
+  const std::vector<uint8_t> jpeg = bench::CameraJPEG(768, 576);
+  const TVideoFrame frame = FrameOf(jpeg);
+  double givenBack = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      std::vector<std::unique_ptr<BenchSession>> sessions;
+      for (int i = 0; i < 64; ++i) {
+        sessions.push_back(BenchSession::Live());
+        sessions.back()->InputVideoFrame(frame);
+        sessions.back()->Execute();
+      }
+    }
+    const int64_t before = ResidentBytes();
+    state.ResumeTiming();
+    TrimProcessMemory();
+    state.PauseTiming();
+    givenBack += double(before - ResidentBytes()) / (1024 * 1024);
+    state.ResumeTiming();
+  }
+  state.counters["MiB_given_back"] = givenBack / double(state.iterations());
+}
+BENCHMARK(BM_TrimAfterSessionsGo)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 // Ten polygon zones as a rule editor leaves them: names, colours and six to twelve points.
 std::unique_ptr<TAnalyticsZoneList> TenZones() {
   auto zones = std::make_unique<TAnalyticsZoneList>();
@@ -205,3 +267,4 @@ bench::CompareAtStart c1("BM_SessionFrameHandOver", "BM_MemcpyFrame", 1.2);
 bench::CompareAtStart c2("BM_SessionTurn/1920/1080", "BM_DecodeAndResampleAlone/1920/1080", 1.05);
 bench::CompareAtStart c3("BM_SessionTurn/768/576", "BM_DecodeAndResampleAlone/768/576", 1.05);
 bench::CompareAtStart c4("BM_BuildZoneListFrame", "BM_SessionTurn/768/576", 0.1);
+bench::CompareAtStart c5("BM_SessionTurnAfterTrim/768/576", "BM_SessionTurn/768/576", 1.5);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/socket_errors.h"
 
@@ -35,6 +37,10 @@ void AsyncSocketServer::Listen() {
     socket.ReuseAddr = true;  // a restart must listen again at once
     Listener* raw = listener.get();
     socket.OnSessionAvailable = [this, raw](AsyncSocket*, uint16_t) { Accept(*raw); };
+    // Accept keeps its failures; nothing that escapes it may close the listener.
+    socket.OnBgException = [](DataSocket*, const std::exception&, bool& CanClose) { CanClose = false; };
+    listener->pause = std::make_unique<LoopTimer>(*loop_);
+    listener->pause->Prepare();
     socket.Listen();
     opened.push_back(std::move(listener));
   }
@@ -63,55 +69,124 @@ bool AsyncSocketServer::IsClient(const AsyncSocket* socket) const {
 
 std::unique_ptr<AsyncSocket> AsyncSocketServer::CreateClient() { return std::make_unique<AsyncSocket>(); }
 
+int AsyncSocketServer::AcceptFrom(AsyncSocket& Listener) { return Listener.AcceptConnection(nullptr); }
+
+namespace {
+
+// Errors of one waiting connection (Linux reports the network errors of a connection that
+// has already gone at accept): the next one may be taken at once.
+bool ConnectionError(int err) {
+  switch (err) {
+    case ECONNABORTED: case EINTR: case EPROTO: case EPERM: case ENETDOWN: case ENOPROTOOPT: case EHOSTDOWN:
+    case ENONET: case EHOSTUNREACH: case EOPNOTSUPP: case ENETUNREACH: case ETIMEDOUT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The address and the port it took (a port 0 asked for any).
+std::string ListenerName(const AsyncSocketServer::Endpoint& endpoint, AsyncSocket& socket) {
+  return (endpoint.Addr.find(':') != std::string::npos ? "[" + endpoint.Addr + "]" : endpoint.Addr) + ":" +
+         socket.GetXPort();
+}
+
+}  // namespace
+
 void AsyncSocketServer::Accept(Listener& listener) {
   const uint64_t generation = listenGeneration_;
   std::weak_ptr<char> alive = alive_;
   for (int i = 0; i < kMaxAcceptsPerEvent; ++i) {
-    const int fd = listener.socket->AcceptConnection(nullptr);
+    const int fd = AcceptFrom(*listener.socket);
     if (fd < 0) {
       const int err = errno;
-      if (err == ECONNABORTED || err == EINTR) continue;
-      if (err == EAGAIN || err == EWOULDBLOCK) return;
-      if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) PauseAccepting(listener);
+      if (ConnectionError(err)) continue;
+      if (err == EAGAIN || err == EWOULDBLOCK) return AcceptingWorks(listener);
+      // Out of descriptors or memory (or a failure not foreseen): the waiting connection
+      // stays readable, so accepting again at once would only spin.
+      PauseAccepting(listener, err);
       if (OnError) Fire(nullptr, [&] { OnError(this, SocketErrorFromErrno(err)); });
       return;
     }
-    AddClient(fd, listener.endpoint);
+    AcceptingWorks(listener);
+    try {
+      AddClient(fd, listener.endpoint);
+    } catch (...) {
+      // A client that could not be set up (no memory, no room in the loop) is gone with
+      // its descriptor; the listener waits a little before the next.
+      if (alive.expired() || generation != listenGeneration_) return;
+      return PauseAccepting(listener, ENOMEM);
+    }
     // A handler may have closed the listeners or freed the server.
     if (alive.expired() || generation != listenGeneration_) return;
   }
 }
 
-void AsyncSocketServer::PauseAccepting(Listener& listener) {
-  // Out of descriptors: the waiting connection stays readable, so accepting again at once
-  // would only spin. Try again a little later.
-  listener.socket->SetReadWatch(false);
-  if (!listener.pause) listener.pause = std::make_unique<LoopTimer>(*loop_);
+void AsyncSocketServer::PauseAccepting(Listener& listener, int Error) {
+  if (listener.pauses++ == 0) {
+    std::fprintf(stderr, "Listener %s: taking a connection failed (%s); accepting pauses and retries every %u ms\n",
+                 ListenerName(listener.endpoint, *listener.socket).c_str(), std::strerror(Error), kAcceptPauseMs);
+  }
   Listener* raw = &listener;
-  listener.pause->Start(kAcceptPauseMs, [raw] { raw->socket->SetReadWatch(true); });
+  try {
+    listener.socket->SetReadWatch(false);
+    listener.pause->Start(kAcceptPauseMs, [this, raw] { ResumeAccepting(*raw); });
+  } catch (...) {
+    // Cannot pause: the listener stays watched and tries again at its next event.
+    try {
+      listener.socket->SetReadWatch(true);
+    } catch (...) {
+    }
+  }
+}
+
+void AsyncSocketServer::ResumeAccepting(Listener& listener) {
+  try {
+    listener.socket->SetReadWatch(true);
+  } catch (...) {
+    // Not watched yet: the timer tries again.
+    listener.pause->Start(kAcceptPauseMs, [this, raw = &listener] { ResumeAccepting(*raw); });
+  }
+}
+
+void AsyncSocketServer::AcceptingWorks(Listener& listener) {
+  if (listener.pauses == 0) return;
+  std::fprintf(stderr, "Listener %s: accepting again after %d pause%s\n",
+               ListenerName(listener.endpoint, *listener.socket).c_str(), listener.pauses,
+               listener.pauses == 1 ? "" : "s");
+  listener.pauses = 0;
 }
 
 void AsyncSocketServer::AddClient(int fd, const Endpoint& endpoint) {
   std::unique_ptr<AsyncSocket> owned;
   try {
     owned = CreateClient();
+    owned->SetTcpNoDelay(TcpNoDelay);
+    if (endpoint.Tls && SslContext) owned->SetTls(SslContext, true);
+    clients_.reserve(clients_.size() + 1);  // the push below cannot fail
   } catch (...) {
+    close(fd);
+    throw;
+  }
+  if (endpoint.Tls && !SslContext) {
     close(fd);
     return;
   }
   AsyncSocket* client = owned.get();
-  client->SetTcpNoDelay(TcpNoDelay);
-  if (endpoint.Tls) {
-    if (!SslContext) {
-      close(fd);
-      return;
-    }
-    client->SetTls(SslContext, true);
-  }
   client->serverClosedHook_ = [this](AsyncSocket* c, uint16_t error) { ClientClosed(c, error); };
   clients_.push_back(std::move(owned));
   if (OnClientCreate && !Fire(client, [&] { OnClientCreate(this, client); })) return;
-  client->Adopt(fd);
+  try {
+    client->Adopt(fd);
+  } catch (...) {
+    // Not in the loop: nothing would ever read or close it. It goes with its descriptor.
+    const auto it = std::find_if(clients_.begin(), clients_.end(), [&](const auto& c) { return c.get() == client; });
+    if (it != clients_.end()) {
+      (*it)->serverClosedHook_ = nullptr;
+      clients_.erase(it);
+    }
+    throw;
+  }
   ClientAdopted(*client, endpoint);
   if (OnClientConnect) Fire(client, [&] { OnClientConnect(this, client, 0); });
 }

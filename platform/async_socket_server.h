@@ -7,6 +7,12 @@
 // OnClientDisconnect and frees the client once control is back in the loop, so the client
 // is still valid during and right after the disconnect handler. Destroying the server
 // closes the remaining clients without events.
+//
+// A listener is never lost to a failure while accepting: when the process is out of
+// descriptors or memory (or taking a connection fails in a way it did not foresee) the
+// listener stops watching for a while and tries again, on a timer made together with the
+// listener, since none could be made then. Each such episode is one line on stderr when it
+// begins and one when accepting works again.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +37,7 @@ public:
 
   // Connections taken per readable event of a listener; the rest wait for the next.
   static constexpr int kMaxAcceptsPerEvent = 64;
-  // Pause of a listener after the process ran out of descriptors.
+  // Pause of a listener after taking a connection failed for want of resources.
   static constexpr uint32_t kAcceptPauseMs = 100;
 
   AsyncSocketServer();
@@ -73,6 +79,9 @@ public:
   std::function<void(AsyncSocketServer* Sender, const std::exception& E, bool& CanClose)> OnBgException;
 
 protected:
+  // Takes one waiting connection from the listener: its descriptor, or -1 with errno set
+  // (accept4's answers). Tests stand in for the system here.
+  virtual int AcceptFrom(AsyncSocket& Listener);
   // The socket for an accepted connection; a plain AsyncSocket unless overridden.
   virtual std::unique_ptr<AsyncSocket> CreateClient();
   // Called once a client has its connection, before OnClientConnect.
@@ -83,10 +92,15 @@ private:
     Endpoint endpoint;
     std::unique_ptr<AsyncSocket> socket;
     std::unique_ptr<LoopTimer> pause;
+    int pauses = 0;  // of the episode under way; 0: none
   };
 
   void Accept(Listener& listener);
-  void PauseAccepting(Listener& listener);
+  // Stops watching the listener for kAcceptPauseMs; Error tells why (errno).
+  void PauseAccepting(Listener& listener, int Error);
+  void ResumeAccepting(Listener& listener);
+  // A take that did not need a pause ends the episode under way.
+  void AcceptingWorks(Listener& listener);
   void AddClient(int fd, const Endpoint& endpoint);
   void ClientClosed(AsyncSocket* client, uint16_t error);
   // Runs a handler; an exception goes to OnBgException. False when the server is gone.

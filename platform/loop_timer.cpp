@@ -14,12 +14,21 @@ LoopTimer::~LoopTimer() {
   close(fd_);
 }
 
-void LoopTimer::Start(uint32_t ms, std::function<void()> onFire) {
-  if (fd_ < 0) {
-    fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
-    loop_.WatchFd(fd_, EPOLLIN, [this](uint32_t) { Fired(); });
+void LoopTimer::Prepare() {
+  if (fd_ >= 0) return;
+  const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
+  try {
+    loop_.WatchFd(fd, EPOLLIN, [this](uint32_t) { Fired(); });
+  } catch (...) {
+    close(fd);
+    throw;
   }
+  fd_ = fd;
+}
+
+void LoopTimer::Start(uint32_t ms, std::function<void()> onFire) {
+  Prepare();
   onFire_ = std::move(onFire);
   itimerspec spec{};
   // A zero value would disarm the timer: the shortest wait is a nanosecond.

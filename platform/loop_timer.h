@@ -18,8 +18,12 @@ public:
   LoopTimer(const LoopTimer&) = delete;
   LoopTimer& operator=(const LoopTimer&) = delete;
 
+  // Makes the timer's descriptor now, when there is none yet, so that a later Start needs
+  // no new descriptor (a timer that must work when the process has none left). Raises
+  // std::system_error when it cannot.
+  void Prepare();
   // (Re)arms the timer: onFire runs once, ms milliseconds from now, unless stopped first.
-  // onFire may destroy the timer.
+  // onFire may destroy the timer. Raises as Prepare on the first use.
   void Start(uint32_t ms, std::function<void()> onFire);
   void Stop();
   bool Active() const { return active_; }

@@ -41,6 +41,21 @@ std::string_view TrimView(std::string_view text) {
 // need no folding.
 bool SameTextLocale(std::string_view a, std::string_view b) { return a == b || CompareTextLocale(a, b) == 0; }
 
+size_t HashTextLocale(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded code points
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    uint32_t cp;
+    if (byte < 0x80) {
+      cp = static_cast<uint8_t>(AsciiLower(text[i++]));
+    } else {
+      cp = FoldCase(DecodeUtf8(text, i));
+    }
+    hash = (hash ^ cp) * 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
 int CompareTextLocale(std::string_view a, std::string_view b) {
   size_t i = 0;
   size_t j = 0;

@@ -278,6 +278,7 @@ int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique
   const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), Command,
                                                Params, frameLimit_);
   if (n <= 0) return n;
+  const TLineThrottleScope lines(&lineThrottle_);
   try {
     Admitted = CommandAdmitted(Command);
     if (Admitted) Created = CreateCommandFromName(Command, Params);
@@ -289,6 +290,7 @@ int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique
 }
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created) {
+  const TLineThrottleScope lines(&lineThrottle_);
   try {
     if (Created) {
       CommCommandReceived(*Created);

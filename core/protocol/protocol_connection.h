@@ -50,6 +50,7 @@
 #include "core/serialization/comm_params.h"
 #include "core/protocol/command_frame.h"
 #include "core/base/exceptions.h"
+#include "core/base/line_throttle.h"
 #include "core/base/types.h"
 #include "platform/data_socket.h"
 
@@ -139,6 +140,10 @@ public:
   // Bytes received and not yet cut into frames.
   int PendingBytes() const { return receiveBuffer_->GetSize(); }
 
+  // The lines this peer provokes (ReportLine while its commands load and are dispatched)
+  // go through it; the owner flushes it now and then.
+  TLineThrottle& LineThrottle() { return lineThrottle_; }
+
 protected:
   // The bytes received and not yet cut into frames, for subclasses that watch receiving.
   const TBuffer& ReceiveBuffer() const { return *receiveBuffer_; }
@@ -197,6 +202,7 @@ private:
   static void Free(std::unique_ptr<TConnection> Connection);
 
   DataSocket* const clientSocket_;
+  TLineThrottle lineThrottle_;
   std::unique_ptr<TBuffer> receiveBuffer_ = std::make_unique<TBuffer>();
   // The frame being dispatched: its size, and whether a handler took its buffer.
   size_t dispatchedFrameSize_ = 0;

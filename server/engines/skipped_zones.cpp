@@ -1,6 +1,6 @@
 #include "server/engines/skipped_zones.h"
 
-#include <cstdio>
+#include "core/base/line_throttle.h"
 
 namespace ostravix {
 
@@ -20,7 +20,7 @@ String TSkippedZones::Line() const {
 }
 
 void TSkippedZones::Report() const {
-  if (count_ > 0) std::fprintf(stderr, "%s\n", Line().c_str());
+  if (count_ > 0) ReportLine("zones without a reference size", Line());
 }
 
 }  // namespace ostravix

@@ -22,7 +22,8 @@ public:
   // "<Engine>: 7 zones left out, their reference width or height is 0: IDs 1, 2, 3, 4, 5
   // and 2 more"; empty when none was left out.
   String Line() const;
-  // Writes Line to stderr, when there is one.
+  // Writes Line to stderr, when there is one, through the line throttle of the client
+  // whose request is being served (ReportLine).
   void Report() const;
 
 private:

@@ -8,9 +8,11 @@
 #include <exception>
 #include <memory>
 
+#include "core/base/line_throttle.h"
 #include "core/base/system_info.h"
 #include "core/base/text_compare.h"
 #include "core/base/text_helpers.h"
+#include "core/base/utf8.h"
 #include "core/net/trafego.h"
 #include "model/server/version_info.h"
 #include "platform/message_loop.h"
@@ -47,8 +49,8 @@ bool SameSecret(const String& Expected, const String& Given) {
 }
 
 // A client's text for a line on stderr: control characters would forge lines.
-String Printable(const String& Text) {
-  String out = Text.substr(0, 255);
+String Printable(std::string_view Text) {
+  String out(Text.substr(0, 255));
   std::replace_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; },
                   '?');
   return out;
@@ -72,8 +74,10 @@ TConnection::TOstravixNetworkInterfaceClientConnection(DataSocket* ClientSocket,
     : TCustomQuorvaneProtocolServerClientConnection(ClientSocket),
       owner_(Owner),
       lastPongTick_(GetTickCount()),
+      withoutLevelSince_(lastPongTick_),
       nOnce_(Owner.NewToken()),
-      sessions_(std::make_unique<TAnalyticsSessionsManager>()),
+      sessions_(std::make_unique<TAnalyticsSessionsManager>(nullptr, Owner.SharedSessions(),
+                                                            Owner.MaxSessionsPerConnection)),
       grantedMaxFrameSize_(Owner.MaxFrameSize) {
   loginTimer_ = CreateSharedTimer();
   loginTimer_->SetInterval(kLoginRefusalDelay);
@@ -89,6 +93,15 @@ TConnection::~TOstravixNetworkInterfaceClientConnection() {
 
 uint32_t TConnection::TicksSinceLastPong() const { return GetTickCount() - lastPongTick_; }
 
+bool TConnection::LoginOverdue() const {
+  return level_ == aalNone && GetTickCount() - withoutLevelSince_ > TOstravixNetworkInterface::kLoginDeadline;
+}
+
+void TConnection::MakeRoom() {
+  leaving_ = true;
+  Close();
+}
+
 void TConnection::ClearSessions() { sessions_->ClearSessions(); }
 
 void TConnection::SetGrantedMaxFrameSize(size_t Size) {
@@ -97,6 +110,7 @@ void TConnection::SetGrantedMaxFrameSize(size_t Size) {
 }
 
 void TConnection::SetLevel(TOstravixAuthenticationLevel Level) {
+  if (Level == aalNone && level_ != aalNone) withoutLevelSince_ = GetTickCount();
   level_ = Level;
   // Applies from the next frame: one sent right behind a granted login may be large.
   MaxFrameSize = Level == aalNone ? std::min(kLoginMaxFrameSize, grantedMaxFrameSize_) : grantedMaxFrameSize_;
@@ -124,12 +138,13 @@ void TConnection::SendServerHealth() {
     health.AverageGlobalCPUUsage = cpu->AverageCPUUsage();
     info.Usage.GlobalCPU = cpu->CPUUsage();
     info.Usage.UsedGlobalMemory = Megabytes(cpu->UsedMemory());
+    // Sampled: an answer reads no /proc file, however many are asked for.
+    info.Usage.UsedSystemMemory = Megabytes(cpu->WorkingSet());
+    info.Usage.PhysicalMemory = Megabytes(cpu->TotalMemory());
   }
   info.UpTime = ServerUpTimeSeconds();
   info.Version = GetServerInfoVersion();
   info.ServerType = msNone;
-  info.Usage.UsedSystemMemory = Megabytes(GetProcessWorkingSetSize());
-  info.Usage.PhysicalMemory = Megabytes(GetTotalPhysicalMemory());
   info.Usage.TotalConnections = owner_.GetConnectionCount();
   if (const auto traffic = TrafegoCounters()) {
     info.Usage.InputTraffic = traffic->GetInputTraffic();
@@ -252,10 +267,12 @@ void TConnection::HandleControlCommand(TCommCommand& Command) {
   } else if (Is<TCommCommandAnalyticsCreateSession>(Command)) {
     HandleCreateSession(Command);
   } else if (const auto* del = As<TCommCommandAnalyticsDeleteSession>(Command)) {
+    if (sessions_->LocateSession(del->Name)) owner_.SessionsFreed();
     sessions_->DeleteSession(del->Name);
     TCommCommandAnalyticsDeleteSessionResponse response(del->Name, true);
     SendCommCommand(response);
   } else if (Is<TCommCommandAnalyticsClearSessions>(Command)) {
+    if (sessions_->Count() > 0) owner_.SessionsFreed();
     sessions_->ClearSessions();
     TCommCommandAnalyticsClearSessionsResponse response(true);
     SendCommCommand(response);
@@ -279,8 +296,12 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
   // An engine type that names no engine leaves the request without a configuration.
   if (!request.Data) return answer(crcErrorCreatingConfigData, seOK);
   if (!ZonesWithinLimits(request)) return answer(crcErrorCreatingConfigData, seOK);
-  TAnalyticsSession* session = sessions_->CreateSession(request.Name, request.Data->GetEngineType());
-  if (!session) return answer(crcErrorSessionAlreadyExists, seOK);
+  TSessionRefusal refusal = TSessionRefusal::None;
+  TAnalyticsSession* session = sessions_->CreateSession(request.Name, request.Data->GetEngineType(), &refusal);
+  if (!session) {
+    const TAnalyticsCreateSessionResponseCode code = ReportRefusal(request.Name, refusal);
+    return answer(code, code == crcErrorInitializingSession ? seError : seOK);
+  }
   BindSession(*session);
   TAnalyticsSessionError error = seError;
   try {
@@ -293,10 +314,33 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
     return answer(crcErrorInitializingSession, error);
   }
   if (!request.DataLoaded()) {
-    std::fprintf(stderr, "Session \"%s\" created from a configuration that did not fully load\n",
-                 Printable(request.Name).c_str());
+    ReportLine("partly loaded configuration",
+               "Session \"" + Printable(request.Name) + "\" created from a configuration that did not fully load");
   }
   answer(crcOK, seOK);
+}
+
+TAnalyticsCreateSessionResponseCode TConnection::ReportRefusal(const String& Name, TSessionRefusal Refusal) {
+  const String session = "Session \"" + Printable(Utf16Prefix(Name, 64)) + "\" refused: ";
+  switch (Refusal) {
+    case TSessionRefusal::NameTooLong:
+      ReportLine("session name too long", session + "its name is " + std::to_string(Utf16Length(Name)) +
+                                              " characters long, more than " +
+                                              std::to_string(kMaxSessionNameLength));
+      return crcErrorCreatingConfigData;
+    case TSessionRefusal::TooMany:
+      ReportLine("sessions per connection", session + "this connection holds " + std::to_string(sessions_->Count()) +
+                                                " sessions, the most one connection may");
+      return crcErrorInitializingSession;
+    case TSessionRefusal::TooManyInAll:
+      ReportLine("sessions in all", session + "the server holds " + std::to_string(sessions_->Tally().Count) +
+                                        " sessions, the most it runs at once");
+      return crcErrorInitializingSession;
+    case TSessionRefusal::NameTaken:
+    case TSessionRefusal::None:
+      break;
+  }
+  return crcErrorSessionAlreadyExists;
 }
 
 bool TConnection::ZonesWithinLimits(const TCommCommandAnalyticsCreateSession& Request) {

@@ -15,6 +15,11 @@
 //
 // A create-session whose zones are beyond one session's limits (zone_limits.h) is answered
 // crcErrorCreatingConfigData; stderr says why for the first such request on a connection.
+// So is one whose name is longer than kMaxSessionNameLength: the request itself cannot make
+// a session. One beyond the session caps (analytics_sessions_manager.h) is answered
+// crcErrorInitializingSession with seError: the request is sound, the server cannot start
+// another session now (the client may try again once sessions have gone). The lines a
+// client provokes go through the connection's line throttle.
 //
 // Threads: everything runs on the service thread except the session handlers, which run on
 // the session scheduler's threads and only build and send their command (a send is one
@@ -55,6 +60,11 @@ public:
   uint32_t TicksSinceLastPong() const;
   // A refused login's answer is waiting for its delay.
   bool LoginRefusalPending() const { return loginTimer_->Enabled(); }
+  // Without a level for longer than the login deadline (pongs do not count).
+  bool LoginOverdue() const;
+  // Closes the connection to make room for another; Leaving tells it was.
+  void MakeRoom();
+  bool Leaving() const { return leaving_; }
 
   int SessionCount() const { return sessions_->Count(); }
   // Frees every session, waiting for running turns. Service thread.
@@ -82,11 +92,15 @@ private:
   void HandleSetServerConfig(const TOstravixConfig& Config, bool ResetPassword);
   void HandleCreateSession(TCommCommand& Command);
   bool ZonesWithinLimits(const TCommCommandAnalyticsCreateSession& Request);
+  // The answer's code, and a line on stderr, for a session the manager refused.
+  TAnalyticsCreateSessionResponseCode ReportRefusal(const String& Name, TSessionRefusal Refusal);
   void HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command);
   void BindSession(TAnalyticsSession& Session);
 
   TOstravixNetworkInterface& owner_;
   uint32_t lastPongTick_;
+  uint32_t withoutLevelSince_;  // the tick it was created or lost its level at
+  bool leaving_ = false;
   String nOnce_;
   TOstravixAuthenticationLevel level_ = aalNone;
   TSharedTimer* loginTimer_ = nullptr;

@@ -1,16 +1,21 @@
 #include "server/network/ostravix_network_interface.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
 #include "core/config/crypt.h"
 #include "platform/async_socket.h"
+#include "platform/memory_manager.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/network/ostravix_network_connection.h"
 
 namespace ostravix {
 
-using TConnectionClass = TOstravixNetworkInterfaceClientConnection;
 
 namespace {
 
@@ -27,8 +32,23 @@ private:
 
 }  // namespace
 
+int TOstravixNetworkInterface::ConnectionsForDescriptors(uint64_t Limit) {
+  const uint64_t room = Limit > 2 * kDescriptorReserve ? Limit - kDescriptorReserve : Limit / 2;
+  return static_cast<int>(std::clamp<uint64_t>(room, 1, kMaxConnections));
+}
+
+namespace {
+
+uint64_t DescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return limit.rlim_cur;
+}
+
+}  // namespace
+
 TOstravixNetworkInterface::TOstravixNetworkInterface(TOstravix* Server, TOstravixNetworkInterfaceOptions Options)
-    : server_(Server), options_(std::move(Options)) {
+    : MaxConnections(ConnectionsForDescriptors(DescriptorLimit())), server_(Server), options_(std::move(Options)) {
   SetConnectionClass([this](DataSocket* socket) { return std::make_unique<TConnectionClass>(socket, *this); });
   keepAliveTimer_ = CreateSharedTimer();
   keepAliveTimer_->SetInterval(kKeepAliveInterval);
@@ -56,21 +76,82 @@ String TOstravixNetworkInterface::PeerAddress(DataSocket* ClientSocket) const {
 }
 
 void TOstravixNetworkInterface::KeepAlive() {
-  const TConnectionsLock lock(*this);
-  for (int i = 0; i < GetConnectionCount(); ++i) {
-    auto* connection = static_cast<TConnectionClass*>(GetConnection(i));
-    if (connection->TicksSinceLastPong() <= kPongTimeout) {
-      connection->SendCommCommand<TCommCommandAnalyticsPing>();
-    } else {
-      connection->Close();
+  {
+    const TConnectionsLock lock(*this);
+    for (int i = 0; i < GetConnectionCount(); ++i) {
+      auto* connection = static_cast<TConnectionClass*>(GetConnection(i));
+      connection->LineThrottle().Flush();
+      if (connection->TicksSinceLastPong() <= kPongTimeout && !connection->LoginOverdue()) {
+        connection->SendCommCommand<TCommCommandAnalyticsPing>();
+      } else {
+        connection->Close();
+      }
     }
   }
+  if (full_ && OpenConnections() < MaxConnections) ReportFull(false);
+  if (std::exchange(trimWanted_, false)) {
+    if (options_.TrimMemory) {
+      options_.TrimMemory();
+    } else {
+      TrimProcessMemoryInBackground();
+    }
+  }
+}
+
+TOstravixNetworkInterface::TConnectionClass* TOstravixNetworkInterface::LongestWaiting() const {
+  for (int i = 0; i < GetConnectionCount(); ++i) {
+    auto* connection = static_cast<TConnectionClass*>(GetConnection(i));
+    if (connection->AuthenticationLevel() == aalNone && !connection->Leaving()) return connection;
+  }
+  return nullptr;
+}
+
+bool TOstravixNetworkInterface::AcceptConnection(AsyncSocket* ClientSocket) {
+  if (!TCustomQuorvaneProtocolServer::AcceptConnection(ClientSocket)) return false;
+  if (OpenConnections() < MaxConnections) {
+    ReportFull(false);
+    return true;
+  }
+  // Full. Whoever has not logged in yet makes room, longest-waiting first: clients log in
+  // at once, so a crowd of connections that never do cannot keep one out.
+  ReportFull(true);
+  TConnectionClass* waiting = LongestWaiting();
+  if (waiting == nullptr) {
+    ++refused_;
+    return false;
+  }
+  waiting->MakeRoom();
+  ++leaving_;
+  ++evicted_;
+  return true;
+}
+
+void TOstravixNetworkInterface::ReportFull(bool Full) {
+  if (Full == full_) return;
+  full_ = Full;
+  if (Full) {
+    std::fprintf(stderr,
+                 "Connections: %d open, the most this server takes (see the descriptor limit); connections that "
+                 "have not logged in are closed to make room, and without one a new connection is refused\n",
+                 OpenConnections());
+    return;
+  }
+  std::fprintf(stderr, "Connections: below the limit again; %d closed to make room and %d refused meanwhile\n",
+               evicted_, refused_);
+  refused_ = evicted_ = 0;
 }
 
 void TOstravixNetworkInterface::ClientConnected(TConnection* Connection) {
   // The base has just given the connection the server's limit: that is the logged-in one.
   static_cast<TConnectionClass*>(Connection)->SetGrantedMaxFrameSize(MaxFrameSize);
   TCustomQuorvaneProtocolServer::ClientConnected(Connection);
+}
+
+void TOstravixNetworkInterface::ClientDisconnected(TConnection* Connection) {
+  auto* connection = static_cast<TConnectionClass*>(Connection);
+  if (connection->Leaving()) --leaving_;
+  if (connection->SessionCount() > 0) SessionsFreed();
+  TCustomQuorvaneProtocolServer::ClientDisconnected(Connection);
 }
 
 }  // namespace ostravix

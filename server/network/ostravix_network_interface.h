@@ -1,7 +1,18 @@
 // TOstravixNetworkInterface: the analytics server's listening protocol server. Each accepted
 // client gets a TOstravixNetworkInterfaceClientConnection; a keep-alive every 5 s pings every
 // connection whose last pong is at most 30 s old and closes the others (a delayed close), so
-// a silent client goes after 30 to 35 s, logged in or not.
+// a silent client goes after 30 to 35 s, logged in or not. A connection that has not logged
+// in within kLoginDeadline of connecting (or of losing its level) is closed at the same
+// tick, whatever it answers.
+//
+// What clients may hold, since a control login needs no secret: MaxConnections connections
+// (below the process's descriptor limit, keeping a reserve for everything else); at the
+// limit the longest-waiting connection that has not logged in is closed to make room for a
+// new one, and without one the new one is refused (each such episode is one stderr line when
+// it begins and one when it ends). Sessions: the caps of analytics_sessions_manager.h, per
+// connection and over the interface's connections. Memory the sessions held goes back to
+// the system from the next keep-alive after they are freed (a trim of the heaps on a thread
+// of its own, asked for at most once per keep-alive).
 //
 // Threads: created, used and freed on the service thread, whose loop serves its sockets and
 // timers. Destruction first frees every connection's sessions, waiting for running turns,
@@ -10,10 +21,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/base/types.h"
 #include "core/protocol/protocol_server.h"
 #include "core/threading/shared_timer.h"
+#include "server/sessions/analytics_sessions_manager.h"
 
 namespace ostravix {
 
@@ -27,13 +40,26 @@ struct TOstravixNetworkInterfaceOptions {
   // The address a client connects from, asked at each login; the socket's peer address
   // when empty.
   std::function<String(DataSocket* ClientSocket)> PeerAddress;
+  // Gives freed heap memory back to the system; TrimProcessMemoryInBackground when empty.
+  std::function<void()> TrimMemory;
 };
 
 class TOstravixNetworkInterface : public TCustomQuorvaneProtocolServer {
 public:
+  using TConnectionClass = TOstravixNetworkInterfaceClientConnection;
   static constexpr int kKeepAliveInterval = 5000;
   // A connection whose last pong is older is closed at the keep-alive.
   static constexpr uint32_t kPongTimeout = 30000;
+  // A connection without a level this long is closed at the keep-alive.
+  static constexpr uint32_t kLoginDeadline = 30000;
+  // Descriptors kept for all but client connections (listeners, timers, announcement
+  // sockets, files, libraries, and the connections a burst takes before the evicted ones
+  // are gone), and the most connections whatever the descriptor limit.
+  static constexpr uint64_t kDescriptorReserve = 256;
+  static constexpr int kMaxConnections = 4096;
+  // The connection limit under a descriptor limit: the limit less the reserve, at most
+  // kMaxConnections; half a limit too small for the reserve.
+  static int ConnectionsForDescriptors(uint64_t Limit);
 
   // Server: the server object whose configuration, health and settings the connections
   // serve; without one, administrator logins are refused and health carries no samples.
@@ -45,16 +71,41 @@ public:
   String NewToken() const;
   String PeerAddress(DataSocket* ClientSocket) const;
 
-  // The keep-alive timer's work, under the connection lock.
+  // The keep-alive timer's work, under the connection lock; then the trim, when wanted.
   void KeepAlive();
 
+  // The most connections at once; from RLIMIT_NOFILE when the interface is made. Service
+  // thread.
+  int MaxConnections;
+  // Connections accepted and not closed to make room.
+  int OpenConnections() const { return GetConnectionCount() - leaving_; }
+  // The caps of the sessions of connections accepted from now on, and of all together.
+  int MaxSessionsPerConnection = kMaxSessionsPerConnection;
+  TSessionTally& Sessions() { return *sessions_; }
+  const std::shared_ptr<TSessionTally>& SharedSessions() const { return sessions_; }
+  // Sessions were freed: the heap is trimmed at the next keep-alive.
+  void SessionsFreed() { trimWanted_ = true; }
+
 protected:
+  bool AcceptConnection(AsyncSocket* ClientSocket) override;
   void ClientConnected(TConnection* Connection) override;
+  void ClientDisconnected(TConnection* Connection) override;
 
 private:
+  // The connection that has waited longest without a level and is not leaving yet.
+  TConnectionClass* LongestWaiting() const;
+  void ReportFull(bool Full);
+
   TOstravix* const server_;
   const TOstravixNetworkInterfaceOptions options_;
   TSharedTimer* keepAliveTimer_ = nullptr;
+  const std::shared_ptr<TSessionTally> sessions_ = std::make_shared<TSessionTally>();
+  int leaving_ = 0;  // closed to make room, not released yet
+  bool trimWanted_ = false;
+  // The episode at the connection limit: under way, and what it refused and closed.
+  bool full_ = false;
+  int refused_ = 0;
+  int evicted_ = 0;
 };
 
 }  // namespace ostravix

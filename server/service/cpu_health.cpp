@@ -2,14 +2,29 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "core/base/system_info.h"
 
 namespace ostravix {
 
-TCPUHealthSources TCPUHealthSources::System() { return {GetGlobalCPUUsage, GetUsedPhysicalMemory}; }
+TCPUHealthSources TCPUHealthSources::System() {
+  return {GetGlobalCPUUsage, GetUsedPhysicalMemory, GetProcessWorkingSetSize, GetTotalPhysicalMemory};
+}
 
-TCPUHealth::TCPUHealth(TCPUHealthSources Sources) : sources_(std::move(Sources)) {
+namespace {
+
+template <class T>
+T Read(const std::function<T()>& Source) {
+  return Source ? Source() : T{};
+}
+
+}  // namespace
+
+TCPUHealth::TCPUHealth(TCPUHealthSources Sources)
+    : sources_(std::move(Sources)),
+      workingSet_(Read(sources_.WorkingSet)),
+      totalMemory_(Read(sources_.TotalMemory)) {
   timer_ = CreateSharedTimer();
   timer_->SetInterval(kInterval);
   timer_->SetOnTimer([this](TSharedTimer*) { Sample(); });
@@ -25,8 +40,9 @@ void TCPUHealth::SetSampleCount(int Count) {
 }
 
 void TCPUHealth::Sample() {
-  cpuUsage_ = sources_.CPUUsage();
-  usedMemory_ = sources_.UsedMemory();
+  cpuUsage_ = Read(sources_.CPUUsage);
+  usedMemory_ = Read(sources_.UsedMemory);
+  workingSet_ = Read(sources_.WorkingSet);
   samples_[size_t(position_)] = cpuUsage_;
   position_ = (position_ + 1) % sampleCount_;
   const auto first = samples_.begin();

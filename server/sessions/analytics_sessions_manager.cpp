@@ -7,6 +7,7 @@
 #include "core/base/library_init.h"
 #include "core/base/system_info.h"
 #include "core/base/text_helpers.h"
+#include "core/base/utf8.h"
 #include "core/config/config.h"
 
 namespace ostravix {
@@ -17,33 +18,53 @@ std::atomic<TWorkerThreadsScheduler*> gSessionScheduler{nullptr};
 
 }  // namespace
 
-TAnalyticsSessionsManager::TAnalyticsSessionsManager(TWorkerThreadsScheduler* Scheduler) : scheduler_(Scheduler) {}
+TAnalyticsSessionsManager::TAnalyticsSessionsManager(TWorkerThreadsScheduler* Scheduler,
+                                                     std::shared_ptr<TSessionTally> Tally, int MaxSessions)
+    : scheduler_(Scheduler),
+      tally_(Tally ? std::move(Tally) : std::make_shared<TSessionTally>()),
+      maxSessions_(MaxSessions) {}
 
 TAnalyticsSessionsManager::~TAnalyticsSessionsManager() { ClearSessions(); }
 
-TAnalyticsSession* TAnalyticsSessionsManager::CreateSession(const String& Name, TAnalyticsEngineType Engine) {
-  if (LocateSession(Name) != nullptr) return nullptr;
+TAnalyticsSession* TAnalyticsSessionsManager::CreateSession(const String& Name, TAnalyticsEngineType Engine,
+                                                            TSessionRefusal* Refusal) {
+  TSessionRefusal refusal = TSessionRefusal::None;
+  if (LocateSession(Name) != nullptr) {
+    refusal = TSessionRefusal::NameTaken;
+  } else if (Utf16Length(Name) > kMaxSessionNameLength) {
+    refusal = TSessionRefusal::NameTooLong;
+  } else if (Count() >= maxSessions_) {
+    refusal = TSessionRefusal::TooMany;
+  } else if (tally_->Count >= tally_->Max) {
+    refusal = TSessionRefusal::TooManyInAll;
+  }
+  if (Refusal) *Refusal = refusal;
+  if (refusal != TSessionRefusal::None) return nullptr;
   TWorkerThreadsScheduler* scheduler = scheduler_ != nullptr ? scheduler_ : SessionScheduler();
-  sessions_.push_back(std::make_unique<TAnalyticsSession>(Engine, Name, scheduler));
+  auto session = std::make_unique<TAnalyticsSession>(Engine, Name, scheduler);
+  sessions_.reserve(sessions_.size() + 1);  // nothing can fail once the name is in
+  byName_.emplace(session->Name(), session.get());
+  sessions_.push_back(std::move(session));
+  ++tally_->Count;
   return sessions_.back().get();
 }
 
-size_t TAnalyticsSessionsManager::IndexOf(const String& Name) const {
-  const auto found = std::find_if(sessions_.begin(), sessions_.end(),
-                                  [&](const auto& session) { return SameTextLocale(session->Name(), Name); });
-  return static_cast<size_t>(found - sessions_.begin());
+TAnalyticsSession* TAnalyticsSessionsManager::LocateSession(std::string_view Name) const {
+  // No name that long can be in (a character takes at most 3 bytes, or 4 for two units):
+  // a peer's long name costs no hashing.
+  if (Name.size() > 3 * kMaxSessionNameLength) return nullptr;
+  const auto found = byName_.find(Name);
+  return found != byName_.end() ? found->second : nullptr;
 }
 
-TAnalyticsSession* TAnalyticsSessionsManager::LocateSession(const String& Name) const {
-  const size_t index = IndexOf(Name);
-  return index < sessions_.size() ? sessions_[index].get() : nullptr;
-}
-
-void TAnalyticsSessionsManager::DeleteSession(const String& Name) {
-  const size_t index = IndexOf(Name);
-  if (index == sessions_.size()) return;
-  std::unique_ptr<TAnalyticsSession> session = std::move(sessions_[index]);
-  sessions_.erase(sessions_.begin() + static_cast<std::ptrdiff_t>(index));
+void TAnalyticsSessionsManager::DeleteSession(std::string_view Name) {
+  TAnalyticsSession* named = LocateSession(Name);
+  if (named == nullptr) return;
+  byName_.erase(named->Name());
+  const auto it = std::find_if(sessions_.begin(), sessions_.end(), [&](const auto& s) { return s.get() == named; });
+  std::unique_ptr<TAnalyticsSession> session = std::move(*it);
+  sessions_.erase(it);
+  --tally_->Count;
   session.reset();  // waits for its running turn
 }
 
@@ -51,6 +72,8 @@ void TAnalyticsSessionsManager::ClearSessions() {
   // Taken out first, so the list never holds a session that is being freed.
   std::vector<std::unique_ptr<TAnalyticsSession>> sessions = std::move(sessions_);
   sessions_.clear();
+  byName_.clear();
+  tally_->Count -= static_cast<int>(sessions.size());
   for (auto& session : sessions) session.reset();
 }
 

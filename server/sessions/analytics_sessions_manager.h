@@ -1,51 +1,83 @@
 // A client connection's analytics sessions, by name, and the one scheduler every session of
 // every connection runs on.
 //
-// The manager is used on the service thread only and has no lock. Deleting a session (and
-// clearing, and freeing the manager) returns only after the session's running turn has
-// ended, and no handler of the session runs afterwards: the connection relies on that to
-// free its socket after its sessions.
+// Names are at most kMaxSessionNameLength characters and unique letter case aside (every
+// script, as SameTextLocale compares); a look-up is one hash of the name. A manager holds at
+// most its own cap of sessions, and the managers sharing a tally (a server's connections) at
+// most the tally's: an idle session holds about 0.5 MiB, one fed 768 x 576 frames 1.8 to
+// 2.5 MiB, so kMaxSessionsPerConnection keeps one connection's sessions under about 1 GiB.
+//
+// The manager is used on the service thread only and has no lock (nor has the tally).
+// Deleting a session (and clearing, and freeing the manager) returns only after the
+// session's running turn has ended, and no handler of the session runs afterwards: the
+// connection relies on that to free its socket after its sessions.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "core/base/text_helpers.h"
 #include "core/base/types.h"
 #include "core/threading/worker_threads.h"
 #include "server/sessions/analytics_session.h"
 
 namespace ostravix {
 
+// The longest session name, in characters (UTF-16 units, as the product family counts).
+inline constexpr size_t kMaxSessionNameLength = 255;
+// The most sessions one connection holds, and all connections together.
+inline constexpr int kMaxSessionsPerConnection = 400;
+inline constexpr int kMaxSessions = 2000;
+
+// The sessions of every manager that shares it, and the most they may be.
+struct TSessionTally {
+  int Max = kMaxSessions;
+  int Count = 0;
+};
+
+// Why CreateSession made no session.
+enum class TSessionRefusal { None, NameTaken, NameTooLong, TooMany, TooManyInAll };
+
 class TAnalyticsSessionsManager {
 public:
   // Sessions run on Scheduler; null means the process's SessionScheduler() at the time each
-  // session is created.
-  explicit TAnalyticsSessionsManager(TWorkerThreadsScheduler* Scheduler = nullptr);
+  // session is created. Tally: shared with the managers counted together; null gives this
+  // manager one of its own.
+  explicit TAnalyticsSessionsManager(TWorkerThreadsScheduler* Scheduler = nullptr,
+                                     std::shared_ptr<TSessionTally> Tally = nullptr,
+                                     int MaxSessions = kMaxSessionsPerConnection);
   // Clears the sessions.
   ~TAnalyticsSessionsManager();
   TAnalyticsSessionsManager(const TAnalyticsSessionsManager&) = delete;
   TAnalyticsSessionsManager& operator=(const TAnalyticsSessionsManager&) = delete;
 
-  // A new session, appended and owned; null when a session of that name exists (letter
-  // case aside). The caller sets its handlers and calls Initialize. Raises
-  // ESchedulerNotSupplied when there is no scheduler.
-  TAnalyticsSession* CreateSession(const String& Name, TAnalyticsEngineType Engine);
-  // The first session of that name, letter case aside (every script); null when none.
-  TAnalyticsSession* LocateSession(const String& Name) const;
+  // A new session, appended and owned; null, with Refusal (when given) saying why, when a
+  // session of that name exists (letter case aside), the name is too long or a cap is
+  // reached, in that order of checks. The caller sets its handlers and calls Initialize.
+  // Raises ESchedulerNotSupplied when there is no scheduler.
+  TAnalyticsSession* CreateSession(const String& Name, TAnalyticsEngineType Engine,
+                                   TSessionRefusal* Refusal = nullptr);
+  // The session of that name, letter case aside (every script); null when none.
+  TAnalyticsSession* LocateSession(std::string_view Name) const;
   // Frees the named session, if any, after its running turn.
-  void DeleteSession(const String& Name);
+  void DeleteSession(std::string_view Name);
   // Frees every session in list order.
   void ClearSessions();
 
   int Count() const { return static_cast<int>(sessions_.size()); }
+  int MaxSessions() const { return maxSessions_; }
+  const TSessionTally& Tally() const { return *tally_; }
 
 private:
-  // The index of the first session of that name; the count when none.
-  size_t IndexOf(const String& Name) const;
-
   TWorkerThreadsScheduler* const scheduler_;
-  std::vector<std::unique_ptr<TAnalyticsSession>> sessions_;
+  const std::shared_ptr<TSessionTally> tally_;
+  const int maxSessions_;
+  std::vector<std::unique_ptr<TAnalyticsSession>> sessions_;  // in creation order
+  // Keys view the sessions' own names.
+  std::unordered_map<std::string_view, TAnalyticsSession*, TextLocaleHash, TextLocaleEqual> byName_;
 };
 
 // The session scheduler's setting: HKEY_LOCAL_MACHINE (else HKEY_CURRENT_USER) key

@@ -32,8 +32,15 @@ TEST(SameTextLocaleTest, IgnoresCaseOfEveryScript) {
       {"\xFF", "\xFF", true},  // invalid bytes compare as themselves
       {"\xFF", "\xFE", false},
       {"", "", true},
+      {"\u212A", "k", true},  // KELVIN SIGN folds to a one-byte letter
   };
-  for (const auto& c : cases) EXPECT_EQ(SameTextLocale(c.a, c.b), c.same) << c.a << " / " << c.b;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(SameTextLocale(c.a, c.b), c.same);
+    // The hash of a hashed look-up agrees with the comparison.
+    if (c.same) EXPECT_EQ(HashTextLocale(c.a), HashTextLocale(c.b));
+  }
+  EXPECT_NE(HashTextLocale("Cam1"), HashTextLocale("Cam2"));
 }
 
 TEST(CompareTextLocaleTest, OrdersFoldedCodePointsAndAgreesWithSameTextLocale) {

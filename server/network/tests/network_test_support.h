@@ -126,7 +126,11 @@ protected:
     CreateSharedTimerEngine(false);
     TOstravixOptions options;
     options.AnnouncementAddresses = {"127.0.0.1"};
-    options.CPUSources = {[] { return 42; }, [this] { return usedMemory_; }};
+    // Counted: a health answer reads none of them.
+    options.CPUSources = {[this] { return ++sourceReads_, 42; }, [this] { return ++sourceReads_, usedMemory_; },
+                          [this] { return ++sourceReads_, int64_t(300) << 20; },
+                          [this] { return ++sourceReads_, int64_t(8) << 30; }};
+    options.NetworkInterface.TrimMemory = [this] { ++trims_; };
     options.NetworkInterface.TokenSource = [] { return String(kTestNOnce); };
     options.NetworkInterface.PeerAddress = [this](DataSocket* socket) {
       return peerRemote_ ? String("203.0.113.7") : static_cast<AsyncSocket*>(socket)->GetPeerAddr();
@@ -184,6 +188,8 @@ protected:
   ServerObjectScope scope_;
   std::vector<int32_t> ports_;
   int64_t usedMemory_ = 0;
+  int sourceReads_ = 0;
+  int trims_ = 0;
   bool peerRemote_ = false;
   std::unique_ptr<TOstravix> server_;
 };

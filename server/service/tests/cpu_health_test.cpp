@@ -52,6 +52,25 @@ TEST(CPUHealthTest, TheRingLengthIsOneToTen) {
   EXPECT_EQ(health.SampleCount(), 10);
 }
 
+TEST(CPUHealthTest, TheWorkingSetIsSampledWithTheRestAndTheTotalMemoryReadOnce) {
+  int totalReads = 0;
+  int64_t workingSet = 100;
+  TCPUHealthSources sources{[] { return 10; }, [] { return int64_t(7); }, [&] { return workingSet += 100; },
+                            [&] { return ++totalReads, int64_t(16) << 30; }};
+  TCPUHealth health(sources);
+  EXPECT_EQ(health.WorkingSet(), 200);  // a first reading at once
+  EXPECT_EQ(health.TotalMemory(), int64_t(16) << 30);
+  health.Sample();
+  health.Sample();
+  EXPECT_EQ(health.WorkingSet(), 400);
+  EXPECT_EQ(totalReads, 1);
+  // A source left out reads 0.
+  TCPUHealth partial(TCPUHealthSources{[] { return 10; }, {}, {}, {}});
+  partial.Sample();
+  EXPECT_EQ(partial.UsedMemory(), 0);
+  EXPECT_EQ(partial.TotalMemory(), 0);
+}
+
 TEST(CPUHealthTest, TheSharedTimerSamplesEverySecondOnTheOwnerThread) {
   FakeTickClock clock(5000);
   ScopedTickClock scoped(clock);

@@ -1,0 +1,203 @@
+// What one client may hold of the server: connections, time without logging in, sessions,
+// the lines it makes the server print, and what a health request costs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/network/ostravix_network_interface.h"
+#include "server/network/tests/network_sessions_fixture.h"
+
+namespace ostravix {
+namespace {
+
+using namespace testing_support;
+
+using ClientLimits = NetworkSessionsFixture;
+
+// Lines on stderr, split.
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = Text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(Text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(ClientLimitsConnections, TheLimitKeepsAReserveBelowTheDescriptorLimit) {
+  struct Case {
+    uint64_t descriptors;
+    int connections;
+  };
+  const Case cases[] = {{1024, 768}, {2048, 1792}, {512, 256}, {300, 150}, {1, 1}, {0, 1}, {1u << 20, 4096}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(TOstravixNetworkInterface::ConnectionsForDescriptors(c.descriptors), c.connections) << c.descriptors;
+  }
+}
+
+TEST_F(ClientLimits, AtTheConnectionLimitTheLongestWaitingMakesRoomAndWithoutOneANewcomerIsRefused) {
+  Interface().MaxConnections = 2;
+  ::testing::internal::CaptureStderr();
+  auto waiting = Connect();
+  auto control = LoggedIn(aalControl);
+  auto newcomer = Connect();  // the one that never logged in makes room
+  ASSERT_TRUE(PumpUntil([&] { return waiting->closed; }));
+  ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 2; }));
+  newcomer->Send(LoginFrame(false, LoginAuth(kTestNOnce, kTestCNOnce, false)));
+  ASSERT_TRUE(newcomer->WaitFrames(2));
+  EXPECT_EQ(newcomer->Last().Text("OK"), "True");
+
+  // Everybody is logged in: a new connection is refused.
+  TestPeer refused(server_->Config().TCP.Port);
+  ASSERT_TRUE(PumpUntil([&] { return refused.closed; }));
+  EXPECT_TRUE(refused.frames.empty());
+  EXPECT_FALSE(control->closed);
+  EXPECT_FALSE(newcomer->closed);
+
+  control.reset();
+  ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 1; }));
+  auto again = Connect();
+  EXPECT_FALSE(again->closed);
+  const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStderr());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Connections: 2 open, the most this server takes", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "Connections: below the limit again; 1 closed to make room and 1 refused meanwhile");
+}
+
+TEST_F(ClientLimits, AConnectionThatDoesNotLogInIsClosedAtTheDeadlineWhateverItAnswers) {
+  auto pongOnly = Connect();
+  auto control = LoggedIn(aalControl);
+  for (int elapsed = 0; elapsed < 30000; elapsed += 5000) {
+    Step(5000);
+    pongOnly->Send<TCommCommandAnalyticsPong>();
+    control->Send<TCommCommandAnalyticsPong>();
+    pongOnly->Settle();
+  }
+  Interface().KeepAlive();
+  pongOnly->Settle();
+  EXPECT_FALSE(pongOnly->closed);  // 30 s exactly
+  Step(1);
+  Interface().KeepAlive();
+  ASSERT_TRUE(PumpUntil([&] { return pongOnly->closed; }));
+  EXPECT_FALSE(control->closed);
+  ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 1; }));
+
+  // A refused login gives no more time, and a level lost starts the deadline anew.
+  auto guessing = Connect();
+  Step(29000);
+  control->Send<TCommCommandAnalyticsPong>();
+  guessing->Send(LoginFrame(false, "WRONG"));
+  control->Send(LoginFrame(false, "WRONG"));
+  control->Settle();
+  EXPECT_EQ(Connection(0)->AuthenticationLevel(), aalNone);
+  Step(1001);
+  Interface().KeepAlive();
+  ASSERT_TRUE(PumpUntil([&] { return guessing->closed; }));
+  EXPECT_FALSE(control->closed);
+}
+
+TEST_F(ClientLimits, SessionCapsAndLongNamesAreRefusedWithTheirCodesAndOneLinePerConnection) {
+  Interface().MaxSessionsPerConnection = 2;
+  Interface().Sessions().Max = 3;
+  auto first = LoggedIn(aalControl);
+  auto second = LoggedIn(aalControl);
+  const TAnalyticsEngineConfigurationDataQuorvane data;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Ask(*first, Create("a1", data)), "a1 crcOK seOK");
+  EXPECT_EQ(Ask(*first, Create("a2", data)), "a2 crcOK seOK");
+  EXPECT_EQ(Ask(*first, Create("a3", data)), "a3 crcErrorInitializingSession seError");
+  EXPECT_EQ(Ask(*first, Create("a4", data)), "a4 crcErrorInitializingSession seError");
+  EXPECT_EQ(Ask(*first, Create("A1", data)), "A1 crcErrorSessionAlreadyExists seOK");
+  EXPECT_EQ(Ask(*second, Create("b1", data)), "b1 crcOK seOK");
+  EXPECT_EQ(Ask(*second, Create("b2", data)), "b2 crcErrorInitializingSession seError");
+  const std::string longName(256, 'n');
+  EXPECT_EQ(Ask(*second, Create(longName, data)), longName + " crcErrorCreatingConfigData seOK");
+  const std::string longest = longName.substr(1);
+  EXPECT_EQ(Ask(*second, Create(longest, data)), longest + " crcErrorInitializingSession seError");
+  const std::vector<std::string> expected = {
+      "Session \"a3\" refused: this connection holds 2 sessions, the most one connection may",
+      "Session \"b2\" refused: the server holds 3 sessions, the most it runs at once",
+      "Session \"" + longName.substr(0, 64) + "\" refused: its name is 256 characters long, more than 255",
+  };
+  EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), expected);
+
+  // Sessions that go make room, and the memory they held is given back at the keep-alive.
+  TCommCommandAnalyticsClearSessions clear;
+  EXPECT_EQ(Ask(*first, FrameText(clear)), " True ");
+  EXPECT_EQ(Interface().Sessions().Count, 1);
+  EXPECT_EQ(Ask(*second, Create("b2", data)), "b2 crcOK seOK");
+  EXPECT_EQ(trims_, 0);
+  Interface().KeepAlive();
+  EXPECT_EQ(trims_, 1);
+  Interface().KeepAlive();
+  EXPECT_EQ(trims_, 1);  // nothing freed since
+  second.reset();
+  ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 1; }));
+  EXPECT_EQ(Interface().Sessions().Count, 0);
+  Interface().KeepAlive();
+  EXPECT_EQ(trims_, 2);
+}
+
+TEST_F(ClientLimits, LinesAClientProvokesComeOncePerMinuteWithTheCountHeldBack) {
+  auto first = LoggedIn(aalControl);
+  auto second = LoggedIn(aalControl);
+  const auto partial = [&](const String& Name) { return CreateRaw(Name, 1, TBytes{1, 2, 3}); };
+  const auto pongs = [&] {
+    first->Send<TCommCommandAnalyticsPong>();
+    second->Send<TCommCommandAnalyticsPong>();
+    first->Settle();
+  };
+  ::testing::internal::CaptureStderr();
+  for (const char* name : {"p1", "p2", "p3"}) EXPECT_EQ(Ask(*first, partial(name)), std::string(name) + " crcOK seOK");
+  EXPECT_EQ(Ask(*second, partial("q1")), "q1 crcOK seOK");  // a connection of its own
+  pongs();
+  Step(30000);
+  Interface().KeepAlive();  // the minute is not over
+  EXPECT_EQ(Ask(*first, partial("p4")), "p4 crcOK seOK");
+  pongs();
+  Step(30000);  // its keep-alive ends the minute and tells what it held back
+  EXPECT_EQ(Ask(*first, partial("p5")), "p5 crcOK seOK");
+  EXPECT_EQ(Ask(*first, partial("p6")), "p6 crcOK seOK");
+  pongs();
+  Step(30000);
+  Interface().KeepAlive();  // half a minute since p5
+  pongs();
+  Step(30000);
+  Interface().KeepAlive();  // the window ends with one held back
+  EXPECT_FALSE(first->closed);
+  const std::vector<std::string> expected = {
+      "Session \"p1\" created from a configuration that did not fully load",
+      "Session \"q1\" created from a configuration that did not fully load",
+      "partly loaded configuration: 3 more held back since the last such line",
+      "Session \"p5\" created from a configuration that did not fully load",
+      "partly loaded configuration: 1 more held back since the last such line",
+  };
+  EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), expected);
+}
+
+TEST_F(ClientLimits, HealthIsAnsweredFromTheSamplerWithoutReadingTheSystem) {
+  usedMemory_ = int64_t(5) << 30;
+  server_->CPUHealth()->Sample();
+  auto peer = LoggedIn(aalControl);
+  const int reads = sourceReads_;
+  constexpr size_t kRequests = 20;
+  std::string pipelined;
+  for (size_t i = 0; i < kRequests; ++i) {
+    TCommCommandAnalyticsGetServerHealth request;
+    pipelined += FrameText(request);
+  }
+  peer->Send(pipelined);
+  ASSERT_TRUE(peer->WaitFrames(2 + kRequests));
+  EXPECT_EQ(sourceReads_, reads);
+  std::unique_ptr<TCommCommand> loaded = CreateCommandFromName(peer->Last().Name, peer->Last().Params);
+  auto* health = dynamic_cast<TCommCommandOstravixHealth*>(loaded.get());
+  ASSERT_NE(health, nullptr);
+  EXPECT_EQ(health->ServerInfo.Usage.UsedSystemMemory, 300);
+  EXPECT_EQ(health->ServerInfo.Usage.PhysicalMemory, 8192);
+  EXPECT_EQ(health->ServerInfo.Usage.UsedGlobalMemory, 5120);
+}
+
+}  // namespace
+}  // namespace ostravix
