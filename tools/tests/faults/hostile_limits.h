@@ -11,6 +11,7 @@
 #include "core/protocol/command_frame.h"
 #include "platform/async_socket.h"
 #include "server/network/ostravix_network_connection.h"
+#include "server/network/ostravix_network_interface.h"
 
 namespace ostravix::faults::hostile {
 
@@ -28,17 +29,15 @@ inline constexpr size_t kMaxSendQueueBytes = AsyncSocket::kDefaultMaxSendQueue;
 // The largest frame a connection may send before its login.
 inline constexpr size_t kLoginMaxFrameBytes = TOstravixNetworkInterfaceClientConnection::kLoginMaxFrameSize;
 
-// A connection that has not logged in by then is closed, whatever it sends. Stand-in,
-// until the server has a login deadline.
-inline constexpr std::chrono::seconds kLoginDeadline{30};
+// A connection that has not logged in by then is closed, whatever it sends.
+inline constexpr std::chrono::milliseconds kLoginDeadline{TOstravixNetworkInterface::kLoginDeadline};
 
-// The memory one connection's sessions may hold. Stand-in, until the session caps (per
-// connection and in all) have their constants: the per-connection cap is sized so that its
-// sessions hold no more than this.
+// The memory one connection's sessions may hold: kMaxSessionsPerConnection is sized so that
+// its sessions, each fed frames, hold no more than this.
 inline constexpr int64_t kSessionBytesPerConnection = int64_t(1) << 30;
 
-// The stderr lines one connection may cause per kind of line and minute: the line, and one
-// that counts those held back. Stand-in, until the connection's line throttle has one.
+// The stderr lines one connection may cause per kind of line and minute: the throttle lets
+// one out per window, and the next one out says how many it held back.
 inline constexpr int kLinesPerKindAndMinute = 2;
 
 }  // namespace ostravix::faults::hostile
