@@ -13,8 +13,10 @@
 // Until a login is granted only the login and pong commands are loaded, and frames are
 // limited to 64 KiB; a granted level brings the server's limit from the next frame on.
 //
-// A create-session whose zones are beyond one session's limits (zone_limits.h) is answered
-// crcErrorCreatingConfigData; stderr says why for the first such request on a connection.
+// A create-session whose configuration is beyond one session's limits (zone_limits.h: its
+// zones, counters and object classes, and any list its read refused for its size) is
+// answered crcErrorCreatingConfigData; stderr says why for the first such request on a
+// connection.
 //
 // Threads: everything runs on the service thread except the session handlers, which run on
 // the session scheduler's threads and only build and send their command (a send is one
