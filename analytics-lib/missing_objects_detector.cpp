@@ -3,7 +3,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+
+#include "analytics-lib/analytics_instance.h"
 
 namespace ostravix::analytics {
 namespace {
@@ -45,19 +48,22 @@ void MissingObjectsDetector::Configure(const TQRVAnalyticsRemovedObjectsZonePoin
   for (int i = 0; i < count; ++i) zones_.push_back(ZoneBox(zones[i]));
 }
 
+// Ones counted in 32 bits: the largest picture holds 2^28 pixels.
+static_assert(int64_t{kMaxPictureSide} * kMaxPictureSide <= INT32_MAX);
+
 // One pass over the mask turns each zone's count into four look-ups, so a run costs the
 // picture once however many zones there are.
 void MissingObjectsDetector::Run(const cv::Mat& mask) {
   if (zones_.empty()) return;
-  cv::compare(mask, 0, nonZero_, cv::CMP_NE);
-  cv::integral(nonZero_, sums_, CV_32S);
+  cv::threshold(mask, foreground_, 0, 1, cv::THRESH_BINARY);
+  cv::integral(foreground_, sums_, CV_32S);
   for (Zone& zone : zones_) RunZone(zone, mask);
 }
 
 int MissingObjectsDetector::Covered(const cv::Rect& box) const {
   const auto sum = [&](int y, int x) { return sums_.at<int32_t>(y, x); };
   const int right = box.x + box.width, bottom = box.y + box.height;
-  return (sum(bottom, right) - sum(box.y, right) - sum(bottom, box.x) + sum(box.y, box.x)) / 255;
+  return sum(bottom, right) - sum(box.y, right) - sum(bottom, box.x) + sum(box.y, box.x);
 }
 
 void MissingObjectsDetector::RunZone(Zone& zone, const cv::Mat& mask) {

@@ -47,8 +47,8 @@ private:
   DetectorHost& host_;
   TQRVAnalyticsRemovedObjectCallback callback_ = nullptr;
   std::vector<Zone> zones_;
-  cv::Mat nonZero_;  // 255 where the mask is foreground
-  cv::Mat sums_;     // nonZero_'s integral image
+  cv::Mat foreground_;  // 1 where the mask is foreground, else 0
+  cv::Mat sums_;        // foreground_'s integral image
 };
 
 }  // namespace ostravix::analytics

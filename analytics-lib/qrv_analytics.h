@@ -48,7 +48,9 @@ typedef struct TQRVAnalyticsSizeObjects {
   TQRVRect Min;
 } TQRVAnalyticsSizeObjects;
 
-/* One abandoned-object zone (56 bytes). */
+/* One abandoned-object zone (56 bytes). Its polygon is filled with every coordinate first
+ * clamped to -2^27..2^27 (the platform regions' range), so a zone with a point beyond it
+ * is tested as the polygon through the clamped point. */
 typedef struct TQRVAnalyticsAbandonedObjectsZonePoints {
   int32_t ZoneID;    /* echoed in the callback */
   int32_t AlarmTime; /* milliseconds an object must stay */

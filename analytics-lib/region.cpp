@@ -58,12 +58,11 @@ struct ActiveEdge {
 
 // The edges that cover at least one of rows 0..rows-1, sorted by their first row.
 std::vector<Edge> EdgeTable(std::span<const RegionPoint> input, int rows) {
-  // GDI's coordinate range; it also keeps the products in ActiveEdge in 64 bits.
-  constexpr int32_t kCoordinateLimit = 1 << 27;
+  // The range also keeps the products in ActiveEdge in 64 bits.
   const auto clamped = [&](size_t i) {
     const RegionPoint& p = input[i % input.size()];
-    return RegionPoint{std::clamp(p.x, -kCoordinateLimit, kCoordinateLimit),
-                       std::clamp(p.y, -kCoordinateLimit, kCoordinateLimit)};
+    return RegionPoint{std::clamp(p.x, -kRegionCoordinateLimit, kRegionCoordinateLimit),
+                       std::clamp(p.y, -kRegionCoordinateLimit, kRegionCoordinateLimit)};
   };
   std::vector<Edge> edges;
   for (size_t i = 0; i < input.size(); ++i) {
@@ -185,10 +184,8 @@ Region Region::Polygon(std::span<const RegionPoint> input, int rows) {
   Scan scan;
   size_t next = 0;
   for (int y = 0; next < edges.size() || !scan.Empty(); scan.NextRow(++y)) {
-    if (scan.Empty()) {
-      if (next == edges.size()) break;
-      y = std::max(y, edges[next].top);
-    }
+    // The loop's condition leaves an edge to take in whenever the scan is empty.
+    if (scan.Empty()) y = std::max(y, edges[next].top);
     for (; next < edges.size() && edges[next].top <= y; ++next) scan.Enter(edges[next], y);
     Spans spans = scan.RowSpans();
     if (!spans.empty()) region.AddRow(y, std::move(spans));

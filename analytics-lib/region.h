@@ -16,6 +16,10 @@
 namespace ostravix::analytics {
 
 inline constexpr int kRegionLimit = 16384;
+// The platform regions' coordinate range: a polygon's coordinates are clamped to
+// -kRegionCoordinateLimit..kRegionCoordinateLimit before the fill, so a polygon with a point
+// beyond it fills as the polygon through the clamped point, another shape.
+inline constexpr int32_t kRegionCoordinateLimit = 1 << 27;
 
 struct RegionPoint {
   int32_t x = 0;
@@ -27,8 +31,9 @@ public:
   Region() = default;
 
   static Region Rectangle(int left, int top, int right, int bottom);
-  // Non-zero winding fill of the closed polygon through the points, within rows
-  // 0..rows-1 (a picture's rows; at most kRegionLimit). A scanline fill over an edge
+  // Non-zero winding fill of the closed polygon through the points, each coordinate first
+  // clamped to +-kRegionCoordinateLimit, within rows 0..rows-1 (a picture's rows; at most
+  // kRegionLimit). A scanline fill over an edge
   // table: n log n for n points, then on each row one step for each edge that crosses it
   // plus the columns between its outermost crossings or, where those lie far apart, the
   // reordering of the edges that crossed since the row before (at most k log k for k

@@ -9,10 +9,13 @@
 // abandoned-object zone's configuration), against OpenCV's fillPoly of the same polygon into
 // a picture of that size. Arguments 0 and 1, 50,000 points on a circle (0 reaching 20,000
 // pixels beyond the picture, 1 inside it): goal no slower than fillPoly. Arguments 2 to 4,
-// the largest zone the server accepts (4096 points) in shapes hard on a scanline fill (a
-// comb of teeth over every row, chords crossing each other, random points): goal at most
-// 2x fillPoly, which only paints bytes where the region also keeps each row's spans (the
-// comb, with about 1.2-1.6x, is the closest).
+// shapes hard on a scanline fill: 2, a comb of 2048 teeth over every row: goal at most
+// 1.5x fillPoly, which only paints bytes where the region also keeps each row's spans.
+// 3 and 4, the largest zone the server accepts (4096 points) as chords crossing each other
+// and as random points: fillPoly takes 100-300 ms on these, work nothing like the fill's,
+// so they are judged per point and row of the picture, the region's bound for an outline
+// that crosses itself (ns_per_point_row), against fillPoly's on the comb, a shape it fills
+// with comparable work: goal at most 1.5x.
 //
 // BM_FullPipeline: every detector active, per frame; face_ms_per_frame is the face
 // search's share of it (the search runs at most every 600 ms and only with motion), and
@@ -194,10 +197,10 @@ std::vector<cv::Point> Circle(int points, double radius) {
 }
 
 // The zone of each argument: 0 and 1, 50,000 points on a circle around the picture's centre
-// (0 reaching far beyond the picture); the largest zone the server accepts, 4096 points:
-// 2, a comb whose 2048 teeth cross every row, a few to each pixel column; 3, chords nearly
-// through the centre, almost every one crossing every other; 4, random points over the
-// picture.
+// (0 reaching far beyond the picture); 2, a comb of 2050 points whose 2048 teeth cross every
+// row, a few to each pixel column; the largest zone the server accepts, 4096 points: 3,
+// chords nearly through the centre, almost every one crossing every other; 4, random points
+// over the picture.
 std::vector<cv::Point> ZonePoints(int shape) {
   switch (shape) {
     case 0: return Circle(50000, 20000.0);
@@ -224,10 +227,18 @@ std::vector<cv::Point> ZonePoints(int shape) {
   }
 }
 
+// CPU time per iteration over the points times the picture's rows.
+void CountPerPointRow(benchmark::State& state, size_t points) {
+  state.counters["ns_per_point_row"] = benchmark::Counter(double(points) * 240 * 1e-9,
+                                                          benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+
 void BM_ZoneRegion(benchmark::State& state) {
   std::vector<analytics::RegionPoint> points;
   for (const cv::Point& p : ZonePoints(static_cast<int>(state.range(0)))) points.push_back({p.x, p.y});
   for (auto _ : state) benchmark::DoNotOptimize(analytics::Region::Polygon(points, 240).Area());
+  CountPerPointRow(state, points.size());
 }
 BENCHMARK(BM_ZoneRegion)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
@@ -239,14 +250,15 @@ void BM_ZoneFillPoly(benchmark::State& state) {
     cv::fillPoly(mask, polygons, cv::Scalar(255));
     benchmark::DoNotOptimize(mask.data);
   }
+  CountPerPointRow(state, polygons[0].size());
 }
-BENCHMARK(BM_ZoneFillPoly)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZoneFillPoly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 bench::CompareAtStart c1("BM_QRVAnalyticInputImage", "BM_MOG2Apply", 1.0);
 bench::CompareAtStart c2("BM_ZoneRegion/0", "BM_ZoneFillPoly/0", 1.0);
 bench::CompareAtStart c3("BM_ZoneRegion/1", "BM_ZoneFillPoly/1", 1.0);
-bench::CompareAtStart c4("BM_ZoneRegion/2", "BM_ZoneFillPoly/2", 2.0);
-bench::CompareAtStart c5("BM_ZoneRegion/3", "BM_ZoneFillPoly/3", 2.0);
-bench::CompareAtStart c6("BM_ZoneRegion/4", "BM_ZoneFillPoly/4", 2.0);
+bench::CompareAtStart c4("BM_ZoneRegion/2", "BM_ZoneFillPoly/2", 1.5);
+bench::CompareAtStart c5("BM_ZoneRegion/3", "BM_ZoneFillPoly/2", 1.5, bench::TFigure::CounterNamed("ns_per_point_row"));
+bench::CompareAtStart c6("BM_ZoneRegion/4", "BM_ZoneFillPoly/2", 1.5, bench::TFigure::CounterNamed("ns_per_point_row"));
 
 }  // namespace

@@ -12,19 +12,38 @@
 // BM_ZonesSessionFrame: a session's CPU per frame at 10 fps, paced in real time so that
 // the library's zone detectors run once a second, as on a server: the engine's InputData
 // and the zone list frame that the connection sends (built once while the list stays the
-// same, zone_list_frame.h). Argument 1: one door-like zone with both rules; 0: the
-// largest zone configuration the server accepts (zone_limits.h: as many zones as allowed,
-// all points allowed spread over them, names of the longest length, both rules and
-// IntersectArea on every zone, each zone a comb over every row of the picture). Goal: the
-// largest at most 10x the one-zone session.
+// same, zone_list_frame.h), written to a stream socket that a thread drains. Argument 1:
+// one door-like zone with both rules; 0: the largest zone configuration the server accepts
+// (zone_limits.h: as many zones as allowed, all points allowed spread over them, names of
+// the longest length, both rules and IntersectArea on every zone, each zone a comb over
+// every row of the picture). Goal: the largest at most 1.8x the one-zone session.
+// Counters: the zone list frame's bytes, the engine's Initialize (the service thread's
+// share of the session's start) and the dearest frame before the figure, the one whose
+// tracker run first builds the zones' regions (the rest of the start, on the session's
+// worker).
+//
+// BM_CreateSession: what the service thread does with a create-session, as the connection
+// does it: the frame decoded under the connection's parameter budget, the command made
+// (the configuration read), the session limits checked and, for a configuration within
+// them, the engine initialized. Argument 0: the largest QRVAnalytics configuration the
+// limits accept (server/tests/largest_configuration.h: faces on, every zone at the longest
+// name with both rules and event actions); 1: the largest VCA configuration (every rule
+// on every zone, every counter and object class at the longest text); both against 20 ms,
+// the most one command may hold the service thread that every client shares. 2: a VCA
+// configuration of as many zones (beyond the limits) as the parameter budget lets one
+// frame hold, read and refused: what the budget lets any one frame cost, for the record.
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -32,10 +51,18 @@
 
 #include "bench/bench_compare.h"
 #include "bench/library_instance.h"
+#include "core/protocol/command_frame.h"
+#include "core/protocol/command_mapping.h"
+#include "core/serialization/param_budget.h"
+#include "server/commands/analytics_network_commands.h"
 #include "server/engines/zone_limits.h"
 #include "server/network/zone_list_frame.h"
 #include "server/quorvane/quorvane_engine.h"
 #include "server/quorvane/quorvane_library.h"
+#include "server/tests/largest_configuration.h"
+#include "server/vca/vca_channel_ids.h"
+#include "server/vca/vca_engine.h"
+#include "server/vca/vca_library.h"
 
 using namespace ostravix;
 
@@ -73,6 +100,34 @@ TAnalyticsQuorvaneZone Zone() {
   zone.Rules.AbandonedObjectsRule.Active = true;
   zone.Rules.AbandonedObjectsRule.AbandonedObjectsTime = kNeverSeconds;
   return zone;
+}
+
+void RegisterCommands() {
+  static const bool registered = (RegisterAnalyticsNetworkCommands(), true);
+  benchmark::DoNotOptimize(registered);
+}
+
+// The parameters a create-session of the configuration reads as it is received.
+int64_t ReadParameters(const TAnalyticsEngineConfigurationData& Config) {
+  RegisterCommands();
+  TCommCommandAnalyticsCreateSession create("Camera 1", Config);
+  const TBytes frame = EncodeCommandFrame(create);
+  TParamBudget count(INT64_MAX, INT64_MAX);
+  String name;
+  TCommParams params;
+  DecodeCommandFrameBorrowed(frame.data(), frame.size(), name, params);
+  CreateCommandFromName(name, params);
+  return count.Used();
+}
+
+bool VCAReady(benchmark::State& state) {
+  static const bool loaded = [] {
+    LoadVCALibrary();
+    CreateAnalyticsEngineVCAIDs();
+    return VCALibraryLoaded();
+  }();
+  if (!loaded) state.SkipWithError("libVCA5Lib.so not in the program folder");
+  return loaded;
 }
 
 bool LibraryReady(benchmark::State& state) {
@@ -155,19 +210,63 @@ TAnalyticsQuorvaneZone WatchedZone() {
   return zone;
 }
 
+// Each zone a comb whose teeth all fall within the 640 x 480 picture it was drawn on, so
+// that every one of its points makes spans of the zone's region on every row; the teeth
+// stand at scattered columns within their pitch and end at scattered rows near the edges,
+// as traced points do, so that the zone list compresses no better than a real one.
 std::vector<TAnalyticsQuorvaneZone> LargestZones() {
   constexpr int kPerZone = int(kMaxSessionZonePoints / kMaxSessionZones);
+  constexpr int kPitch = 640 / kPerZone;
+  uint32_t scatter = 1;
+  const auto next = [&](int Range) {
+    scatter = scatter * 1103515245u + 12345u;
+    return int((scatter >> 16) % uint32_t(Range));
+  };
   std::vector<TAnalyticsQuorvaneZone> zones;
   for (int z = 0; z < int(kMaxSessionZones); ++z) {
     TAnalyticsQuorvaneZone zone = WatchedZone();
     zone.ID = z + 1;
-    zone.Name = String(kMaxZoneNameLength, char('a' + z % 26));
+    zone.Name = testing_support::LongestText(kMaxZoneNameLength);
     zone.Points.clear();
-    for (int p = 0; p < kPerZone; ++p) zone.Points.push_back({z % 40 + p * 40, p % 2 ? 479 : 0});
+    for (int p = 0; p < kPerZone; ++p) {
+      zone.Points.push_back({p * kPitch + next(kPitch), p % 2 ? 479 - next(8) : next(8)});
+    }
     zones.push_back(zone);
   }
   return zones;
 }
+
+// A stream socket whose other end a thread reads and drops, as a client reads what the
+// session's worker writes: each write costs its copy into the kernel, as on the server.
+class TDrainedSocket {
+public:
+  bool Open() {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) != 0) return false;
+    drain_ = std::thread([fd = fds_[1]] {
+      std::vector<char> buffer(1 << 16);
+      while (read(fd, buffer.data(), buffer.size()) > 0) {
+      }
+    });
+    return true;
+  }
+  ~TDrainedSocket() {
+    if (fds_[0] < 0) return;
+    close(fds_[0]);
+    drain_.join();
+    close(fds_[1]);
+  }
+  void Write(const TBytes& Frame) {
+    for (size_t done = 0; done < Frame.size();) {
+      const ssize_t n = write(fds_[0], Frame.data() + done, Frame.size() - done);
+      if (n <= 0) return;
+      done += size_t(n);
+    }
+  }
+
+private:
+  int fds_[2] = {-1, -1};
+  std::thread drain_;
+};
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -183,10 +282,16 @@ void BM_ZonesSessionFrame(benchmark::State& state) {
   TAnalyticsEngineQuorvane engine;
   size_t listBytes = 0;
   TZoneListFrame zones;
+  TDrainedSocket client;
   engine.OnZones = [&](TAnalyticsEngine*, const TAnalyticsZoneList& List) {
-    listBytes = zones.FrameOf("Camera 1", List).size();
+    const TBytes& sent = zones.FrameOf("Camera 1", List);
+    client.Write(sent);
+    listBytes = sent.size();
   };
+  if (!client.Open()) return state.SkipWithError("no socket pair");
+  const double initializeStart = ThreadCpuSeconds();
   if (engine.Initialize(&config) != aeOK) return state.SkipWithError("the engine did not initialize");
+  const double initialize = ThreadCpuSeconds() - initializeStart;
   const auto& frames = Frames();
   TFastDIB staged(320, 240, 24);
   TAnalyticsInputData input;
@@ -201,14 +306,83 @@ void BM_ZonesSessionFrame(benchmark::State& state) {
     return ThreadCpuSeconds() - start;
   };
   // The background's learning and the zones' regions, built at the tracker's first run,
-  // fall before the figure.
-  for (int warm = 0; warm < 25; ++warm) frame();
+  // fall before the figure; the dearest of those frames is the one that built them.
+  double dearestWarm = 0;
+  for (int warm = 0; warm < 25; ++warm) dearestWarm = std::max(dearestWarm, frame());
   for (auto _ : state) state.SetIterationTime(frame());
   state.counters["zone_list_bytes"] = double(listBytes);
+  state.counters["initialize_ms"] = initialize * 1e3;
+  state.counters["regions_frame_ms"] = dearestWarm * 1e3;
 }
 BENCHMARK(BM_ZonesSessionFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(30);
 
+// The frame of a create-session: argument 0, the largest configuration of the QRVAnalytics
+// engine that the limits accept; 1, the VCA engine's; 2, a VCA configuration of as many
+// zones (beyond the limits) as the parameter budget lets one frame hold.
+TBytes CreateSessionFrame(int64_t Which) {
+  if (Which == 0) {
+    TCommCommandAnalyticsCreateSession create("Camera 1", *testing_support::LargestQuorvaneConfiguration());
+    return EncodeCommandFrame(create);
+  }
+  auto config = testing_support::LargestVCAConfiguration();
+  if (Which == 2) {
+    // Every zone reads as many parameters; the frame stays a little within the budget.
+    auto& zones = config->Data.Zones.Zones;
+    const int64_t largest = ReadParameters(*config);
+    zones.insert(zones.end(), zones.begin(), zones.end());
+    const int64_t perZone = (ReadParameters(*config) - largest) / kMaxSessionZones + 1;
+    zones.resize(size_t(kMaxSessionZones + (kDefaultMaxCommandFrameParams - largest) / perZone - 1));
+  }
+  TCommCommandAnalyticsCreateSession create("Camera 1", *config);
+  return EncodeCommandFrame(create);
+}
+
+// What the service thread does with a create-session, as the connection does it: the
+// frame decoded under the parameter budget, its command made (the configuration read), the
+// limits checked and, for a configuration within them, the engine initialized.
+void BM_CreateSession(benchmark::State& state) {
+  if (!LibraryReady(state) || !VCAReady(state)) return;
+  RegisterCommands();
+  const TBytes frame = CreateSessionFrame(state.range(0));
+  int64_t parameters = 0;
+  bool refused = false;
+  for (auto _ : state) {
+    TParamBudget budget(kDefaultMaxCommandFrameParams, kDefaultMaxCommandBlockParams);
+    String name;
+    TCommParams params;
+    if (DecodeCommandFrameBorrowed(frame.data(), frame.size(), name, params) <= 0) {
+      return state.SkipWithError("the frame did not decode");
+    }
+    const auto command = CreateCommandFromName(name, params);
+    const auto* create = dynamic_cast<const TCommCommandAnalyticsCreateSession*>(command.get());
+    if (budget.Exceeded() || create == nullptr || !create->Data) return state.SkipWithError("over the budget");
+    parameters = budget.Used();
+    refused = !ZoneLimitsExcess(*create->Data).empty();
+    if (refused) continue;
+    std::unique_ptr<TAnalyticsEngine> engine;
+    if (create->Data->GetEngineType() == atVCA) {
+      engine = std::make_unique<TAnalyticsEngineVCA>();
+    } else {
+      engine = std::make_unique<TAnalyticsEngineQuorvane>();
+    }
+    if (engine->Initialize(create->Data.get()) != aeOK) return state.SkipWithError("the engine did not initialize");
+    state.PauseTiming();  // a delete-session's work
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.counters["parameters"] = double(parameters);
+  state.counters["frame_bytes"] = double(frame.size());
+  state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_CreateSession)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 bench::CompareAtStart kCompare("BM_QuorvaneEngineInputData", "BM_QRVAnalyticInputImageAlone", 1.05);
-bench::CompareAtStart kZones("BM_ZonesSessionFrame/0", "BM_ZonesSessionFrame/1", 10.0, bench::TFigure::Real());
+bench::CompareAtStart kZones("BM_ZonesSessionFrame/0", "BM_ZonesSessionFrame/1", 1.8, bench::TFigure::Real());
+// Registered at static-init time, as CompareAtStart does.
+const bool kCreateBudgets = [] {
+  bench::CompareWithBudget("BM_CreateSession/0", 0.020, "20 ms of the service thread", 1.0, bench::TFigure::Cpu());
+  bench::CompareWithBudget("BM_CreateSession/1", 0.020, "20 ms of the service thread", 1.0, bench::TFigure::Cpu());
+  return true;
+}();
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "analytics-lib/analytics_instance.h"
 #include "analytics-lib/tests/fake_host.h"
 
 namespace ostravix::analytics {
@@ -94,6 +95,17 @@ TEST_F(MissingObjectsDetectorTest, AQuarterOrLessHoldsTheCountAndNoneResetsIt) {
   EXPECT_EQ(detector_.Zones()[0].runs, 0);
   detector_.Run(covered);
   EXPECT_EQ(reports_.size(), 1u);
+}
+
+TEST_F(MissingObjectsDetectorTest, ABoxOfMillionsOfPixelsInAPictureOfTheLargestWidthIsCountedWhole) {
+  // The box round this zone holds 8032 x 1160 pixels, more than a 32-bit sum of 255 per
+  // pixel can count.
+  Configure({{{-8352, -1400}, {320, -1400}, {320, 240}, {-8352, 240}}});
+  const MissingObjectsDetector::Zone& zone = detector_.Zones()[0];
+  ASSERT_EQ(std::vector<int>({zone.x0, zone.y0, zone.x1, zone.y1}), std::vector<int>({8352, 1400, 320, 240}));
+  const cv::Mat covered(2560, kMaxPictureSide, CV_8UC1, cv::Scalar(255));
+  detector_.Run(covered);
+  EXPECT_EQ(detector_.Zones()[0].runs, 1);
 }
 
 TEST_F(MissingObjectsDetectorTest, ZonesAreCountedApart) {

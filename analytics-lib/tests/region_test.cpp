@@ -173,6 +173,14 @@ TEST(RegionTest, DegenerateAndOutOfRangeInput) {
   EXPECT_TRUE(r.Contains(0, 0));
   EXPECT_TRUE(r.Contains(kRegionLimit - 1, kRegionLimit - 1));
   EXPECT_FALSE(r.Contains(-1, 0));
+  // A coordinate beyond the platform regions' range is clamped first: the edge towards
+  // (2^28, 2^27), which would hold (150, 100), runs as the one towards (2^27, 2^27).
+  const int32_t far = kRegionCoordinateLimit;
+  const Region clamped = Region::Polygon(std::vector<RegionPoint>{{0, 0}, {2 * far, far}, {0, far}}, 200);
+  const Region same = Region::Polygon(std::vector<RegionPoint>{{0, 0}, {far, far}, {0, far}}, 200);
+  EXPECT_EQ(clamped.Area(), same.Area());
+  for (int y = 0; y < 200; ++y) EXPECT_TRUE(std::ranges::equal(clamped.Row(y), same.Row(y))) << y;
+  EXPECT_FALSE(clamped.Contains(150, 100));
   // A rectangle given with swapped edges is the same rectangle.
   EXPECT_EQ(Region::Rectangle(30, 25, 10, 20).Area(), 100);
 }
@@ -296,7 +304,7 @@ std::vector<HardPolygon> HardPolygons() {
     for (int i = 0; i < 4096; ++i) fan.push_back(i % 2 ? RegionPoint{160, 0} : RegionPoint{int(random() % 20000) - 10000, 239});
     polygons.push_back({"fan from one row", fan});
   }
-  constexpr int kFar = 1 << 27;  // the farthest a coordinate reaches; beyond, it is clamped
+  constexpr int kFar = kRegionCoordinateLimit;
   polygons.push_back({"coordinates at the limit", {{-kFar, 5}, {kFar, -7}, {kFar, kFar}, {3, 200}, {-kFar, kFar}, {-1, 1}}});
   return polygons;
 }

@@ -32,11 +32,13 @@ constexpr size_t kCommandFrameOverhead = 14;
 // The default of the connections' maximum frame size setting.
 constexpr size_t kDefaultMaxCommandFrameSize = 64 * 1024 * 1024;
 // The defaults of the connections' bounds on the parameters of one received frame, its
-// command's nested blocks included, and of any one block in it (TParamBudget). The largest
-// command a client sends, a session configuration of 4096 zones with every rule set, reads
-// some 606,000 parameters, none of its blocks more than 4097.
-constexpr int64_t kDefaultMaxCommandFrameParams = 1 << 21;
-constexpr int64_t kDefaultMaxCommandBlockParams = 1 << 16;
+// command's nested blocks included, and of any one block in it (TParamBudget). The total
+// bounds what reading any frame costs the service thread, so it is sized from the largest
+// command a client sends that the server accepts, with a margin: the largest session
+// configuration one session's limits accept (server/engines/zone_limits.h) reads some
+// 71,000 parameters; a zone holding as many points as a list may, a block of some 8,200.
+constexpr int64_t kDefaultMaxCommandFrameParams = 1 << 17;
+constexpr int64_t kDefaultMaxCommandBlockParams = 1 << 15;
 
 // A frame whose lengths do not fit their 32-bit fields.
 class ECommandFrameTooLarge : public Exception {

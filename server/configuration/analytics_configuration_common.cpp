@@ -1,8 +1,25 @@
 #include "server/configuration/analytics_configuration_common.h"
 
+#include <string>
+
 #include "server/results/analytics_zones.h"
 
 namespace ostravix {
+namespace {
+
+thread_local TOversizedArrayNote* tOpenNote = nullptr;
+
+}  // namespace
+
+TOversizedArrayNote::TOversizedArrayNote() : outer_(tOpenNote) { tOpenNote = this; }
+
+TOversizedArrayNote::~TOversizedArrayNote() { tOpenNote = outer_; }
+
+void TOversizedArrayNote::Note(int64_t Count) {
+  if (tOpenNote == nullptr || !tOpenNote->excess_.empty()) return;
+  tOpenNote->excess_ = "a list of " + std::to_string(Count) + " entries, more than " +
+                       std::to_string(kMaxConfigurationEntries);
+}
 
 int32_t AnalyticsColorToColor(TAnalyticsColor Color) {
   switch (Color) {

@@ -12,7 +12,8 @@
 //   the read. False when a required entry (an array element, a point coordinate, a
 //   rectangle or a setting marked required) is missing or fails, when an old-format
 //   event-action text does not convert, or when a count is negative, beyond its block or
-//   beyond kMaxConfigurationEntries (the array is then empty). An array is resized to its
+//   beyond kMaxConfigurationEntries (the array is then empty; the last is noted with an
+//   open TOversizedArrayNote). An array is resized to its
 //   count, new elements zeroed, and read element by element. What was read before a failure
 //   stays; the rest keeps its defaults or zero values.
 // - SetDefaults: the defaults noted per field.
@@ -49,6 +50,30 @@ namespace ostravix {
 // The most elements an array of a configuration may declare; real ones hold a few dozen.
 // The configuration comes from any client logged in for control.
 inline constexpr int32_t kMaxConfigurationEntries = 4096;
+
+// Notes, for the thread that opens it and while it lives, the first array that a record's
+// Deserialize refused for declaring more than kMaxConfigurationEntries elements (and no
+// more than its block holds): the client sent them, so the configuration is too large
+// rather than damaged, and whoever reads it can refuse it instead of going on without
+// them. An inner note stands in for the outer until it ends.
+class TOversizedArrayNote {
+public:
+  TOversizedArrayNote();
+  ~TOversizedArrayNote();
+  TOversizedArrayNote(const TOversizedArrayNote&) = delete;
+  TOversizedArrayNote& operator=(const TOversizedArrayNote&) = delete;
+
+  // As a phrase for a stderr line ("a list of 5000 entries, more than 4096"); empty while
+  // no array was refused.
+  const String& Excess() const { return excess_; }
+
+  // Notes Count with the note open on the calling thread, unless it holds one already.
+  static void Note(int64_t Count);
+
+private:
+  String excess_;
+  TOversizedArrayNote* outer_;
+};
 
 QRV_ENUM(TAnalyticsColor, uint8_t, caNone, caRed, caGreen, caBlue, caYellow, caFuchsia, caAqua, caOrange);
 QRV_ENUM(TAnalyticsVCAObjectClassLogic, uint8_t, vclInclude, vclExclude);

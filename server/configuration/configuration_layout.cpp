@@ -21,7 +21,10 @@ std::optional<int32_t> FindInteger(TCommParams& params, std::string_view key) {
 std::optional<int32_t> ReadElementCount(TCommParams& params, std::string_view key) {
   try {
     const int32_t count = ReadEntryCount(params, key, true, 0);
-    if (count > kMaxConfigurationEntries) return std::nullopt;
+    if (count > kMaxConfigurationEntries) {
+      TOversizedArrayNote::Note(count);
+      return std::nullopt;
+    }
     return count;
   } catch (const EInvalidEntryCount&) {
     return std::nullopt;

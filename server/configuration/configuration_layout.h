@@ -39,7 +39,7 @@
 //
 // Counts: missing or mistyped read as 0; negative, above the block's parameter count or
 // above kMaxConfigurationEntries answer False with the vector emptied, before anything is
-// sized. Otherwise the vector is resized to the count (new elements zeroed) and read element
+// sized (the last noted with an open TOversizedArrayNote). Otherwise the vector is resized to the count (new elements zeroed) and read element
 // by element.
 #pragma once
 

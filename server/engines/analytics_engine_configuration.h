@@ -59,7 +59,9 @@ public:
 
 // The configuration of one engine type: the base fields and one configuration record,
 // written first as "Data". Loading reads the base fields only once "Data" is present and
-// deserializes; its result is True only when both succeed.
+// deserializes; its result is True only when both succeed. OversizedRead says what the
+// last load refused for its size (TOversizedArrayNote); the session limits
+// (zone_limits.h) refuse a configuration with one.
 template <class Self, class Record, TAnalyticsEngineType Type>
 class TAnalyticsEngineRecordConfigurationData : public TAnalyticsEngineConfigurationData {
 public:
@@ -89,15 +91,23 @@ public:
   }
 
   bool LoadParams(TCommParams& Params) override {
+    TOversizedArrayNote oversized;
+    bool loaded = false;
     try {
-      if (!Data.Deserialize(Params.ReadBytesView("Data"))) return false;
+      loaded = Data.Deserialize(Params.ReadBytesView("Data"));
     } catch (const std::exception&) {
-      return false;
     }
-    return TAnalyticsEngineConfigurationData::LoadParams(Params);
+    oversizedRead_ = oversized.Excess();
+    return loaded && TAnalyticsEngineConfigurationData::LoadParams(Params);
   }
 
+  // Empty when the last load refused nothing for its size; never copied.
+  const String& OversizedRead() const { return oversizedRead_; }
+
   Record Data;
+
+private:
+  String oversizedRead_;
 };
 
 class TAnalyticsEngineConfigurationDataQuorvane final

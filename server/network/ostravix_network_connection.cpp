@@ -346,11 +346,8 @@ TAnalyticsCreateSessionResponseCode TConnection::ReportRefusal(const String& Nam
 bool TConnection::ZonesWithinLimits(const TCommCommandAnalyticsCreateSession& Request) {
   const String excess = ZoneLimitsExcess(*Request.Data);
   if (excess.empty()) return true;
-  if (!zoneLimitsReported_) {
-    std::fprintf(stderr, "Session \"%s\" refused: %s (further refusals on this connection go unlogged)\n",
-                 Printable(Request.Name).c_str(), excess.c_str());
-    zoneLimitsReported_ = true;
-  }
+  ReportLine("configuration beyond the limits",
+             "Session \"" + Printable(Utf16Prefix(Request.Name, 64)) + "\" refused: " + excess);
   return false;
 }
 

@@ -13,13 +13,14 @@
 // Until a login is granted only the login and pong commands are loaded, and frames are
 // limited to 64 KiB; a granted level brings the server's limit from the next frame on.
 //
-// A create-session whose zones are beyond one session's limits (zone_limits.h) is answered
-// crcErrorCreatingConfigData; stderr says why for the first such request on a connection.
-// So is one whose name is longer than kMaxSessionNameLength: the request itself cannot make
-// a session. One beyond the session caps (analytics_sessions_manager.h) is answered
-// crcErrorInitializingSession with seError: the request is sound, the server cannot start
-// another session now (the client may try again once sessions have gone). The lines a
-// client provokes go through the connection's line throttle.
+// A create-session whose configuration is beyond one session's limits (zone_limits.h: its
+// zones, counters and object classes, and any list its read refused for its size) is
+// answered crcErrorCreatingConfigData. So is one whose name is longer than
+// kMaxSessionNameLength: the request itself cannot make a session. One beyond the session
+// caps (analytics_sessions_manager.h) is answered crcErrorInitializingSession with seError:
+// the request is sound, the server cannot start another session now (the client may try
+// again once sessions have gone). The lines a client provokes, saying why, go through the
+// connection's line throttle.
 //
 // Threads: everything runs on the service thread except the session handlers, which run on
 // the session scheduler's threads and only build and send their command (a send is one
@@ -107,7 +108,6 @@ private:
   // Swapped with the receive buffer for a frame handed to a session without a copy.
   std::unique_ptr<TBuffer> spareFrameBuffer_;
   std::unique_ptr<TAnalyticsSessionsManager> sessions_;
-  bool zoneLimitsReported_ = false;  // stderr tells of the first such refusal only
   size_t grantedMaxFrameSize_;
 };
 

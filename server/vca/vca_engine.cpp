@@ -116,7 +116,8 @@ void TAnalyticsEngineVCA::SendRules() {
   rules_.Clear();
   Control(VCA5_REMOVE_RULES, VCA5_ALL);
   for (const TAnalyticsVCAZone& zone : zones_) {
-    for (const TVCARule& rule : MakeVCAZoneRules(zone, rules_.LastID() + 1)) {
+    // Rule ids run from 0 without a gap, so the next is the count.
+    for (const TVCARule& rule : MakeVCAZoneRules(zone, rules_.Count())) {
       const int index = rules_.Add(rule);
       ControlRecord(VCA5_ADD_RULE, rules_[index]);
     }

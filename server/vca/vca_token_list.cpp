@@ -21,10 +21,6 @@ inline bool SameLetters(const char* A, const char* B, size_t Length) {
   return true;
 }
 
-inline bool IsName(std::string_view Token, std::string_view Name) {
-  return Token.size() == Name.size() && SameLetters(Token.data(), Name.data(), Name.size());
-}
-
 inline bool IsEnd(std::string_view Token, std::string_view Name) {
   return Token.size() == Name.size() + 1 && Token[0] == '/' && SameLetters(Token.data() + 1, Name.data(), Name.size());
 }

@@ -4,33 +4,38 @@
 
 #include <string>
 
+#include "server/tests/largest_configuration.h"
+
 namespace ostravix {
 namespace {
 
+using namespace testing_support;
+
 template <class Config>
-void ExpectLimits() {
+void ExpectZoneLimits() {
   const String longest(kMaxZoneNameLength, 'x');
-  String euros;  // as many characters, three bytes each
-  for (size_t i = 0; i < kMaxZoneNameLength; ++i) euros += "\xE2\x82\xAC";
+  const auto n = [](int64_t v) { return std::to_string(v); };
   const struct {
-    int zones, points;  // each zone's points
+    int64_t zones, points;  // each zone's points
     String firstName;
     std::string excess;
   } cases[] = {
-      {256, 16, longest, ""},  // every limit reached, none passed
-      {1, 4096, euros, ""},
+      {kMaxSessionZones, kMaxSessionZonePoints / kMaxSessionZones, longest, ""},  // every limit reached
+      {1, kMaxConfigurationEntries, LongestText(kMaxZoneNameLength), ""},
       {0, 0, "", ""},
-      {16, 257, "Door", "its zones hold 4112 points, more than 4096"},
-      {1, 100000, "Door", "its zones hold 100000 points, more than 4096"},
-      {257, 0, "Door", "its 257 zones are more than 256"},
+      {16, kMaxSessionZonePoints / 16 + 1, "Door",
+       "its zones hold " + n(kMaxSessionZonePoints + 16) + " points, more than " + n(kMaxSessionZonePoints)},
+      {1, 100000, "Door", "its zone 1 holds 100000 points, more than " + n(kMaxConfigurationEntries)},
+      {kMaxSessionZones + 1, 0, "Door",
+       "its " + n(kMaxSessionZones + 1) + " zones are more than " + n(kMaxSessionZones)},
       {2, 3, longest + "y", "the name of its zone 1 is longer than 255 characters"},
   };
   for (const auto& c : cases) {
     Config config;
     config.Data.Zones.Zones.resize(size_t(c.zones));
-    for (int i = 0; i < c.zones; ++i) {
+    for (int64_t i = 0; i < c.zones; ++i) {
       auto& zone = config.Data.Zones.Zones[size_t(i)];
-      zone.ID = i + 1;
+      zone.ID = int32_t(i + 1);
       zone.Name = i == 0 ? c.firstName : "Zone";
       zone.Points.assign(size_t(c.points), TPoint{1, 2});
     }
@@ -39,9 +44,63 @@ void ExpectLimits() {
 }
 
 TEST(ZoneLimitsTest, BothEnginesZonesAreHeldToTheLimits) {
-  ExpectLimits<TAnalyticsEngineConfigurationDataQuorvane>();
-  ExpectLimits<TAnalyticsEngineConfigurationDataVCA>();
+  ExpectZoneLimits<TAnalyticsEngineConfigurationDataQuorvane>();
+  ExpectZoneLimits<TAnalyticsEngineConfigurationDataVCA>();
   EXPECT_EQ(ZoneLimitsExcess(TAnalyticsEngineConfigurationData()), "");
+}
+
+// Each limit from the largest configuration accepted: reached it passes, one step over it
+// is named.
+TEST(ZoneLimitsTest, TheLargestConfigurationsPassAndOneStepOverEachLimitIsNamed) {
+  const auto quorvane = LargestQuorvaneConfiguration();
+  const auto vca = LargestVCAConfiguration();
+  EXPECT_EQ(ZoneLimitsExcess(*quorvane), "");
+  EXPECT_EQ(ZoneLimitsExcess(*vca), "");
+  for (const OverLimit& over : OverLimits()) {
+    SCOPED_TRACE(over.name);
+    if (over.quorvane) {
+      TAnalyticsEngineConfigurationDataQuorvane changed;
+      changed.Assign(*quorvane);
+      over.quorvane(changed.Data);
+      EXPECT_EQ(ZoneLimitsExcess(changed), over.excess);
+    }
+    TAnalyticsEngineConfigurationDataVCA changed;
+    changed.Assign(*vca);
+    over.vca(changed.Data);
+    EXPECT_EQ(ZoneLimitsExcess(changed), over.excess);
+  }
+}
+
+// A list longer than a configuration's lists may be is refused by the read, which leaves
+// the list empty: the limits refuse what the read noted.
+TEST(ZoneLimitsTest, AListTheReadRefusedForItsSizeIsBeyondTheLimits) {
+  for (const int64_t points : {int64_t(kMaxConfigurationEntries), int64_t(kMaxConfigurationEntries) + 1}) {
+    TAnalyticsEngineConfigurationDataVCA sent;
+    sent.Data.Zones.Zones.resize(1);
+    sent.Data.Zones.Zones[0].Points.assign(size_t(points), TPoint{3, 4});
+    TAnalyticsEngineConfigurationDataVCA read;
+    const bool loaded = read.Deserialize(sent.Serialize());
+    const bool over = points > kMaxConfigurationEntries;
+    EXPECT_EQ(loaded, !over) << points;
+    EXPECT_EQ(ZoneLimitsExcess(read), over ? "it holds a list of " + std::to_string(points) + " entries, more than " +
+                                                 std::to_string(kMaxConfigurationEntries)
+                                           : "")
+        << points;
+  }
+  // A count that the block does not back is damage, not size: the read fails, nothing is
+  // noted.
+  TCommParams zone;
+  zone.CreateIntegerParam("CO", kMaxConfigurationEntries + 1);
+  TCommParams zones;
+  zones.CreateIntegerParam("CO", 1);
+  zones.CreateBytesParam("ZN0", zone.Serialize());
+  TCommParams data;
+  data.CreateBytesParam("ZNS", zones.Serialize());
+  TCommParams block;
+  block.CreateBytesParam("Data", data.Serialize());
+  TAnalyticsEngineConfigurationDataQuorvane read;
+  EXPECT_FALSE(read.LoadParams(block));
+  EXPECT_EQ(read.OversizedRead(), "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/config/crypt.h"
 #include "core/tests/fake_data_socket.h"
 #include "model/server/version_info.h"
+#include "server/engines/zone_limits.h"
 #include "server/network/ostravix_network_connection.h"
 #include "server/network/tests/network_test_support.h"
 #include "server/network/tests/network_sessions_fixture.h"
@@ -328,23 +329,25 @@ TEST_F(NetworkSessionsTest, CreatingSessionsAnswersEachOutcome) {
   EXPECT_EQ(Connection()->SessionCount(), 0);
 }
 
-TEST_F(NetworkSessionsTest, ZonesBeyondOneSessionsLimitsAreRefusedAndToldOncePerConnection) {
+TEST_F(NetworkSessionsTest, ZonesBeyondOneSessionsLimitsAreRefusedAndToldOnceAMinutePerConnection) {
   auto peer = LoggedIn(aalControl);
+  // Zones as full as a zone may be, one more than the points in all allow.
   TAnalyticsEngineConfigurationDataQuorvane traced;
-  traced.Data.Zones.Zones.resize(2);
-  for (auto& zone : traced.Data.Zones.Zones) zone.Points.assign(2049, TPoint{5, 5});
+  traced.Data.Zones.Zones.resize(size_t(kMaxSessionZonePoints / kMaxConfigurationEntries + 1));
+  for (auto& zone : traced.Data.Zones.Zones) zone.Points.assign(size_t(kMaxConfigurationEntries), TPoint{5, 5});
   TAnalyticsEngineConfigurationDataVCA many;
-  many.Data.Zones.Zones.resize(257);
+  many.Data.Zones.Zones.resize(size_t(kMaxSessionZones + 1));
 
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Ask(*peer, Create("Cam1", traced)), "Cam1 crcErrorCreatingConfigData seOK");
   EXPECT_EQ(Ask(*peer, Create("Cam2", many)), "Cam2 crcErrorCreatingConfigData seOK");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Session \"Cam1\" refused: its zones hold 4098 points, more than 4096 (further refusals on this "
-            "connection go unlogged)\n");
+            "Session \"Cam1\" refused: its zones hold " +
+                std::to_string(kMaxSessionZonePoints + kMaxConfigurationEntries) + " points, more than " +
+                std::to_string(kMaxSessionZonePoints) + "\n");
   EXPECT_EQ(Connection()->SessionCount(), 0);
 
-  traced.Data.Zones.Zones[1].Points.resize(2047);  // at the limit
+  traced.Data.Zones.Zones.pop_back();  // at the limit
   EXPECT_EQ(Ask(*peer, Create("Cam1", traced)), "Cam1 crcOK seOK");
   EXPECT_EQ(Connection()->SessionCount(), 1);
 }
