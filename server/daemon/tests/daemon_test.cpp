@@ -2,6 +2,7 @@
 // only), with a private registry and the announcement switched off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -96,17 +97,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, DaemonHeldPortTest,
                          ::testing::Values(HeldPortCase{"TCPPort", false}, HeldPortCase{"TLSPort", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DaemonArgumentsTest, AnUnknownArgumentIsRefusedWithTheUsage) {
+// A wrong argument is named, with one line pointing at --help, instead of the usage.
+TEST(DaemonArgumentsTest, AWrongArgumentIsNamedWithAPointerToHelp) {
+  struct Case {
+    const char* arguments;
+    const char* said;
+  } cases[] = {
+      {"--no-such-option", "unknown option --no-such-option"},
+      {"--version --bogus", "unknown option --bogus"},
+      {"--help --version", "--help and --version go alone"},
+  };
   const std::string program = GetApplicationFolder() + "ostravix";
-  const std::string command = "'" + program + "' --no-such-option 2>&1";
-  FILE* output = popen(command.c_str(), "r");
-  ASSERT_NE(output, nullptr);
-  std::string text;
-  char block[256];
-  while (size_t n = std::fread(block, 1, sizeof block, output)) text.append(block, n);
-  const int status = pclose(output);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_NE(text.find("Usage:"), std::string::npos) << text;
+  for (const Case& c : cases) {
+    const std::string command = "'" + program + "' " + c.arguments + " 2>&1";
+    FILE* output = popen(command.c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    std::string text;
+    char block[256];
+    while (size_t n = std::fread(block, 1, sizeof block, output)) text.append(block, n);
+    const int status = pclose(output);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.arguments;
+    EXPECT_EQ(LinesWith(text, c.said, ""), 1) << text;
+    EXPECT_EQ(LinesWith(text, "ostravix --help", ""), 1) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  }
 }
 
 }  // namespace
