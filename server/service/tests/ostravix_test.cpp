@@ -341,6 +341,8 @@ const KeyFileCase kKeyFileCases[] = {
      "SSLKey", " does not belong to the certificate "},
 };
 
+void PrintTo(const KeyFileCase& c, std::ostream* os) { *os << c.name; }
+
 class KeyFileTest : public ServerObjectTest, public ::testing::WithParamInterface<KeyFileCase> {};
 
 // Switching TLS on while no handshake could succeed is refused, naming the file and what
