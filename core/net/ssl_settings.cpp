@@ -1,9 +1,12 @@
 #include "core/net/ssl_settings.h"
 
+#include <openssl/err.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -27,12 +30,29 @@ KeyFiles& Files() {
   return files;
 }
 
-String FindKeyFile(const String& folder, const char* name) {
+String KeyFilePath(const String& folder, const char* name) {
   String path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
+  return path + name;
+}
+
+String FindKeyFile(const String& folder, const char* name) {
+  const String path = KeyFilePath(folder, name);
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? path : String();
+}
+
+// Why the file at Path cannot be opened for reading, or empty when it can; What names it.
+String UnreadableKeyFile(const String& What, const String& Path) {
+  struct stat info;
+  if (stat(Path.c_str(), &info) != 0) {
+    return What + " " + Path + (errno == ENOENT ? " is missing" : " cannot be read: " + String(std::strerror(errno)));
+  }
+  if (!S_ISREG(info.st_mode)) return What + " " + Path + " is not a file";
+  FILE* file = std::fopen(Path.c_str(), "r");
+  if (file == nullptr) return What + " " + Path + " cannot be read: " + std::strerror(errno);
+  std::fclose(file);
+  return "";
 }
 
 KeyFilePaths FoundKeyFiles() {
@@ -116,6 +136,34 @@ void TSSLSettings::ResetKeyFiles() {
   std::lock_guard lock(files.lock);
   files.found = false;
   files.paths = {};
+}
+
+String TSSLSettings::CheckServerKeyFiles() {
+  ResetKeyFiles();
+  const String folder = GetKeysRoot();
+  const String cert = KeyFilePath(folder, "SSLCert"), key = KeyFilePath(folder, "SSLKey");
+  if (String problem = UnreadableKeyFile("the certificate", cert); !problem.empty()) return problem;
+  if (String problem = UnreadableKeyFile("the private key", key); !problem.empty()) return problem;
+  TlsContext context;
+  ERR_clear_error();
+  if (SSL_CTX_use_certificate_chain_file(context.Handle(), cert.c_str()) != 1) {
+    return "the certificate " + cert + " does not load: " + TakeOpenSslErrors();
+  }
+  const String mismatch = "the private key " + key + " does not belong to the certificate " + cert;
+  if (SSL_CTX_use_PrivateKey_file(context.Handle(), key.c_str(), SSL_FILETYPE_PEM) != 1) {
+    const String why = TakeOpenSslErrors();
+    // A key that loads on its own is another certificate's.
+    TlsContext alone;
+    const bool isKey = SSL_CTX_use_PrivateKey_file(alone.Handle(), key.c_str(), SSL_FILETYPE_PEM) == 1;
+    ERR_clear_error();
+    return isKey ? mismatch : "the private key " + key + " does not load: " + why;
+  }
+  // A key of another kind than the certificate's is taken without a look at the certificate.
+  if (SSL_CTX_check_private_key(context.Handle()) != 1) {
+    ERR_clear_error();
+    return mismatch;
+  }
+  return "";
 }
 
 void TSSLSettings::ResetRangeReport() {

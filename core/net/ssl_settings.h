@@ -3,8 +3,9 @@
 // The server object copies cipher list, groups and protocol versions from its
 // configuration before it starts listening with TLS. The certificate chain "SSLCert", the
 // private key "SSLKey" and the CA certificates "SSLRootCert" (PEM, no extension) are looked
-// up in the keys folder once per process, when the first context is made; a file that is
-// absent leaves its path empty, and the handshakes that would need it fail.
+// up in the keys folder when the first context is made, and again whenever a server checks
+// its key files before it opens its TLS port (CheckServerKeyFiles); a file that is absent
+// leaves its path empty, and the handshakes that would need it fail.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,13 @@ public:
   static String CertFile();
   static String KeyFile();
   static String RootCertFile();
-  // Forgets the files found, so that the next context looks again (tests).
+  // Forgets the files found, so that the next context looks again.
   static void ResetKeyFiles();
+  // Looks the key files up anew and loads the certificate chain and the private key into a
+  // context of their own: empty when both load and belong together, else what is wrong,
+  // naming the file ("the certificate /opt/ostravix/bin/SSLCert is missing"). A server asks
+  // before it opens its TLS port, so files put in place while it runs are found.
+  static String CheckServerKeyFiles();
   // Forgets which raised protocol range was reported, so the next context reports it again
   // (tests).
   static void ResetRangeReport();

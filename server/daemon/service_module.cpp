@@ -4,6 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,13 +31,22 @@ std::optional<int> AnswerArguments(int argc, char** argv) {
     std::printf("%s\n", GetProductVersionString().c_str());
     return 0;
   }
-  const bool help = argc == 2 && std::strcmp(argument, "--help") == 0;
-  std::fprintf(help ? stdout : stderr,
-               "Usage: %s [--help | --version]\n"
-               "Runs the %s in the foreground until SIGTERM or SIGINT (Ctrl+C).\n"
-               "Settings: the registry store (OSTRAVIX_REGISTRY_DIR); see docs/operations.md.\n",
-               argv[0], TQuorvaneOstravix::kDisplayName);
-  return help ? 0 : 2;
+  if (argc == 2 && std::strcmp(argument, "--help") == 0) {
+    std::printf("Usage: %s [--help | --version]\n"
+                "Runs the %s in the foreground until SIGTERM or SIGINT (Ctrl+C).\n"
+                "Settings: the registry store (OSTRAVIX_REGISTRY_DIR); see docs/operations.md.\n",
+                argv[0], TQuorvaneOstravix::kDisplayName);
+    return 0;
+  }
+  const auto known = [](const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0; };
+  const char* const* unknown = std::find_if_not(argv + 1, argv + argc, known);
+  if (unknown != argv + argc) {
+    std::fprintf(stderr, "%s: unknown option %s\n", argv[0], *unknown);
+  } else {
+    std::fprintf(stderr, "%s: --help and --version go alone\n", argv[0]);
+  }
+  std::fprintf(stderr, "%s --help says how to run it\n", argv[0]);
+  return 2;
 }
 
 sigset_t StopSignals() {

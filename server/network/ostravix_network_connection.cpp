@@ -23,7 +23,6 @@
 #include "server/network/ostravix_network_interface.h"
 #include "server/network/zone_list_frame.h"
 #include "server/service/ostravix.h"
-#include "server/service/ostravix_config_store.h"
 #include "server/service/server_uptime.h"
 
 namespace ostravix {
@@ -248,7 +247,7 @@ void TConnection::HandleSetServerConfig(const TOstravixConfig& Config, bool Rese
       SendCommCommand(response);
     }
   };
-  if (!server || !CheckOstravixConfig(wanted).empty()) {
+  if (!server || !server->CheckConfig(wanted).empty()) {
     if (server) server->SetConfig(wanted);  // says on stderr why it refuses
     return answer(false);
   }

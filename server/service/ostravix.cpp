@@ -36,9 +36,9 @@ struct TSSLSettingsSnapshot {
   }
 };
 
-String ListeningPorts(const TOstravixConfig& c) {
-  String ports = "TCP port " + std::to_string(c.TCP.Port);
-  if (c.TCP.SSL.UseSSL) ports += " and TLS port " + std::to_string(c.TCP.SSL.Port);
+String ListeningPorts(int Port, int SSLPort) {
+  String ports = "TCP port " + std::to_string(Port);
+  if (SSLPort > 0) ports += " and TLS port " + std::to_string(SSLPort);
   return ports;
 }
 
@@ -102,8 +102,18 @@ void TOstravix::LoadConfig() {
 
 void TOstravix::SaveConfig() { SaveOstravixConfig(config_, !adminPasswordUnreadable_); }
 
+String TOstravix::CheckConfig(const TOstravixConfig& NewConfig) const {
+  if (String reason = CheckOstravixConfig(NewConfig); !reason.empty()) return reason;
+  // Switching TLS on, or moving its port, is refused while no handshake could succeed.
+  const TOstravixConfigTCPSsl& ssl = NewConfig.TCP.SSL;
+  if (ssl.UseSSL && ssl.GetPort() != config_.TCP.SSL.GetPort()) {
+    if (String problem = TSSLSettings::CheckServerKeyFiles(); !problem.empty()) return "TLS cannot start: " + problem;
+  }
+  return "";
+}
+
 TSetConfigResult TOstravix::SetConfig(const TOstravixConfig& NewConfig) {
-  if (const String reason = CheckOstravixConfig(NewConfig); !reason.empty()) {
+  if (const String reason = CheckConfig(NewConfig); !reason.empty()) {
     std::fprintf(stderr, "Configuration refused: %s\n", reason.c_str());
     return TSetConfigResult::Refused;
   }
@@ -127,7 +137,7 @@ TSetConfigResult TOstravix::SetConfig(const TOstravixConfig& NewConfig) {
       StartNetworkInterface();
       StartServicesAnnouncement();
       std::fprintf(stderr, "Configuration change rolled back: the new ports cannot listen; back to %s, nothing stored\n",
-                   ListeningPorts(config_).c_str());
+                   ListeningPorts(networkInterface_->Port, networkInterface_->SSLPort).c_str());
       return TSetConfigResult::RolledBack;
     }
   }
@@ -137,7 +147,9 @@ TSetConfigResult TOstravix::SetConfig(const TOstravixConfig& NewConfig) {
 }
 
 bool TOstravix::RestartsListening(const TOstravixConfig& NewConfig) const {
-  return NewConfig.TCP.Port != config_.TCP.Port || NewConfig.TCP.SSL.GetPort() != config_.TCP.SSL.GetPort();
+  if (NewConfig.TCP.Port != config_.TCP.Port || NewConfig.TCP.SSL.GetPort() != config_.TCP.SSL.GetPort()) return true;
+  // A TLS port left closed for want of its key files opens once they load.
+  return NewConfig.TCP.SSL.UseSSL && !TLSListening() && TSSLSettings::CheckServerKeyFiles().empty();
 }
 
 void TOstravix::LoadTCPIPConfig() {
@@ -161,7 +173,15 @@ bool TOstravix::StartNetworkInterface() {
     TSSLSettings::CryptoGroups = ssl.CryptoGroups;
     TSSLSettings::MinVersion = ssl.MinVersion;
     TSSLSettings::MaxVersion = ssl.MaxVersion;
-    networkInterface_->SSLPort = ssl.GetPort();
+    // A TLS port whose every handshake would fail is not opened: the TCP port serves alone.
+    if (const String problem = TSSLSettings::CheckServerKeyFiles(); problem.empty()) {
+      networkInterface_->SSLPort = ssl.GetPort();
+    } else {
+      std::fprintf(stderr,
+                   "TLS port %d stays closed: %s (the certificate chain and the private key are the PEM files "
+                   "SSLCert and SSLKey in %s)\n",
+                   int(ssl.Port), problem.c_str(), TSSLSettings::GetKeysRoot().c_str());
+    }
   }
   String failure;
   try {
@@ -172,13 +192,16 @@ bool TOstravix::StartNetworkInterface() {
   } catch (...) {
     failure = "unknown error";
   }
-  std::fprintf(stderr, "Cannot listen on %s: %s\n", ListeningPorts(config_).c_str(), failure.c_str());
+  std::fprintf(stderr, "Cannot listen on %s: %s\n",
+               ListeningPorts(networkInterface_->Port, networkInterface_->SSLPort).c_str(), failure.c_str());
   return false;
 }
 
 void TOstravix::StopNetworkInterface() { networkInterface_.reset(); }
 
 bool TOstravix::Listening() const { return networkInterface_ && networkInterface_->Active(); }
+
+bool TOstravix::TLSListening() const { return Listening() && networkInterface_->SSLPort > 0; }
 
 void TOstravix::StartServicesAnnouncement() {
   StopServicesAnnouncement();
@@ -187,7 +210,7 @@ void TOstravix::StartServicesAnnouncement() {
   const String& network = config_.General.Network;
   announcementServer_ = std::make_unique<TServicesAnnouncementServer>(addresses);
   announcementServer_->AddService(network, kAnalyticsServiceName, {}, 0, uint16_t(config_.TCP.Port));
-  if (config_.TCP.SSL.UseSSL) {
+  if (TLSListening()) {
     announcementServer_->AddService(network, AppendSecureServiceTag(kAnalyticsServiceName), {}, 0,
                                     uint16_t(config_.TCP.SSL.Port));
   }

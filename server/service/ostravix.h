@@ -45,7 +45,7 @@ struct TOstravixOptions {
 
 enum class TSetConfigResult {
   Applied,
-  Refused,     // CheckOstravixConfig failed: nothing changed
+  Refused,     // CheckConfig failed: nothing changed
   RolledBack,  // the new ports could not listen: everything is as before, nothing stored
 };
 
@@ -63,7 +63,10 @@ public:
   // Stores the configuration; the password only while it is readable, so an unreadable
   // stored password is never overwritten by the empty one held in its place.
   void SaveConfig();
-  // Checks NewConfig first: a refused one changes nothing. Without SaveAdminPassword the
+  // Why NewConfig is refused, or empty: the rules of CheckOstravixConfig, and a change that
+  // switches TLS on or moves its port while the key files do not load (named by the reason).
+  String CheckConfig(const TOstravixConfig& NewConfig) const;
+  // Checks NewConfig first (CheckConfig): a refused one changes nothing. Without SaveAdminPassword the
   // current password stays. A change of the TCP port or of the effective TLS port restarts
   // the interface (dropping every connection); when the new ports cannot listen, the
   // previous configuration, TLS settings and interface come back and nothing is stored.
@@ -73,18 +76,22 @@ public:
   // nothing, so no port opens during shutdown: it takes effect at the next start.
   TSetConfigResult SetConfig(const TOstravixConfig& NewConfig);
   // Whether SetConfig(NewConfig) would restart the interface: the TCP port or the effective
-  // TLS port changes.
+  // TLS port changes, or TLS is on but its port stayed closed and the key files load now.
   bool RestartsListening(const TOstravixConfig& NewConfig) const;
 
   // The process's TCP/IP settings with the server's presets, from its key.
   void LoadTCPIPConfig();
   // Replaces the interface by a new one on the configured ports (the TLS settings copied
-  // into TSSLSettings with UseSSL) and listens. False, with one line on stderr, when it
-  // cannot listen: the interface then stays, inactive.
+  // into TSSLSettings with UseSSL) and listens. With UseSSL the TLS port opens only when
+  // the certificate and the key load (TSSLSettings::CheckServerKeyFiles); otherwise one
+  // line on stderr names the file and why, and the TCP port listens alone. False, with one
+  // line on stderr, when it cannot listen: the interface then stays, inactive.
   bool StartNetworkInterface();
   void StopNetworkInterface();
   // Whether the interface listens on its ports (it listens on all of them or none).
   bool Listening() const;
+  // Whether it listens on a TLS port too; the announcement names that port only then.
+  bool TLSListening() const;
   void StartServicesAnnouncement();
   void StopServicesAnnouncement();
 

@@ -13,6 +13,7 @@ TPeerClient::TPeerClient(std::ostream& Out, TPeerClock::time_point Start, TPeerC
     : out_(Out), start_(Start), answerTimeout_(AnswerTimeout) {}
 
 bool TPeerClient::Connect(const std::string& Host, uint16_t Port, std::string& Error, const TPeerTlsOptions& Tls) {
+  tls_ = Tls.Enabled;
   const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(answerTimeout_).count();
   return connection_.Connect(Host, Port, std::max<int64_t>(limit, 1), Error, Tls);
 }
@@ -33,6 +34,8 @@ TAnswerSource TPeerClient::TakeAnswerSource() {
 std::optional<TPeerReceived> TPeerClient::Next(TPeerClock::time_point Deadline) {
   std::optional<TPeerReceived> r = connection_.Receive(Deadline);
   if (!r) return r;
+  // The line and OnReceived read the frame's nested blocks.
+  const TPeerFrameBudget budget;
   std::optional<TAnswerSource> source;
   if (SameText(r->Command, CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>()) &&
       SameText(r->Params.ReadStringParam("Name", true), tally_.Session)) {
@@ -79,6 +82,8 @@ bool TPeerClient::Login(bool Admin, const String& Password, bool& Refused, std::
   auto challenge = WaitFor(CommandNameOf<TCommCommandAnalyticsLoginRequired>());
   if (!challenge) {
     Error = "no login challenge from the server";
+    // A TLS port says nothing until a handshake has been made.
+    if (!tls_ && !connection_.Ended()) Error += "; if this is its TLS port (8410 by default), connect with --tls";
     return false;
   }
   TCommCommandAnalyticsLogin login;
@@ -150,7 +155,6 @@ bool TPeerClient::WaitFrameAnswer(const String& Session) {
       WaitFor(CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>(), [&](TPeerReceived& r) {
         return SameText(r.Params.ReadStringParam("Name", true), Session);
       }).has_value();
-  if (!answered) ++tally_.FramesUnanswered;
   return answered;
 }
 
@@ -170,6 +174,8 @@ bool TPeerClient::RequestHealth() {
 
 void TPeerClient::PrintSummary() {
   tally_.PongsSent = connection_.PongsSent();
+  // Every frame gets one answer at most; those never answered were replaced or lost.
+  tally_.FramesUnanswered = tally_.FramesSent > tally_.FramesAnswered ? tally_.FramesSent - tally_.FramesAnswered : 0;
   out_ << FormatSummaryLine(Seconds(TPeerClock::now()), tally_) << '\n';
   out_.flush();
 }

@@ -28,7 +28,8 @@ public:
   bool Connect(const std::string& Host, uint16_t Port, std::string& Error, const TPeerTlsOptions& Tls = {});
 
   // Waits for the challenge and answers it. True when a level was granted; false with
-  // Error otherwise (Refused tells a refusal from a lost connection).
+  // Error otherwise (Refused tells a refusal from a lost connection). A plain connection
+  // that hears no challenge is told that the port may want TLS.
   bool Login(bool Admin, const String& Password, bool& Refused, std::string& Error);
 
   // The next received command until Deadline, printed and counted; nullopt at the deadline
@@ -61,7 +62,7 @@ public:
   TPeerConnection& Connection() { return connection_; }
   TPeerTally& Tally() { return tally_; }
   double Seconds(TPeerClock::time_point At) const;
-  // The summary line, with the pongs sent so far.
+  // The summary line, with the pongs sent so far and the frames sent and never answered.
   void PrintSummary();
 
 private:
@@ -74,6 +75,7 @@ private:
   TPeerConnection connection_;
   TPeerTally tally_;
   bool echo_ = true;
+  bool tls_ = false;  // connected with TLS
   // Labels of the frames sent by SendFrame(TFrame) and not yet answered, oldest first.
   std::deque<TFrameLabel> awaiting_;
 };

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "core/base/text_compare.h"
-#include "core/protocol/command_frame.h"
 #include "server/commands/analytics_network_commands.h"
 #include "tools/peer/peer_tls.h"
 
@@ -175,6 +174,7 @@ bool TPeerConnection::CutFrames() {
   bool ok = true;
   while (offset < buffer_.size()) {
     TPeerReceived r;
+    const TPeerFrameBudget budget;
     const int64_t used = DecodeCommandFrame(buffer_.data() + offset, buffer_.size() - offset, r.Command, r.Params);
     if (used < 0) {
       ok = false;

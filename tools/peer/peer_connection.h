@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "core/protocol/comm_command.h"
+#include "core/protocol/command_frame.h"
 #include "core/serialization/comm_params.h"
+#include "core/serialization/param_budget.h"
 #include "tools/peer/peer_options.h"
 
 namespace ostravix::peer {
@@ -32,6 +34,16 @@ class TPeerTls;
 
 // Sends all Size bytes on the blocking socket Fd; false once it fails.
 bool SendWhole(int Fd, const uint8_t* Data, size_t Size);
+
+// The bounds the server puts on the parameters of a client's frame, put on the server's
+// frames: a block costs some 100 bytes of heap per 6-byte entry, so a server could make
+// the peer hold far more than it sent. Open while a received frame is decoded (the
+// reader) and while its nested blocks are read and its command loaded (the consumer); a
+// block over the bounds does not read.
+class TPeerFrameBudget : public TParamBudget {
+public:
+  TPeerFrameBudget() : TParamBudget(kDefaultMaxCommandFrameParams, kDefaultMaxCommandBlockParams) {}
+};
 
 // A command as received: its class name and its own copy of the block.
 struct TPeerReceived {
@@ -68,7 +80,8 @@ public:
   // when the connection has ended and nothing is left in the queue.
   std::optional<TPeerReceived> Receive(TPeerClock::time_point Deadline);
 
-  // The server closed, the socket failed, or a frame did not decode.
+  // The server closed, the socket failed, or a frame did not decode (a block over the
+  // TPeerFrameBudget among them: the frames before it are still received).
   bool Ended() const { return ended_.load(); }
   uint64_t PongsSent() const { return pongs_.load(); }
 

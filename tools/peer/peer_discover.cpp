@@ -48,6 +48,7 @@ bool AskServerLoad(TDiscoveredServer& Server, TPeerClock::duration Timeout, cons
   }
   auto answer = client.WaitFor(CommandNameOf<TCommCommandOstravixHealth>());
   if (!answer) return false;
+  const TPeerFrameBudget budget;
   TCommCommandOstravixHealth health;
   if (!health.LoadParams(answer->Params)) return false;
   Server.Load = health.ServerHealth.AverageGlobalCPUUsage;

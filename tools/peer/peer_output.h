@@ -43,7 +43,7 @@ struct TPeerTally {
   String Session;
   uint64_t FramesSent = 0;
   uint64_t FramesAnswered = 0;    // input-data responses for the session
-  uint64_t FramesUnanswered = 0;  // lockstep waits that timed out
+  uint64_t FramesUnanswered = 0;  // sent and never answered: replaced by a newer frame, or lost
   uint64_t PongsSent = 0;
   uint64_t PicturesSaved = 0;
   std::map<String, uint64_t> Received;   // per command name

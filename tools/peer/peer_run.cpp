@@ -151,7 +151,7 @@ int RunPeer(const TPeerOptions& Options, const TPeerSecrets& Secrets, std::ostre
 int PeerMain(const std::vector<std::string>& Args, const char* EnvPassword, std::ostream& Out, std::ostream& Err) {
   const TPeerArguments parsed = ParsePeerArguments(Args);
   if (!parsed.Ok) {
-    Err << "ostravix-peer: " << parsed.Error << '\n' << PeerUsage();
+    Err << "ostravix-peer: " << parsed.Error << "\nostravix-peer --help lists the verbs and options\n";
     return kPeerExitFailed;
   }
   if (parsed.Help) {

@@ -21,6 +21,20 @@
 
 namespace ostravix::peer::test {
 
+// A socket listening on a free loopback port for one client; Port is set to the port.
+inline int ListenOnLoopback(uint16_t& Port) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  listen(listener, 1);
+  socklen_t len = sizeof(addr);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  Port = ntohs(addr.sin_port);
+  return listener;
+}
+
 class TFakeAnalyticsServer {
 public:
   static constexpr char kNOnce[] = "00112233445566778899AABBCCDDEEFF";
@@ -46,15 +60,7 @@ public:
   };
 
   explicit TFakeAnalyticsServer(TSettings settings) : settings_(std::move(settings)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    listen(listener_, 1);
-    socklen_t len = sizeof(addr);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listener_ = ListenOnLoopback(port_);
     thread_ = std::thread([this] { Serve(); });
   }
 

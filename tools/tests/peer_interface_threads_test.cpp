@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "core/tests/tls_test_support.h"
 #include "server/network/tests/network_sessions_fixture.h"
 #include "tools/tests/peer_run_support.h"
 #include "tools/tests/peer_test_media.h"
@@ -183,6 +184,25 @@ TEST_F(PeerAgainstInterface, ConfigSetChangesFieldsByNameAndKeepsThePasswordThat
   }
 }
 
+// The key files only the server sees: when it refuses, the peer lists its rules.
+TEST_F(PeerAgainstInterface, AChangeTheServerRefusesListsItsRules) {
+  SetPassword("secret");
+  test::TTempFolder keys("ostravix_peer_no_keys");
+  testing_support::ScopedSslSettings ssl(keys.Path().string());
+  const TOstravixConfig before = server_->Config();
+
+  const TPeerRun tls = Run({"config", "set", "--admin", "TCP.SSL.UseSSL=true"}, "secret");
+  EXPECT_EQ(tls.Exit, kPeerExitRefused) << tls.Err;
+  const auto answers = tls.Named("TCommCommandAnalyticsSetServerConfigResponse");
+  ASSERT_EQ(answers.size(), 1u) << tls.Out;
+  EXPECT_EQ(answers[0]["OK"], "False");
+  for (const char* rule : {"the server refused the configuration: it refuses", "outside 1 to 65535",
+                           "equal to the TCP port", "SSLCert", "SSLKey", "docs/operations.md"}) {
+    EXPECT_NE(tls.Err.find(rule), std::string::npos) << rule << ": " << tls.Err;
+  }
+  EXPECT_EQ(server_->Config(), before);
+}
+
 TEST_F(PeerAgainstInterface, ANewPasswordComesFromItsFileAndResetPasswordEmptiesIt) {
   SetPassword("secret");
   test::TTempFolder folder("ostravix_peer_new_password");
@@ -200,14 +220,15 @@ TEST_F(PeerAgainstInterface, ANewPasswordComesFromItsFileAndResetPasswordEmpties
   EXPECT_EQ(Run({"login", "--admin"}, "").Exit, kPeerExitOk);
 }
 
-TEST_F(PeerAgainstInterface, AChangeTheServerRefusesExitsAsARefusal) {
+// A port rule the peer checks itself: it names the rule broken and sends nothing.
+TEST_F(PeerAgainstInterface, AChangeThePortRulesRefuseExitsAsARefusalWithNothingSent) {
   const TOstravixConfig before = server_->Config();
   const TPeerRun r = Run({"config", "set", "--admin", "TCP.Port=0"}, "");
   EXPECT_EQ(r.Exit, kPeerExitRefused) << r.Err;
-  const auto answers = r.Named("TCommCommandAnalyticsSetServerConfigResponse");
-  ASSERT_EQ(answers.size(), 1u) << r.Out;
-  EXPECT_EQ(answers[0]["OK"], "False");
-  EXPECT_NE(r.Err.find("the server refused the configuration"), std::string::npos) << r.Err;
+  EXPECT_TRUE(r.Named("TCommCommandAnalyticsSetServerConfigResponse").empty()) << r.Out;
+  EXPECT_NE(r.Err.find("the server would refuse the configuration: the TCP port must be 1 to 65535; nothing was sent"),
+            std::string::npos)
+      << r.Err;
   EXPECT_EQ(server_->Config(), before);
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/peer/peer_options.h"
+#include "tools/peer/peer_run.h"
 
 namespace ostravix::peer {
 namespace {
@@ -205,6 +208,32 @@ TEST(PeerArguments, RefusesMalformedCommandLines) {
     EXPECT_EQ(r.Error.find("stray"), std::string::npos);
     EXPECT_EQ(r.Error.find("hunter2"), std::string::npos);
   }
+}
+
+// An argument error is one line and a pointer to --help, not the whole usage; --help
+// itself prints the usage.
+TEST(PeerArguments, AnErrorIsOneLineAndAPointerToHelp) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Said;
+  } cases[] = {
+      {{"login", "--bogus", "x"}, "ostravix-peer: unknown option --bogus\n"},
+      {{"fly"}, "ostravix-peer: unknown verb"},
+      {{"stream", "--lockstep"}, "ostravix-peer: stream needs exactly one of --folder DIR and --video FILE\n"},
+  };
+  for (const TCase& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(PeerMain(c.Args, nullptr, out, err), kPeerExitFailed) << c.Said;
+    EXPECT_EQ(out.str(), "");
+    const std::string said = err.str();
+    EXPECT_EQ(said.rfind(c.Said, 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with("\nostravix-peer --help lists the verbs and options\n")) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(PeerMain({"--help"}, nullptr, out, err), kPeerExitOk);
+  EXPECT_EQ(out.str(), PeerUsage());
+  EXPECT_EQ(err.str(), "");
 }
 
 TEST(PeerPassword, ComesFromTheFileWithoutItsLineEndOrFromTheEnvironment) {

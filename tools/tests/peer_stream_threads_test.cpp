@@ -214,6 +214,21 @@ TEST(PeerStream, AnAnswerAmongSeveralAwaitingNamesTheRangeItLiesIn) {
   client.Connection().Close();
 }
 
+// Unpaced and without lockstep, frames the server replaced before their turn are never
+// answered: the summary counts them, so it never reads as all answered.
+TEST(PeerStream, TheSummaryCountsTheFramesNeverAnswered) {
+  test::TTempFolder folder("ostravix_peer_stream_replaced");
+  test::MakeJpegFolder(folder, 5, 16, 16);
+  TFakeAnalyticsServer::TSettings settings;
+  settings.Replaced = {1, 3};
+  TFakeAnalyticsServer server(settings);
+  const TPeerRun r = RunPeerAgainst(server, {"stream", "--folder", folder.Path().string()});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Summary()["frames_sent"], 5);
+  EXPECT_EQ(r.Summary()["frames_answered"], 3);
+  EXPECT_EQ(r.Summary()["frames_unanswered"], 2);
+}
+
 TEST(PeerStream, SavesThePicturesOfReceivedEvents) {
   test::TTempFolder folder("ostravix_peer_stream_pictures");
   std::filesystem::create_directory(folder.Path() / "in");

@@ -399,5 +399,62 @@ TEST(AnalyticsNetworkCommands, TheHealthAnswerCarriesTheServerInformationByField
   EXPECT_EQ(NestedBlock(block, {"ServerInfo"}), SerializeRecord(SampleServerInfo()));
 }
 
+// The health answer docs/protocol.md shows, byte for byte: a real one, from a release
+// daemon three seconds after its start on a busy machine with 3.4 GiB of 23.5 GiB in use,
+// so that GlobalMemory (the low 32 bits of the bytes in use) reads negative.
+TEST(AnalyticsNetworkCommands, TheDocumentedHealthAnswerIsTheOneTheCodeMakes) {
+  TServerInfo info;
+  info.Version = {"7.3.0.2", "31/07/2020", "Final", "Linux"};
+  info.UpTime = 3;
+  info.Usage.GlobalCPU = 100;
+  info.Usage.UsedSystemMemory = 33;
+  info.Usage.UsedGlobalMemory = 3524;
+  info.Usage.PhysicalMemory = 24103;
+  info.Usage.TotalConnections = 1;
+  info.Usage.InputTraffic = 82;
+  info.Usage.OutputTraffic = 72;
+  const int64_t usedBytes = 3695697920;  // 3524 MiB
+  TCommCommandOstravixHealth answer(TOstravixHealth{100, int32_t(uint32_t(usedBytes)), 19.5}, info);
+  EXPECT_EQ(answer.ServerHealth.GlobalMemory, -599269376);
+  // As docs/protocol.md shows it (Analytics protocol commands).
+  EXPECT_EQ(EncodeCommandFrame(answer), WireBytes(R"(
+      D1 51 F0 27 00 00 02 9C 01 1A "TCommCommandOstravixHealth" 00 00 02 7C
+      01 02 00 00 00
+      0C "ServerHealth" 09 56 00 00 00
+        01 03 00 00 00
+        0E "GlobalCPUUsage" 01 04 00 00 00 64 00 00 00
+        0C "GlobalMemory" 01 04 00 00 00 00 E0 47 DC
+        15 "AverageGlobalCPUUsage" 04 08 00 00 00 00 00 00 00 00 80 33 40
+      0A "ServerInfo" 09 FF 01 00 00
+        01 09 00 00 00
+        07 "Version" 09 64 00 00 00
+          01 04 00 00 00
+          07 "Version" 08 07 00 00 00 "7.3.0.2"
+          0B "ReleaseDate" 08 0A 00 00 00 "31/07/2020"
+          0B "ReleaseType" 08 05 00 00 00 "Final"
+          0F "ReleasePlatform" 08 05 00 00 00 "Linux"
+        06 "UpTime" 01 04 00 00 00 03 00 00 00
+        0D "LocalDateTime" 04 08 00 00 00 00 00 00 00 00 00 00 00
+        0B "UTCDateTime" 04 08 00 00 00 00 00 00 00 00 00 00 00
+        0A "ServerType" 08 06 00 00 00 "msNone"
+        0C "MasterStatus" 08 00 00 00 00
+        05 "Usage" 09 C9 00 00 00
+          01 08 00 00 00
+          09 "GlobalCPU" 01 04 00 00 00 64 00 00 00
+          10 "UsedSystemMemory" 01 04 00 00 00 21 00 00 00
+          10 "UsedGlobalMemory" 01 04 00 00 00 C4 0D 00 00
+          0E "PhysicalMemory" 01 04 00 00 00 27 5E 00 00
+          10 "TotalConnections" 01 04 00 00 00 01 00 00 00
+          0C "TotalClients" 01 04 00 00 00 00 00 00 00
+          0C "InputTraffic" 03 08 00 00 00 52 00 00 00 00 00 00 00
+          0D "OutputTraffic" 03 08 00 00 00 48 00 00 00 00 00 00 00
+        09 "Archiving" 09 26 00 00 00
+          01 02 00 00 00
+          0A "InProgress" 08 05 00 00 00 "False"
+          06 "Camera" 08 00 00 00 00
+        0E "DatabaseStatus" 08 00 00 00 00
+  )"));
+}
+
 }  // namespace
 }  // namespace ostravix

@@ -2,12 +2,14 @@
 // only), with a private registry and the announcement switched off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "core/base/module_info.h"
 #include "server/tests/program_process.h"
+#include "server/tests/tls_program_folder.h"
 
 namespace ostravix {
 namespace {
@@ -72,15 +74,21 @@ class DaemonHeldPortTest : public DaemonTest, public ::testing::WithParamInterfa
 // unit's restart policy tries again.
 TEST_P(DaemonHeldPortTest, AServerThatListensOnNoPortSaysWhyAndFailsItsStart) {
   const HeldPortCase& c = GetParam();
+  // The TLS port is tried only with the certificate and key in the program folder. Made on
+  // the test's thread: OpenSSL's per-thread state of the network's thread would outlive it.
+  const TestPki pki;
+  const TlsProgramFolder program(pki);
   const std::string refused = InPrivateNetwork([&] {
     const TestSocket holder(0, true);
     const int32_t free = FreePorts(1)[0];
+    DaemonOptions options;
     if (c.tls) {
       StorePorts(free, holder.Port(), true);
+      options.ProgramFolder = program.Path();
     } else {
       StorePorts(holder.Port());
     }
-    Daemon daemon(Folder());
+    Daemon daemon(Folder(), options);
     ASSERT_TRUE(daemon.Started());
     EXPECT_EQ(daemon.Wait(), 1) << daemon.Errors();
     EXPECT_EQ(daemon.Notification(0), "");
@@ -96,17 +104,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, DaemonHeldPortTest,
                          ::testing::Values(HeldPortCase{"TCPPort", false}, HeldPortCase{"TLSPort", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DaemonArgumentsTest, AnUnknownArgumentIsRefusedWithTheUsage) {
+// TLS switched on before the certificate is in the program folder: the daemon starts on
+// the TCP port alone and says which file is missing, instead of opening a TLS port whose
+// every handshake fails.
+TEST_F(DaemonTest, TLSWithoutItsCertificateStartsOnTheTCPPortAloneAndSaysWhy) {
+  const std::string refused = InPrivateNetwork([&] {
+    const std::vector<int32_t> ports = FreePorts(2);
+    StorePorts(ports[0], ports[1], true);
+    Daemon daemon(Folder());
+    ASSERT_TRUE(daemon.Started());
+    ASSERT_EQ(daemon.Notification(), "READY=1") << daemon.Errors();
+    EXPECT_TRUE(Accepts(ports[0]));
+    EXPECT_FALSE(Accepts(ports[1]));
+    EXPECT_EQ(LinesWith(daemon.Errors(), "TLS port " + std::to_string(ports[1]) + " stays closed: the certificate ",
+                        GetApplicationFolder() + "SSLCert is missing"),
+              1)
+        << daemon.Errors();
+    EXPECT_EQ(daemon.Stop(SIGTERM), 0) << daemon.Errors();
+  });
+  if (!refused.empty()) GTEST_SKIP() << "the program's test needs a network namespace: " << refused;
+}
+
+// A wrong argument is named, with one line pointing at --help, instead of the usage.
+TEST(DaemonArgumentsTest, AWrongArgumentIsNamedWithAPointerToHelp) {
+  struct Case {
+    const char* arguments;
+    const char* said;
+  } cases[] = {
+      {"--no-such-option", "unknown option --no-such-option"},
+      {"--version --bogus", "unknown option --bogus"},
+      {"--help --version", "--help and --version go alone"},
+  };
   const std::string program = GetApplicationFolder() + "ostravix";
-  const std::string command = "'" + program + "' --no-such-option 2>&1";
-  FILE* output = popen(command.c_str(), "r");
-  ASSERT_NE(output, nullptr);
-  std::string text;
-  char block[256];
-  while (size_t n = std::fread(block, 1, sizeof block, output)) text.append(block, n);
-  const int status = pclose(output);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_NE(text.find("Usage:"), std::string::npos) << text;
+  for (const Case& c : cases) {
+    const std::string command = "'" + program + "' " + c.arguments + " 2>&1";
+    FILE* output = popen(command.c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    std::string text;
+    char block[256];
+    while (size_t n = std::fread(block, 1, sizeof block, output)) text.append(block, n);
+    const int status = pclose(output);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.arguments;
+    EXPECT_EQ(LinesWith(text, c.said, ""), 1) << text;
+    EXPECT_EQ(LinesWith(text, "ostravix --help", ""), 1) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "core/base/library_init.h"
 #include "core/config/crypt.h"
+#include "core/tests/tls_test_support.h"
 #include "core/i18n/localization.h"
 #include "core/protocol/command_mapping.h"
 #include "platform/tests/loop_thread.h"
@@ -90,6 +92,9 @@ protected:
   static TOstravixConfig Stored() { return LoadOstravixConfig().Config; }
 
   ServerObjectScope scope_;
+  // The certificate and key a TLS port needs, in a keys folder of the test's own.
+  TestPki pki_;
+  ScopedSslSettings ssl_{pki_.Folder()};
   std::vector<int32_t> ports_;
   std::vector<int> clients_;
 };
@@ -307,6 +312,102 @@ TEST_F(ServerObjectTest, AnUnreadableStoredPasswordRefusesAdministratorsAndIsNev
   EXPECT_FALSE(server.AdminPasswordUnreadable());
   EXPECT_EQ(TSimpleConfigCrypt::DecryptValue(storedPassword()), "new");
 }
+
+// What keeps the TLS port closed, and the words that name it.
+struct KeyFileCase {
+  const char* name;
+  std::function<void(const TestPki&)> spoil;
+  const char* file;
+  const char* said;
+};
+
+const KeyFileCase kKeyFileCases[] = {
+    {"CertificateMissing", [](const TestPki& p) { p.Remove("SSLCert"); }, "SSLCert", " is missing"},
+    {"KeyMissing", [](const TestPki& p) { p.Remove("SSLKey"); }, "SSLKey", " is missing"},
+    {"CertificateNotAFile",
+     [](const TestPki& p) {
+       p.Remove("SSLCert");
+       std::filesystem::create_directory(p.Path("SSLCert"));
+     },
+     "SSLCert", " is not a file"},
+    {"CertificateNotPEM", [](const TestPki& p) { p.Write("SSLCert", "not a certificate\n"); }, "SSLCert",
+     " does not load: "},
+    {"KeyOfAnotherCertificate",
+     [](const TestPki& p) {
+       const TestPki other;
+       std::filesystem::copy_file(other.Path("SSLKey"), p.Path("SSLKey"),
+                                  std::filesystem::copy_options::overwrite_existing);
+     },
+     "SSLKey", " does not belong to the certificate "},
+};
+
+void PrintTo(const KeyFileCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyFileTest : public ServerObjectTest, public ::testing::WithParamInterface<KeyFileCase> {};
+
+// Switching TLS on while no handshake could succeed is refused, naming the file and what
+// is wrong with it; the TLS port stays closed and is not announced.
+TEST_P(KeyFileTest, SwitchingTLSOnIsRefusedNamingTheFile) {
+  TOstravix server(Options());
+  GetParam().spoil(pki_);
+  const TOstravixConfig before = server.Config();
+  TOstravixConfig wanted = before;
+  wanted.TCP.SSL.UseSSL = true;
+  EXPECT_FALSE(server.CheckConfig(wanted).empty());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(server.SetConfig(wanted), TSetConfigResult::Refused);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("Configuration refused: TLS cannot start: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(pki_.Path(GetParam().file) + GetParam().said), std::string::npos) << errors;
+  EXPECT_EQ(server.Config(), before);
+  EXPECT_FALSE(server.TLSListening());
+  EXPECT_FALSE(Accepts(ports_[1]));
+  EXPECT_EQ(Announced(server), AnnouncedFor(before));
+}
+
+// Stored with TLS on, the server starts without its TLS port, says why, and serves the TCP
+// port alone; once the files are mended, the same configuration sent again opens it.
+TEST_P(KeyFileTest, AtStartTheTCPPortServesAloneUntilTheFilesLoad) {
+  StorePorts(ports_[0], ports_[1], true);
+  const std::string mended = pki_.Folder() + "/mended";
+  std::filesystem::create_directory(mended);
+  for (const char* name : {"SSLCert", "SSLKey"}) std::filesystem::copy_file(pki_.Path(name), mended + "/" + name);
+  GetParam().spoil(pki_);
+
+  ::testing::internal::CaptureStderr();
+  TOstravix server(Options());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("TLS port " + std::to_string(ports_[1]) + " stays closed: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(pki_.Path(GetParam().file) + GetParam().said), std::string::npos) << errors;
+  EXPECT_TRUE(server.Listening());
+  EXPECT_FALSE(server.TLSListening());
+  EXPECT_TRUE(Accepts(ports_[0]));
+  EXPECT_FALSE(Accepts(ports_[1]));
+  TOstravixConfig tcpOnly = server.Config();
+  tcpOnly.TCP.SSL.UseSSL = false;
+  EXPECT_EQ(Announced(server), AnnouncedFor(tcpOnly));
+
+  // Another change while the files are still wrong is applied; the port stays closed.
+  TOstravixConfig wanted = server.Config();
+  wanted.General.Network = "Site D";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(server.TLSListening());
+
+  for (const char* name : {"SSLCert", "SSLKey"}) {
+    std::filesystem::remove_all(pki_.Path(name));
+    std::filesystem::copy_file(mended + "/" + name, pki_.Path(name));
+  }
+  EXPECT_TRUE(server.RestartsListening(wanted));
+  EXPECT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_TRUE(server.TLSListening());
+  EXPECT_TRUE(Accepts(ports_[1]));
+  EXPECT_EQ(Announced(server), AnnouncedFor(wanted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyFileTest, ::testing::ValuesIn(kKeyFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineLibrariesTest, AFailingBindingIsReportedAndTheOthersStillRun) {
   // The list is the process's: these stay in it, harmless once the first has failed once.
