@@ -222,6 +222,11 @@ void TSharedTimerEngine::Wake() {
   if (thread_) thread_->WakeUp();
 }
 
+bool TSharedTimerEngine::Queued() const {
+  std::lock_guard lock(queueLock_);
+  return !toAdd_.empty() || !toUpdate_.empty() || !toRemove_.empty();
+}
+
 void TSharedTimerEngine::Tick() {
   for (TSharedTimer* timer : enabled_) timer->Check();
   TakeQueued();

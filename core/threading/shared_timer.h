@@ -121,6 +121,8 @@ public:
   void UpdateTimer(TSharedTimer* Timer);
   // Any thread: the engine's thread takes in the queues and looks at its timers again.
   void Wake();
+  // Any thread: whether additions, updates or removals wait to be taken in. For tests.
+  bool Queued() const;
 
   // One engine tick: checks the enabled timers, then takes in the queued additions,
   // updates and removals. Only the engine's thread, or the creator of an engine without
@@ -146,7 +148,7 @@ private:
   std::vector<TSharedTimer*> active_;
   std::vector<TSharedTimer*> enabled_;
 
-  std::mutex queueLock_;
+  mutable std::mutex queueLock_;
   std::vector<TSharedTimer*> toAdd_, toUpdate_, toRemove_;
 
   std::unique_ptr<TEngineThread> thread_;  // last: stopped first
