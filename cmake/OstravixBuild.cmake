@@ -111,15 +111,23 @@ function(ostravix_add_subsystem_tests prefix)
 endfunction()
 
 # ostravix_add_fuzz(<name> SOURCE <file> CORPUS <dir> LIBS <targets...>)
-# The normal build replays every corpus file through the target as one ctest test;
-# with OSTRAVIX_FUZZ a libFuzzer binary <name>_fuzzer is built as well.
+# The normal build replays every corpus file, and the seeds the target makes itself
+# (core/tests/fuzz_seeds.h), through the target as one ctest test; with OSTRAVIX_FUZZ a
+# libFuzzer binary <name>_fuzzer is built as well, beside the replay binary that writes
+# those seeds for it (scripts/fuzz.sh).
 function(ostravix_add_fuzz name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  set(tested OFF)
   if(OSTRAVIX_TESTS AND NOT OSTRAVIX_THREAD_TESTS_ONLY)
+    set(tested ON)
+  endif()
+  if(tested OR OSTRAVIX_FUZZ)
     add_executable(${name}_replay ${F_SOURCE} ${PROJECT_SOURCE_DIR}/core/tests/replay_main.cpp)
     ostravix_quick_test_compile(${name}_replay)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+  endif()
+  if(tested)
     add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})
     set_tests_properties(${name}_corpus PROPERTIES LABELS fuzz TIMEOUT 300)
   endif()

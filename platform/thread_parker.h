@@ -22,6 +22,9 @@ public:
   bool Park(int TimeoutMs);
   // Wakes the parked thread, or the next Park when none sleeps now.
   void Unpark();
+  // Whether the owner is inside Park with no wake kept for it: a wake from now on is one
+  // during the park. For tests.
+  bool Parked() const { return state_.load(std::memory_order_acquire) == kParked; }
 
 private:
   static constexpr int32_t kEmpty = 0;

@@ -4,20 +4,19 @@
 # port, runs `ostravix-peer load` against it, samples the daemon's RSS, open file
 # descriptors and threads every 10 s into a CSV and plots them (PNG). It passes when RSS
 # grows less than 5% after the warm-up (the first 5 minutes; the first 20% of a run
-# shorter than that) and every frame sent was answered without error.
+# shorter than that) and every frame sent was answered without error. The load runs in
+# lockstep: each session sends its next frame only once its last one is answered, so the
+# daemon never replaces a frame and a frame left unanswered is an answer lost; a daemon
+# that falls behind (a sanitizer build on a busy machine) is sent fewer frames instead.
 #
 #   scripts/soak.sh [--minutes 30 | --seconds S] [--build DIR] [--connections 8]
 #                   [--sessions 8] [--fps 5] [--frame-size WxH] [--interval 10] [--out DIR]
-#                   [--allow-replaced]
 #
 # --build DIR: the build folder whose bin/ holds ostravix and ostravix-peer (default
 # build/release, built here when missing; CI passes the test build). --sessions is per
 # connection. The frames: OpenCV's sample clip (Debian's opencv-doc), or SOAK_VIDEO;
 # --frame-size scales them before they are encoded. Results go to --out (default
 # <build>/soak): soak.csv, soak.png, summary.json, progress.log, daemon.stderr.
-# --allow-replaced: frames the daemon replaced by newer ones while it was behind (left
-# unanswered) do not fail the run while at least half were answered; for a sanitizer build
-# on a machine busy with other work, which cannot always keep the pace.
 # Exit status: 0 passed, 1 failed, 2 bad arguments or set-up, 77 no sample clip (skipped).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -30,12 +29,11 @@ fps=5
 frame_size=""
 interval=10
 out=""
-allow_replaced=()
 video="${SOAK_VIDEO:-/usr/share/doc/opencv-doc/examples/data/vtest.avi}"
 # Debian's interpreter: python3-matplotlib belongs to it, not to another python3 on PATH.
 python=/usr/bin/python3
 
-usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --minutes) seconds=$(( $2 * 60 )); shift 2 ;;
@@ -47,7 +45,6 @@ while [ $# -gt 0 ]; do
     --frame-size) frame_size="$2"; shift 2 ;;
     --interval) interval="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    --allow-replaced) allow_replaced=(--allow-replaced); shift ;;
     *) usage ;;
   esac
 done
@@ -108,8 +105,9 @@ sample() {  # seconds since the start, RSS kB, file descriptors, threads
   echo "$1,$(awk '/^VmRSS:/ {print $2}' <<<"$status"),$(ls "/proc/$daemon_pid/fd" | wc -l),$(awk '/^Threads:/ {print $2}' <<<"$status")"
 }
 
+# Answers still owed at the end are awaited while one comes at least every 10 s.
 load_args=(load --port "$port" --connections "$connections" --sessions "$sessions" --fps "$fps"
-           --seconds "$seconds" --video "$video" --server-pid "$daemon_pid")
+           --seconds "$seconds" --video "$video" --server-pid "$daemon_pid" --lockstep --linger 10)
 [ -n "$frame_size" ] && load_args+=(--frame-size "$frame_size")
 echo "soak: $((connections * sessions)) sessions over $connections connections at $fps fps for $seconds s" \
      "against $bin/ostravix (pid $daemon_pid, port $port)" >&2
@@ -136,5 +134,4 @@ wait "$daemon_pid" || daemon_status=$?
 daemon_pid=""
 
 "$python" "$ROOT/scripts/soak_report.py" --csv "$out/soak.csv" --summary "$out/summary.json" \
-  --plot "$out/soak.png" --seconds "$seconds" --load-exit "$load_status" --daemon-exit "$daemon_status" \
-  "${allow_replaced[@]}"
+  --plot "$out/soak.png" --seconds "$seconds" --load-exit "$load_status" --daemon-exit "$daemon_status"

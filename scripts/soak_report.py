@@ -23,9 +23,6 @@ def main():
     ap.add_argument("--seconds", type=float, required=True)
     ap.add_argument("--load-exit", type=int, required=True)
     ap.add_argument("--daemon-exit", type=int, required=True)
-    ap.add_argument("--allow-replaced", action="store_true",
-                    help="frames left unanswered (replaced by a newer one while the daemon was behind) "
-                         "pass, as long as at least half were answered")
     a = ap.parse_args()
 
     with open(a.csv) as f:
@@ -59,14 +56,12 @@ def main():
         failures.append("no frame was sent")
     if failed != 0:
         failures.append("%s answers failed" % failed)
-    if a.allow_replaced:
-        # A session keeps only its newest frame, so a daemon that falls behind on a busy
-        # machine leaves the replaced frames unanswered; one that serves under half has
-        # stopped serving rather than fallen behind.
-        if answered * 2 < sent:
-            failures.append("only %s of %s frames answered" % (answered, sent))
-    elif unanswered != 0 or answered != sent:
-        failures.append("answers lost: %s unanswered" % unanswered)
+    # In lockstep no frame waits behind another, so none is replaced: an unanswered frame
+    # was lost. Without it a lost answer could not be told from a replaced frame.
+    if not summary.get("lockstep"):
+        failures.append("the load did not run in lockstep")
+    if unanswered != 0 or answered != sent:
+        failures.append("answers lost: %s of %s frames unanswered" % (unanswered, sent))
     if a.daemon_exit != 0:
         failures.append("the daemon ended with %d on SIGTERM" % a.daemon_exit)
 
@@ -74,7 +69,10 @@ def main():
     latency = summary.get("latency_ms", {})
     process = summary.get("server_process", {})
     print("soak: %d s, %s sessions at %s fps" % (a.seconds, summary.get("sessions"), summary.get("fps")))
-    print("soak: frames sent %s, answered %s, unanswered %s, failed %s" % (sent, answered, unanswered, failed))
+    # A daemon behind the rate is sent fewer frames: the share shows how far it kept up.
+    planned = (summary.get("sessions") or 0) * (summary.get("fps") or 0) * a.seconds
+    print("soak: frames sent %s (%s at the full rate), answered %s, unanswered %s, failed %s"
+          % (sent, "%.0f%%" % (100.0 * sent / planned) if planned else "n/a", answered, unanswered, failed))
     print("soak: latency p50 %s ms, p99 %s ms, max %s ms; daemon CPU %s%% of one core"
           % (latency.get("p50"), latency.get("p99"), latency.get("max"), process.get("cpu_percent")))
     if rows:

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/protocol/command_mapping.h"
-#include "core/serialization/param_budget.h"
 
 namespace ostravix {
 
@@ -274,7 +273,7 @@ bool TConnection::SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer) {
 
 int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique_ptr<TCommCommand>& Created,
                                bool& Admitted) {
-  TParamBudget budget(MaxFrameParams, MaxBlockParams);
+  const TFrameBudget budget(*this);
   const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), Command,
                                                Params, frameLimit_);
   if (n <= 0) return n;
@@ -288,6 +287,11 @@ int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique
   }
   return budget.Exceeded() ? -1 : n;
 }
+
+TConnection::TFrameBudget::TFrameBudget(const TConnection& Settings)
+    : params_(Settings.MaxFrameParams, Settings.MaxBlockParams) {}
+
+bool TConnection::TFrameBudget::Exceeded() const { return params_.Exceeded(); }
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created) {
   const TLineThrottleScope lines(&lineThrottle_);

@@ -48,6 +48,7 @@
 #include "core/threading/buffer.h"
 #include "core/protocol/comm_command.h"
 #include "core/serialization/comm_params.h"
+#include "core/serialization/param_budget.h"
 #include "core/protocol/command_frame.h"
 #include "core/base/exceptions.h"
 #include "core/base/line_throttle.h"
@@ -100,6 +101,19 @@ public:
   // either is malformed. The owner may change them on the socket's thread.
   int64_t MaxFrameParams = kDefaultMaxCommandFrameParams;
   int64_t MaxBlockParams = kDefaultMaxCommandBlockParams;
+
+  // Every bound that one received frame is read under, as the connection's settings say:
+  // open on the calling thread for the object's life, around the frame's decoding and the
+  // loading of its command. A frame that exceeds one is malformed. Whoever must judge a
+  // frame as the connection does (a test's reference decoding) opens the same.
+  class TFrameBudget {
+  public:
+    explicit TFrameBudget(const TConnection& Settings);
+    bool Exceeded() const;
+
+  private:
+    TParamBudget params_;
+  };
 
   // Events; the default handlers fire them when set. Params views the receive buffer and
   // is valid during the call only.

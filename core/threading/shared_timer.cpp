@@ -83,11 +83,10 @@ void TSharedTimer::Check() {
   if (!enabled_.load() || !hasHandler_.load() || posted_.load() || !Overdue()) return;
   std::lock_guard lock(timerLock_);
   posted_.store(true);
-  if (handle_ && handle_->PostMessage(messageId_, 0, 0)) {
-    lastTick_.store(GetTicks());
-  } else {
-    posted_.store(false);  // tried again at the next tick
-  }
+  if (!handle_ || !handle_->PostMessage(messageId_, 0, 0)) posted_.store(false);
+  // A failed post (the owner's queue full, or its loop gone) counts as a tick too: the
+  // next try comes an interval later, never at every engine tick while the timer exists.
+  lastTick_.store(GetTicks());
 }
 
 bool TSharedTimer::HandleMessage(TMessage& Message) {
@@ -220,6 +219,11 @@ void TSharedTimerEngine::Queue(std::vector<TSharedTimer*>& queue, TSharedTimer* 
 
 void TSharedTimerEngine::Wake() {
   if (thread_) thread_->WakeUp();
+}
+
+bool TSharedTimerEngine::Queued() const {
+  std::lock_guard lock(queueLock_);
+  return !toAdd_.empty() || !toUpdate_.empty() || !toRemove_.empty();
 }
 
 void TSharedTimerEngine::Tick() {

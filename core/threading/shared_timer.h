@@ -11,7 +11,8 @@
 // At most one timer message per timer is on its way at any time: an owner that was busy
 // for a long while gets one message, not a burst. The period runs from post to post: the
 // interval rounded up to the 10 ms tick, and never shorter than the owner takes to handle
-// the previous message.
+// the previous message. A post that fails (the owner's queue full, its loop ended) counts
+// as one: the timer is tried again an interval later.
 //
 // Lifetimes: a timer is made by CreateSharedTimer on its owner thread and released by
 // FreeSharedTimer on that same thread (also from inside its own handler); the engine frees
@@ -121,6 +122,8 @@ public:
   void UpdateTimer(TSharedTimer* Timer);
   // Any thread: the engine's thread takes in the queues and looks at its timers again.
   void Wake();
+  // Any thread: whether additions, updates or removals wait to be taken in. For tests.
+  bool Queued() const;
 
   // One engine tick: checks the enabled timers, then takes in the queued additions,
   // updates and removals. Only the engine's thread, or the creator of an engine without
@@ -129,8 +132,9 @@ public:
   void TakeQueued();
   // The next tick with a timer to check, in the 64-bit ticks of the tick clock: the time
   // the earliest enabled timer falls due, rounded up to the 10 ms grid (multiples of 10 ms
-  // of that clock), which is not after now once a timer is due; nullopt while none can
-  // fall due without a wake-up.
+  // of that clock). For a timer already due that is the grid tick at or after the moment
+  // it fell due: in the past, or up to 9 ms ahead when it fell due within the grid step
+  // that holds now. nullopt while none can fall due without a wake-up.
   std::optional<uint64_t> NextTick() const;
 
   // Distinguishes this engine from earlier ones of the process.
@@ -146,7 +150,7 @@ private:
   std::vector<TSharedTimer*> active_;
   std::vector<TSharedTimer*> enabled_;
 
-  std::mutex queueLock_;
+  mutable std::mutex queueLock_;
   std::vector<TSharedTimer*> toAdd_, toUpdate_, toRemove_;
 
   std::unique_ptr<TEngineThread> thread_;  // last: stopped first

@@ -24,6 +24,7 @@ void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
     // A running worker is taken up by its own thread after the run; any other thread woken
     // for it would find it running and go back to sleep.
     if (!worker->Running()) sleeper = TakeSleeperLocked();
+    if (sleeper) ++woken_;
   }
   if (sleeper) sleeper->Unpark();
 }
@@ -103,6 +104,16 @@ void SchedulerCore::Close() {
   closed_ = true;
   for (TWorkerThread* worker : ready_) worker->queued_ = false;
   ready_.clear();
+}
+
+int SchedulerCore::Sleepers() {
+  std::lock_guard lock(lock_);
+  return static_cast<int>(sleepers_.size());
+}
+
+uint64_t SchedulerCore::Woken() {
+  std::lock_guard lock(lock_);
+  return woken_;
 }
 
 }  // namespace detail

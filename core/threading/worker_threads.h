@@ -57,6 +57,9 @@ public:
   void WakeAll();
   // The scheduler is gone: the ready list is emptied and later Work calls are ignored.
   void Close();
+  // For tests: the threads asleep or on their way to sleep, and the threads Add has woken.
+  int Sleepers();
+  uint64_t Woken();
 
 private:
   TWorkerThread* FindRunnable(uint32_t& waitMs, bool& mustWait);
@@ -69,6 +72,7 @@ private:
   std::list<TWorkerThread*> ready_;
   // The parkers of the threads asleep or on their way to sleep, the latest last.
   std::vector<ThreadParker*> sleepers_;
+  uint64_t woken_ = 0;
   bool closed_ = false;
 };
 
@@ -106,6 +110,11 @@ public:
 
   int ThreadCount() const { return static_cast<int>(threads_.size()); }
   const TSystemThread& Thread(int index) const { return *threads_[index]; }
+
+  // For tests: the threads asleep (or on their way to sleep), and how many sleeping
+  // threads Work has woken so far.
+  int SleepingThreads() const { return core_->Sleepers(); }
+  uint64_t ThreadsWoken() const { return core_->Woken(); }
 
 private:
   friend class TWorkerThread;

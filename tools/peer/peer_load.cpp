@@ -126,6 +126,8 @@ public:
   }
 
   // Sends frames until End, each session at the run's rate from its own offset after Start.
+  // In lockstep a session awaiting an answer lets its turns pass, and an answer may free a
+  // session due before the one awaited.
   void Stream(Clock::time_point Start, Clock::time_point End) {
     const auto interval = Seconds(1.0 / o_.Fps);
     const size_t total = sessions_.size() * size_t(o_.Connections);
@@ -134,11 +136,22 @@ public:
                           interval * (double(s.Holdback) + double(s.Index) / double(total)));
     }
     while (true) {
-      TLoadSession& s = *std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
-        return a.Due < b.Due;
-      });
-      if (s.Due >= End) return;
-      while (auto r = client_.Next(s.Due)) Handle(*r);
+      TLoadSession* next = NextToSend();
+      if (next && next->Due >= End) return;
+      bool freed = false;
+      while (auto r = client_.Next(next ? next->Due : End)) {
+        if (Handle(*r) && o_.Lockstep) {
+          freed = true;
+          break;
+        }
+      }
+      if (freed) continue;
+      if (!next) {
+        // Every session awaits its answer, and the flow's time is up or the connection gone.
+        if (client_.Connection().Ended()) Fail("the connection closed while streaming");
+        return;
+      }
+      TLoadSession& s = *next;
       const auto now = Clock::now();
       const TFrame& frame = frames_[s.NextFrame++ % frames_.size()];
       if (!client_.SendFrame(s.Name, frame.Data, frame.Type)) {
@@ -195,6 +208,17 @@ public:
   }
 
 private:
+  // The session due first among those that may send; nullptr when every one awaits its
+  // answer (lockstep).
+  TLoadSession* NextToSend() {
+    TLoadSession* next = nullptr;
+    for (TLoadSession& s : sessions_) {
+      if (o_.Lockstep && !s.Waiting.empty()) continue;
+      if (!next || s.Due < next->Due) next = &s;
+    }
+    return next;
+  }
+
   TLoadSession* Find(const String& Name) {
     for (TLoadSession& s : sessions_) {
       if (s.Name == Name) return &s;
@@ -339,6 +363,7 @@ int RunLoad(const TPeerOptions& o, const std::string& Password, std::ostream& Ou
   summary.Connections = o.Connections;
   summary.Sessions = o.Connections * o.Sessions;
   summary.Fps = o.Fps;
+  summary.Lockstep = o.Lockstep;
   summary.ServerPid = o.ServerPid;
   const auto finish = [&](int Code) {
     summary.ExitCode = std::max(summary.ExitCode, Code);

@@ -16,13 +16,19 @@
 // decodable, and the loop wraps from the last frame to the first, so an H.264 folder for a
 // load run should start with a key frame.
 //
+// With --lockstep each session sends its next frame only once its last one is answered: a
+// session then never holds a frame that a newer one could replace, so every frame sent is
+// owed an answer and one left unanswered was lost; a server that falls behind lets turns
+// pass instead (fewer frames sent). Without it the sessions keep the rate whatever the
+// answers do.
+//
 // Latency is the time from a frame's send to its answer. The answer names only the
 // session, and a frame replaced by a newer one before its turn is never answered, so each
 // answer is matched to the session's oldest frame still waiting: when the server keeps
 // up that is exact; once it has dropped frames, the dropped ones stay at the front of
 // their sessions' queues and every later figure of those sessions is an upper bound
-// (too high by the frames dropped times the frame interval). The count of frames left
-// without an answer is exact either way.
+// (too high by the frames dropped times the frame interval); in lockstep every figure is
+// exact. The count of frames left without an answer is exact either way.
 #pragma once
 
 #include <ostream>

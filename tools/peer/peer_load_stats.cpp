@@ -134,6 +134,7 @@ std::string FormatLoadSummary(const TLoadSummary& s) {
                     {"connections", s.Connections},
                     {"sessions", s.Sessions},
                     {"fps", s.Fps},
+                    {"lockstep", s.Lockstep},
                     {"frames_in_loop", s.FramesInLoop},
                     {"frames_sent", s.FramesSent},
                     {"frames_answered", s.FramesAnswered},

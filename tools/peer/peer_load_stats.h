@@ -3,7 +3,7 @@
 // line.
 //
 //   {"command":"load-summary","seconds":10.0,"connections":8,"sessions":64,"fps":5,
-//    "frames_in_loop":250,"frames_sent":3200,"frames_answered":3200,"answers":{"sidOK":3200},
+//    "lockstep":false,"frames_in_loop":250,"frames_sent":3200,"frames_answered":3200,"answers":{"sidOK":3200},
 //    "frames_failed":0,"frames_unanswered":0,"sessions_refused":0,
 //    "latency_ms":{"p50":4.1,"p99":12.3,"max":20.5},
 //    "servers":[{"host":"127.0.0.1","port":8610,"connections":8,"sessions":64,
@@ -98,11 +98,12 @@ struct TLoadSummary {
   int32_t Connections = 0;
   int32_t Sessions = 0;  // asked for: connections x sessions per connection
   double Fps = 0;
+  bool Lockstep = false;  // each session's frames each after the last one's answer
   uint64_t FramesInLoop = 0;
   uint64_t FramesSent = 0;
   uint64_t FramesAnswered = 0;
   uint64_t FramesFailed = 0;      // answers other than sidOK
-  uint64_t FramesUnanswered = 0;  // no answer by the end: replaced by a newer frame, or lost
+  uint64_t FramesUnanswered = 0;  // no answer by the end: replaced by a newer frame or lost; in lockstep lost
   uint64_t SessionsRefused = 0;
   std::map<std::string, uint64_t> Answers;  // by ResponseCode
   double P50Ms = 0, P99Ms = 0, MaxMs = 0;

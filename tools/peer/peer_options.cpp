@@ -198,8 +198,8 @@ bool CheckVerbOptions(TPeerOptions& o, std::string& Error) {
     Error = "--folder, --video, --fps and --frame-size belong to stream and load";
     return false;
   }
-  if (o.Lockstep && o.Verb != TPeerVerb::Stream) {
-    Error = "--lockstep belongs to stream";
+  if (o.Lockstep && !frames) {
+    Error = "--lockstep belongs to stream and load";
     return false;
   }
   if (o.FrameWidth != 0 && o.Video.empty()) {
@@ -339,7 +339,9 @@ std::string PeerUsage() {
          "                           goes as a key frame), sent in name order\n"
          "  --video FILE             a video, decoded and re-encoded as JPEG\n"
          "  --fps N                  pace the frames (0: as fast as allowed)\n"
-         "  --lockstep               wait for each frame's answer\n"
+         "  --lockstep               wait for each frame's answer (load: each session's\n"
+         "                           next frame waits for its last one's answer, so no\n"
+         "                           frame is replaced and every one must be answered)\n"
          "                           The detectors time on the server's clock: send a\n"
          "                           recorded clip at its own rate (--fps 10 for a 10 fps\n"
          "                           clip). Unpaced, even in lockstep, it plays faster than\n"

@@ -181,6 +181,7 @@ TEST(LoadSummary, MeasuredWindowIsAlwaysThereAndItsServerCpuOnlyWithReadableSamp
   s.Connections = 1;
   s.Sessions = 2;
   s.Fps = 5;
+  s.Lockstep = true;
   s.FramesInLoop = 3;
   s.FramesSent = 100;
   s.FramesAnswered = 99;
@@ -192,7 +193,8 @@ TEST(LoadSummary, MeasuredWindowIsAlwaysThereAndItsServerCpuOnlyWithReadableSamp
   s.Servers = {{"127.0.0.1", 8610, 1, 2, 100, 99}};
   s.Measured = {8.0004, 80, 79, 7.71};
   const std::string head =
-      R"({"command":"load-summary","seconds":10.5,"connections":1,"sessions":2,"fps":5.0,"frames_in_loop":3,)"
+      R"({"command":"load-summary","seconds":10.5,"connections":1,"sessions":2,"fps":5.0,"lockstep":true,)"
+      R"("frames_in_loop":3,)"
       R"("frames_sent":100,"frames_answered":99,"answers":{"sidOK":99},"frames_failed":0,"frames_unanswered":1,)"
       R"("sessions_refused":0,"latency_ms":{"p50":1.5,"p99":2.25,"max":3.0},"servers":[{"host":"127.0.0.1",)"
       R"("port":8610,"connections":1,"sessions":2,"frames_sent":100,"frames_answered":99}],)";

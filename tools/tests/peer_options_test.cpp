@@ -163,7 +163,7 @@ TEST(PeerArguments, RefusesMalformedCommandLines) {
       {{"stream", "--folder", "a", "--fps", "nan"}, "--fps"},
       {{"load", "--fps", "5"}, "load needs exactly one of --folder"},
       {{"load", "--folder", "a"}, "load needs --fps above 0"},
-      {{"load", "--folder", "a", "--fps", "5", "--lockstep"}, "--lockstep belongs to stream"},
+      {{"health", "--lockstep"}, "--lockstep belongs to stream and load"},
       {{"load", "--folder", "a", "--fps", "5", "--connections", "0"}, "--connections"},
       {{"load", "--folder", "a", "--fps", "5", "--connections", "1025"}, "--connections"},
       {{"load", "--folder", "a", "--fps", "5", "--sessions", "-2"}, "--sessions"},

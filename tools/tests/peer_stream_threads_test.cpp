@@ -1,6 +1,6 @@
 // The peer end to end against a stand-in server on a loopback port: every verb's main
-// path, refusals, streaming JPEG files, H.264 units and a video in lockstep, and a short
-// load run over H.264 units.
+// path, refusals, streaming JPEG files, H.264 units and a video in lockstep, and short
+// load runs over H.264 units and in lockstep.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -142,6 +142,38 @@ TEST(PeerLoad, H264SessionStartsAtAKeyFrameAndTheWindowCountsTheFramesInIt) {
   EXPECT_LE(measured["frames_sent"].get<uint64_t>(), sent) << measured;
   EXPECT_LE(measured["frames_answered"].get<uint64_t>(), sent) << measured;
   EXPECT_FALSE(measured.contains("server_cpu_seconds")) << measured;
+}
+
+// In lockstep a session sends its next frame only after the last one's answer: against a
+// server that answers every frame all are answered, and against one that loses the answer
+// to its third frame the session sends no frame after it, which stays the one unanswered
+// (without lockstep the frames after it would flow and leave the loss looking like a
+// replaced frame).
+TEST(PeerLoad, InLockstepEveryFrameIsAnsweredOrItsLossStopsTheSession) {
+  test::TTempFolder folder("ostravix_peer_load_lockstep");
+  test::MakeJpegFolder(folder, 3, 32, 24);
+  for (const bool loses : {false, true}) {
+    SCOPED_TRACE(loses ? "the third answer lost" : "every frame answered");
+    TFakeAnalyticsServer server({.Replaced = loses ? std::set<size_t>{2} : std::set<size_t>{}});
+    std::ostringstream out, err;
+    const int code = PeerMain({"load", "--port", std::to_string(server.Port()), "--folder", folder.Path().string(),
+                               "--fps", "40", "--seconds", "0.5", "--lockstep", "--linger", "0.5"},
+                              nullptr, out, err);
+    server.Join();
+    ASSERT_EQ(code, 0) << err.str() << out.str();
+    const json summary = json::parse(out.str());
+    EXPECT_EQ(summary["lockstep"], true);
+    const uint64_t sent = summary["frames_sent"];
+    EXPECT_EQ(server.Seen().Frames.size(), sent);
+    if (loses) {
+      EXPECT_EQ(sent, 3u) << out.str();
+      EXPECT_EQ(summary["frames_unanswered"], 1) << out.str();
+    } else {
+      EXPECT_GT(sent, 3u) << out.str();
+      EXPECT_EQ(summary["frames_answered"], sent) << out.str();
+      EXPECT_EQ(summary["frames_unanswered"], 0) << out.str();
+    }
+  }
 }
 
 TEST(PeerStream, WithoutLockstepEveryFrameIsStillAnsweredBeforeTheSessionIsDeleted) {

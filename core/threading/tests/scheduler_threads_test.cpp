@@ -25,6 +25,16 @@ namespace {
 // Generous: only a broken scheduler ever waits this long.
 constexpr auto kPatience = 20s;
 
+// Polls until Done holds; false when patience ran out.
+bool Eventually(const std::function<bool()>& Done) {
+  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 // A one-shot signal that a test can wait for without sleeping.
 class Signal {
 public:
@@ -169,15 +179,25 @@ TEST(SchedulerTest, WorkFromInsideExecuteRunsAgainButNeverConcurrently) {
 }
 
 // Work on a running worker wakes no other thread: the thread running it must take it up
-// again itself once the run ends, while the pool's other threads sleep.
-TEST(SchedulerTest, WorkFromAnotherThreadDuringARunRunsAgainAfterIt) {
+// again itself once the run ends, while the pool's other threads sleep on.
+TEST(SchedulerTest, WorkFromAnotherThreadDuringARunRunsAgainAfterItAndWakesNoOtherThread) {
   TWorkerThreadsScheduler scheduler(3, tpNormal, "Again", false);
   HeldRun held(&scheduler);
+  // The two other threads asleep, so that a wake would have one to wake.
+  ASSERT_TRUE(Eventually([&] { return scheduler.SleepingThreads() == 2; }));
+  const uint64_t woken = scheduler.ThreadsWoken();
   held.Worker().Work(0);
   held.Worker().Work(0);
+  EXPECT_EQ(scheduler.ThreadsWoken(), woken);
   EXPECT_EQ(held.Worker().Runs(), 0);
   held.Release();
   EXPECT_TRUE(held.Worker().WaitForRuns(2));
+  EXPECT_EQ(scheduler.ThreadsWoken(), woken);
+  // Work on an idle worker does wake a sleeper.
+  CountingWorker idle(&scheduler);
+  idle.Work(0);
+  EXPECT_EQ(scheduler.ThreadsWoken(), woken + 1);
+  EXPECT_TRUE(idle.WaitForRuns(1));
 }
 
 TEST(SchedulerTest, WorkWithZeroMakesAWaitingDelayedWorkerDueAtOnce) {

@@ -165,6 +165,24 @@ TEST_F(SharedTimerTest, AnOwnerBusyForASecondGetsOneMessageNotABurst) {
   EXPECT_EQ(MsUntilFired(100), 10);
 }
 
+// A post the owner's full queue refused counts as the timer's tick: the engine looks at it
+// again an interval later, not at every tick while the queue stays full.
+TEST_F(SharedTimerTest, APostThatFailsIsTriedAgainAnIntervalLater) {
+  struct FullQueue {
+    FullQueue() { MessageLoop::Current().SetPostedLimit(0); }
+    ~FullQueue() { MessageLoop::Current().SetPostedLimit(MessageLoop::kDefaultPostedLimit); }
+  };
+  StartTimer(100);
+  {
+    const FullQueue full;
+    Advance(100);  // due at 1100: refused
+    EXPECT_EQ(engine_->NextTick(), 1200u);
+    Advance(90);
+  }
+  EXPECT_EQ(Pump(), 0);
+  EXPECT_EQ(MsUntilFired(100), 10);
+}
+
 TEST_F(SharedTimerTest, DisabledWithItsMessageInFlightItDoesNotFire) {
   StartTimer(100);
   Advance(100);  // posted, not yet handled

@@ -144,7 +144,8 @@ TEST(SharedTimerEngine, IdleItDoesNotWake) {
   hourly->SetInterval(3'600'000);
   hourly->SetOnTimer([](TSharedTimer*) {});
   hourly->SetEnabled(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // it has taken the timer in
+  // Once it has taken the timer in, it sleeps at most once more before the hour is up.
+  ASSERT_TRUE(PumpUntil([] { return !SharedTimerEngine()->Queued(); }));
   const std::string name = ShortenThreadName("Shared Timer Engine");
   const long before = WakeUpsOfThread(name);
   ASSERT_GE(before, 0);

@@ -335,6 +335,17 @@ TEST_F(FaultTest, AFrameOfTenMillionTinyParametersCostsAtMostTwiceItsSizeAndStal
 
 // --- a client that never reads -----------------------------------------------------------
 
+// How late the steady client may be served while another client's answers pile up: twice
+// its p90 while the same client's same requests were served and read, never under a floor
+// of the calm figures' scale. One data event of those requests holds the service thread a
+// while (0.5 to 0.6 s under the sanitizers at load 25, against a calm p90 of 0.01 s), and
+// with its answers piling up the flood costs no more (p90 0.3 to 0.4 s). A service thread
+// that waits on the client that never reads holds many steady frames up by that wait, which
+// the p90 sees: 100 ms a blocked send put it at 2.4 to 2.5 s (the median at 0.6 to 0.7 s),
+// over bounds of 1.4 to 1.6 s.
+constexpr double kStallFloor = 0.25;
+constexpr double kStallFactor = 2;
+
 TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherClient) {
   InOwnNetwork([&] {
     ASSERT_TRUE(StartDaemon());
@@ -342,7 +353,7 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     ASSERT_EQ(steady.Error(), "");
     steady.Start();
     ASSERT_TRUE(steady.AwaitAnswers(20));
-    const double calm = Median(steady.Latencies());
+    const std::vector<double> calmBefore = steady.Latencies();
 
     // Logs in, makes its session and learns how large an answer to its requests is; then
     // reads no more. Its requests are cheap for the server and their answers large: a
@@ -375,6 +386,26 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     const TBytes pong = EncodeCommandFrame(CommandNameOf<TCommCommandAnalyticsPong>(), nullptr);
     batch.insert(batch.end(), pong.begin(), pong.end());
 
+    // First a quarter as many while it still reads its answers: the server's work of the
+    // flood without answers piling up, what the steady client's figures under the flood are
+    // judged against.
+    const size_t loadedFrom = steady.Answered();
+    const size_t readRequests = requests / 4 / perBatch * perBatch;
+    size_t readAnswers = 0;
+    std::thread reader([&] {
+      TPeerReceived answer;
+      size_t answerBytes = 0;
+      while (readAnswers < readRequests && sink.Read(answer, answerBytes, Ms(20000))) {
+        readAnswers += answer.Command == deleteAnswer;
+      }
+    });
+    for (size_t i = 0; i < readRequests; i += perBatch) {
+      if (!sink.Send(batch)) break;
+    }
+    reader.join();
+    ASSERT_EQ(readAnswers, readRequests) << "the flood that reads its answers was not served";
+    const std::vector<double> loaded = steady.Latencies(loadedFrom);
+
     const size_t floodFrom = steady.Answered();
     const RssWatch rss(Server());
     ASSERT_TRUE(rss.Started()) << "the daemon's VmHWM could not be started again";
@@ -398,22 +429,23 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     const bool servedAfter = sink.ReadUntil(deleteAnswer, r, size);
 
     steady.Stop();
+    const double bound = LatencyBound(P90(loaded), kStallFloor, kStallFactor);
     std::printf("never reads: %zu requests of %zu-byte answers in %.1f s; %zu answered, %zu dropped; server RSS "
-                "%lld KiB before, peak +%lld KiB (cap %zu KiB); steady latency median %.3f s calm, median %.3f s / p90 "
-                "%.3f s / max %.3f s over %zu frames meanwhile\n",
+                "%lld KiB before, peak +%lld KiB (cap %zu KiB); steady latency median %.3f s / p90 %.3f s calm, p90 "
+                "%.3f s over %zu frames while %zu requests were read, under the flood median %.3f s / p90 %.3f s / max "
+                "%.3f s over %zu frames (bound %.3f s)\n",
                 sent, answerSize, floodSeconds, answers, sent - answers, (long long)rss.BeforeKiB(), (long long)growth,
-                cap >> 10, calm, Median(flooded), P90(flooded), Max(flooded), flooded.size());
+                cap >> 10, Median(calmBefore), P90(calmBefore), P90(loaded), loaded.size(), readRequests,
+                Median(flooded), P90(flooded), Max(flooded), flooded.size(), bound);
     // The queue's buffer, and while it grows the smaller one it replaces.
     EXPECT_LE(growth, int64_t(cap * 2) >> 10) << "the server held more than one send queue's worth";
     EXPECT_LT(answers, sent) << "the send queue never filled";
     EXPECT_GT(answers, (cap / 2) / answerSize) << "far fewer answers than the queue holds";
     EXPECT_TRUE(servedAfter) << "the connection was not served once it read again";
     EXPECT_EQ(steady.Unanswered(), 0);
+    EXPECT_GT(loaded.size(), 5u);
     EXPECT_GT(flooded.size(), 5u);
-    // The median: the flood keeps the service thread busy for a minute, and over its few
-    // dozen steady frames a loaded machine's stalls can decide a p90 (3.1 s once at load 20,
-    // with a calm median of 0.04 s). A client the flood really held back is late at the median.
-    EXPECT_LT(Median(flooded), LatencyBound(calm)) << "p90 " << P90(flooded) << " s, worst " << Max(flooded) << " s";
+    EXPECT_LT(P90(flooded), bound) << "worst " << Max(flooded) << " s";
     ExpectCleanStop();
   });
 }

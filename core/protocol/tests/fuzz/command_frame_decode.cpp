@@ -1,11 +1,14 @@
 // Command frames arrive from peers: any bytes must decode to a frame, "need more" or "not a
 // frame" without a fault or an allocation past the maximum frame size, and a decoded frame
 // must create its command (when registered), which must encode to a frame that decodes again.
+// Frames at and just past the maximum (1 MiB) are seeds the target makes itself; the fuzzing
+// script raises the input length to match (command_frame_decode.options).
 #include <cstdlib>
 
 #include "core/protocol/command_frame.h"
 #include "core/protocol/command_mapping.h"
 #include "core/serialization/payload_bytes.h"
+#include "core/tests/fuzz_seeds.h"
 
 namespace ostravix {
 namespace {
@@ -87,3 +90,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ostravix::CheckFrame(data, size);
   return 0;
 }
+
+// --- frames at and past the maximum -------------------------------------------------------
+
+namespace ostravix::testing_support {
+namespace {
+
+// A frame of exactly Size bytes: a picture frame whose payload fills what its head and
+// fields leave.
+TFuzzSeed FrameOfSize(std::string Name, size_t Size) {
+  TCommCommandFuzzFrame frame;
+  frame.Name = "Cam1";
+  frame.FrameType = 100;
+  const size_t overhead = EncodeCommandFrame(frame).size();
+  TBytes picture(Size - overhead);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 13 + i / 241);
+  frame.FrameData = std::move(picture);
+  const TBytes bytes = EncodeCommandFrame(frame);
+  return {std::move(Name), std::vector<uint8_t>(bytes.begin(), bytes.end())};
+}
+
+}  // namespace
+
+std::vector<TFuzzSeed> FuzzSeeds() {
+  return {FrameOfSize("frame_of_the_maximum_size", kMaxFrame), FrameOfSize("frame_one_past_the_maximum", kMaxFrame + 1),
+          FrameOfSize("frame_of_64_kib", 64 * 1024)};
+}
+
+}  // namespace ostravix::testing_support

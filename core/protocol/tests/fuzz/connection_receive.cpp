@@ -3,15 +3,22 @@
 // decoding the whole stream at once gives, in order, with the same contents, and close on
 // the same malformed frame; a frame's payload is read while it still views the receive
 // buffer. A frame named TSetMax makes its handler set the maximum frame size to its
-// Integer "Max", which must apply from the next frame.
+// Integer "Max", which must apply from the next frame. The reference decoding reads each
+// frame under the connection's own frame budget (TFrameBudget, opened from a connection
+// with the same settings), so a frame over any of its bounds is malformed in both.
 //
-// Input: one byte choosing the first maximum, one byte seeding the cuts of the last
-// schedule, then the stream.
+// Input: one byte choosing the settings (the first maximum frame size, and the parameter
+// budget: the connection's defaults or one that small frames exceed), one byte seeding the
+// cuts of the last schedule, then the stream. Streams of large frames (64 KiB and up, read
+// in large reads) and blocks at and over the budgets are seeds the target makes itself
+// (FuzzSeeds, below); the fuzzing script raises the input length to match
+// (connection_receive.options).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +28,7 @@
 #include "core/protocol/protocol_connection.h"
 #include "core/serialization/payload_bytes.h"
 #include "core/tests/fake_data_socket.h"
+#include "core/tests/fuzz_seeds.h"
 
 namespace ostravix {
 namespace {
@@ -35,15 +43,55 @@ class TCommCommandFuzzPicture : public TCommCommand {
   TPayloadBytes Picture;
 };
 
+// Reads its Bytes "Inner" as a block of its own while it loads, and that block's "Inner" in
+// turn, as a record reads the blocks of its nested fields: the frame's budget counts them all.
+class TCommCommandFuzzNesting : public TCommCommand {
+  QRV_OBJECT(TCommCommandFuzzNesting, TCommCommand);
+
+public:
+  bool LoadParams(TCommParams& params) override { return LoadInner(params, 8); }
+
+private:
+  static bool LoadInner(TCommParams& params, int depth) {
+    const std::span<const uint8_t> bytes = params.ReadBytesView("Inner", true);
+    if (depth == 0 || bytes.empty()) return true;
+    TCommParams inner;
+    return inner.DeserializeBorrowed(bytes.data(), bytes.size()) && LoadInner(inner, depth - 1);
+  }
+};
+
 constexpr size_t kLargestMax = 1 << 20;
 constexpr size_t kFirstMaxima[] = {kLargestMax, 14, 64, 256, 4096};
+
+// The parameter budgets a run may set: 0 leaves the connection's defaults; the others are
+// small enough for a few frames of a small input to exceed, in a block or over the nesting.
+struct ParamBudget {
+  int64_t frame = 0, block = 0;
+};
+constexpr ParamBudget kBudgets[] = {{}, {16, 4}, {8, 16}};
+
+struct Settings {
+  size_t max = kLargestMax;
+  ParamBudget budget;
+
+  void ApplyTo(TCustomQuorvaneProtocolServerClientConnection& connection) const {
+    connection.MaxFrameSize = max;
+    if (budget.frame > 0) connection.MaxFrameParams = budget.frame;
+    if (budget.block > 0) connection.MaxBlockParams = budget.block;
+  }
+};
+
 // Streams up to this long are also cut in two at every position.
 constexpr size_t kEveryCutUpTo = 512;
+// Streams up to this long also come a byte per event. Longer ones (large frames) would take
+// seconds that way under the sanitizers; their small reads come from the seeded cuts.
+constexpr size_t kBytePerEventUpTo = 64 * 1024;
 
 void RegisterOnce() {
   static const bool registered = [] {
     RegisterCommCommand<TCommCommandOK>();
     RegisterCommCommand<TCommCommandFuzzPicture>();
+    RegisterCommCommand<TCommCommandFuzzNesting>();
     return true;
   }();
   (void)registered;
@@ -84,24 +132,43 @@ private:
   }
 };
 
-// The stream decoded at once, frame by frame, each under the maximum in force when it starts.
-Outcome Expected(std::string_view stream, size_t max) {
+// The stream decoded at once, frame by frame, each under the maximum in force when it starts
+// and under the frame budget of a connection with the run's settings.
+Outcome Expected(std::string_view stream, const Settings& settings) {
+  testing_support::FakeDataSocket unused;
+  ReceivingConnection judge(&unused);
+  settings.ApplyTo(judge);
+  size_t max = settings.max;
   Outcome outcome;
   const auto* data = reinterpret_cast<const uint8_t*>(stream.data());
   size_t at = 0;
   while (at < stream.size()) {
     String command;
     TCommParams params;
-    const int64_t n = DecodeCommandFrame(data + at, stream.size() - at, command, params, max);
+    std::unique_ptr<TCommCommand> created;
+    bool made = true;
+    int64_t n = 0;
+    {
+      const ReceivingConnection::TFrameBudget budget(judge);
+      n = DecodeCommandFrame(data + at, stream.size() - at, command, params, max);
+      if (n > 0) {
+        try {
+          created = CreateCommandFromName(command, params);
+        } catch (...) {
+          made = false;  // as the connection drops a frame whose command cannot be made
+        }
+      }
+      if (budget.Exceeded()) n = -1;
+    }
     if (n < 0 || (n == 0 && stream.size() - at > max)) {
       outcome.closed = true;
       return outcome;
     }
     if (n == 0) break;
     try {
-      std::unique_ptr<TCommCommand> created = CreateCommandFromName(command, params);
-      const size_t newMax = created ? Handle(created->CommandName(), created->GetParams(), outcome)
-                                    : Handle(command, params, outcome);
+      const size_t newMax = !made    ? 0
+                            : created ? Handle(created->CommandName(), created->GetParams(), outcome)
+                                      : Handle(command, params, outcome);
       if (newMax > 0) max = newMax;
     } catch (...) {
       // As the connection swallows a handler's exception.
@@ -116,10 +183,10 @@ Outcome Expected(std::string_view stream, size_t max) {
 // event takes leave the rest to the next.
 using Schedule = std::vector<std::vector<std::string_view>>;
 
-Outcome Run(const Schedule& events, size_t max) {
+Outcome Run(const Schedule& events, const Settings& settings) {
   FakeDataSocket socket;
   auto connection = std::make_unique<ReceivingConnection>(&socket);
-  connection->MaxFrameSize = max;
+  settings.ApplyTo(*connection);
   for (const auto& reads : events) {
     socket.QueueViews(reads);
     socket.Fire();
@@ -132,8 +199,8 @@ Outcome Run(const Schedule& events, size_t max) {
   return outcome;
 }
 
-void Check(const char* schedule, const Schedule& events, size_t max, const Outcome& expected) {
-  const Outcome got = Run(events, max);
+void Check(const char* schedule, const Schedule& events, const Settings& settings, const Outcome& expected) {
+  const Outcome got = Run(events, settings);
   if (got == expected) return;
   std::fprintf(stderr, "%s: %zu frames handled, closed %d, %zu pending; expected %zu, %d, %zu\n", schedule,
                got.handled.size(), got.closed, got.pending, expected.handled.size(), expected.closed,
@@ -162,20 +229,22 @@ Schedule SeededCuts(std::string_view stream, uint8_t seed) {
   return events;
 }
 
-void CheckStream(std::string_view stream, size_t max, uint8_t seed) {
-  const Outcome expected = Expected(stream, max);
-  Check("one read", {{stream}}, max, expected);
+void CheckStream(std::string_view stream, const Settings& settings, uint8_t seed) {
+  const Outcome expected = Expected(stream, settings);
+  Check("one read", {{stream}}, settings, expected);
 
-  Schedule bytes;
-  for (size_t i = 0; i < stream.size(); ++i) bytes.push_back({stream.substr(i, 1)});
-  Check("a byte per event", bytes, max, expected);
+  if (stream.size() <= kBytePerEventUpTo) {
+    Schedule bytes;
+    for (size_t i = 0; i < stream.size(); ++i) bytes.push_back({stream.substr(i, 1)});
+    Check("a byte per event", bytes, settings, expected);
+  }
 
   if (stream.size() <= kEveryCutUpTo) {
     for (size_t cut = 1; cut < stream.size(); ++cut) {
-      Check("cut in two", {{stream.substr(0, cut)}, {stream.substr(cut)}}, max, expected);
+      Check("cut in two", {{stream.substr(0, cut)}, {stream.substr(cut)}}, settings, expected);
     }
   }
-  Check("seeded cuts", SeededCuts(stream, seed), max, expected);
+  Check("seeded cuts", SeededCuts(stream, seed), settings, expected);
 }
 
 }  // namespace
@@ -185,7 +254,93 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
   if (size < 2) return 0;
   RegisterOnce();
-  const size_t max = kFirstMaxima[data[0] % std::size(kFirstMaxima)];
-  CheckStream(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2), max, data[1]);
+  Settings settings;
+  settings.max = kFirstMaxima[data[0] % std::size(kFirstMaxima)];
+  settings.budget = kBudgets[data[0] / std::size(kFirstMaxima) % std::size(kBudgets)];
+  CheckStream(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2), settings, data[1]);
   return 0;
 }
+
+// --- seeds too large to keep in the corpus folder -----------------------------------------
+
+namespace ostravix::testing_support {
+namespace {
+
+// The settings byte for the maximum kFirstMaxima[Max] and the budget kBudgets[Budget].
+uint8_t SettingsByte(size_t Max, size_t Budget) { return uint8_t(Budget * std::size(kFirstMaxima) + Max); }
+
+std::string FrameOf(std::string_view Name, const TCommParams* Params = nullptr) {
+  const TBytes frame = EncodeCommandFrame(Name, Params);
+  return std::string(frame.begin(), frame.end());
+}
+
+std::string PictureFrame(size_t PictureSize) {
+  TCommCommandFuzzPicture frame;
+  frame.Camera = int32_t(PictureSize);
+  TBytes picture(PictureSize);
+  for (size_t i = 0; i < PictureSize; ++i) picture[i] = uint8_t(i * 7 + i / 251);
+  frame.Picture = std::move(picture);
+  const TBytes bytes = EncodeCommandFrame(frame);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A block of Count parameters that cost the least on the wire (6 bytes): empty Strings
+// without names.
+TCommParams EmptyParameters(int64_t Count) {
+  TCommParams block;
+  for (int64_t i = 0; i < Count; ++i) block.AddParam(std::make_unique<TCommParamString>("", ""));
+  return block;
+}
+
+// A nesting command's frame: Levels blocks, each of PerBlock parameters, the last of which
+// is the next block's Bytes "Inner" (names of their own: a name twice hides "Inner").
+std::string NestingFrame(int Levels, int PerBlock) {
+  const auto named = [](int Count) {
+    TCommParams block;
+    for (int i = 0; i < Count; ++i) block.CreateIntegerParam("P" + std::to_string(i), i);
+    return block;
+  };
+  TCommParams block = named(PerBlock);
+  for (int level = 1; level < Levels; ++level) {
+    TCommParams outer = named(PerBlock - 1);
+    outer.CreateBytesParam("Inner", block.ToBytes());
+    block = std::move(outer);
+  }
+  return FrameOf(CommandNameOf<TCommCommandFuzzNesting>(), &block);
+}
+
+TFuzzSeed Seed(std::string Name, uint8_t Settings, uint8_t Cuts, const std::string& Stream) {
+  std::vector<uint8_t> bytes{Settings, Cuts};
+  bytes.insert(bytes.end(), Stream.begin(), Stream.end());
+  return {std::move(Name), std::move(bytes)};
+}
+
+}  // namespace
+
+std::vector<TFuzzSeed> FuzzSeeds() {
+  using Connection = TCustomQuorvaneProtocolServerClientConnection;
+  const std::string ok = FrameOf(CommandNameOf<TCommCommandOK>());
+  const auto block = [](int64_t Count) {
+    const TCommParams params = EmptyParameters(Count);
+    return FrameOf("TUnregisteredCommand", &params);
+  };
+  FakeDataSocket socket;
+  const int64_t defaultBlockLimit = ReceivingConnection(&socket).MaxBlockParams;
+  return {
+      // Large frames come in large reads, the rest of one past the largest read in several.
+      Seed("large_frames", SettingsByte(0, 0), 7,
+           PictureFrame(70000) + ok + PictureFrame(Connection::kMaxRead + 40000) + PictureFrame(100) +
+               PictureFrame(Connection::kReceiveBlockSize) + ok),
+      // The default budget's bound on one block, met and then passed.
+      Seed("block_at_the_default_budget", SettingsByte(0, 0), 3, ok + block(defaultBlockLimit) + ok),
+      Seed("block_over_the_default_budget", SettingsByte(0, 0), 3, ok + block(defaultBlockLimit + 1) + ok),
+      // Under a budget of 16 in all and 4 a block: nesting within it, then past it; a block
+      // past its own bound.
+      Seed("nesting_over_the_frame_budget", SettingsByte(0, 1), 11, NestingFrame(4, 4) + ok + NestingFrame(5, 4) + ok),
+      Seed("block_over_the_block_budget", SettingsByte(3, 1), 5, block(4) + ok + block(5) + ok),
+      // Under a budget of 8 in all and 16 a block: one block past the whole frame's bound.
+      Seed("block_over_the_frame_budget", SettingsByte(4, 2), 9, block(8) + ok + block(9) + ok),
+  };
+}
+
+}  // namespace ostravix::testing_support

@@ -1,22 +1,46 @@
 // The engines' configuration records come from any client logged in for control, inside a
 // create-session command: any bytes must load or fail without a fault, and a record that
-// loads must write bytes that load back to the same bytes.
+// loads must write bytes that load back to the same bytes. A record that loads is then held
+// to the zone limits, as the server holds a session's configuration before it makes the
+// session: one past a zone limit must be refused, and the record it writes again must get
+// the same verdict. Records past each limit (up to 450 KB) are seeds the target makes
+// itself; the fuzzing script raises the input length to match
+// (analytics_configuration_load.options).
 #include <cstdlib>
 #include <span>
+#include <vector>
 
+#include "core/base/utf8.h"
+#include "core/tests/fuzz_seeds.h"
 #include "server/configuration/analytics_quorvane_configuration.h"
 #include "server/configuration/analytics_vca_configuration.h"
+#include "server/engines/zone_limits.h"
+#include "server/tests/zone_limit_records.h"
 
 namespace ostravix {
 namespace {
 
-template <class R>
+// Past a zone limit, counted here apart from the check under test.
+template <class Zone>
+bool BeyondZoneLimits(const std::vector<Zone>& Zones) {
+  int64_t points = 0;
+  for (const Zone& zone : Zones) {
+    if (Utf16Length(zone.Name) > kMaxZoneNameLength) return true;
+    points += int64_t(zone.Points.size());
+  }
+  return int64_t(Zones.size()) > kMaxSessionZones || points > kMaxSessionZonePoints;
+}
+
+template <class Engine>
 void LoadAndResend(std::span<const uint8_t> data) {
-  R loaded;
-  if (!loaded.Deserialize(data)) return;
-  const TBytes resent = loaded.Serialize();
-  R again;
-  if (!again.Deserialize(resent) || again.Serialize() != resent) std::abort();
+  Engine loaded;
+  if (!loaded.Data.Deserialize(data)) return;
+  const TBytes resent = loaded.Data.Serialize();
+  Engine again;
+  if (!again.Data.Deserialize(resent) || again.Data.Serialize() != resent) std::abort();
+  const String excess = ZoneLimitsExcess(loaded);
+  if (excess.empty() && BeyondZoneLimits(loaded.Data.Zones.Zones)) std::abort();
+  if (ZoneLimitsExcess(again) != excess) std::abort();
 }
 
 }  // namespace
@@ -25,7 +49,31 @@ void LoadAndResend(std::span<const uint8_t> data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostravix;
   const std::span<const uint8_t> bytes(data, size);
-  LoadAndResend<TAnalyticsConfigurationDataVCA>(bytes);
-  LoadAndResend<TAnalyticsConfigurationDataQuorvane>(bytes);
+  LoadAndResend<TAnalyticsEngineConfigurationDataVCA>(bytes);
+  LoadAndResend<TAnalyticsEngineConfigurationDataQuorvane>(bytes);
   return 0;
 }
+
+// --- records past the zone limits ---------------------------------------------------------
+
+namespace ostravix::testing_support {
+namespace {
+
+template <class Record>
+void AddSeeds(const std::string& Engine, std::vector<TFuzzSeed>& Seeds) {
+  for (const auto& [name, record] : ZoneLimitRecords<Record>()) {
+    const TBytes bytes = record.Serialize();
+    Seeds.push_back({Engine + "_" + name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  }
+}
+
+}  // namespace
+
+std::vector<TFuzzSeed> FuzzSeeds() {
+  std::vector<TFuzzSeed> seeds;
+  AddSeeds<TAnalyticsConfigurationDataQuorvane>("quorvane", seeds);
+  AddSeeds<TAnalyticsConfigurationDataVCA>("vca", seeds);
+  return seeds;
+}
+
+}  // namespace ostravix::testing_support
