@@ -1,6 +1,7 @@
 #include "core/protocol/protocol_connection.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/protocol/command_mapping.h"
 #include "core/serialization/param_budget.h"
@@ -76,11 +77,15 @@ void TConnection::EndThreadBatch() {
   TBytes held = std::move(t.Bytes);
   {
     std::unique_lock lock(sendLock_);
-    if (batching_) {
+    if (batching_ || std::this_thread::get_id() == socketThread_) {
+      // On the socket's thread the write may fire the send event, whose handler may send:
+      // it finds the send lock held, as around every other write, never the write-order
+      // lock alone.
       SendFrameBytesLocked(held.data(), held.size());
     } else {
       // The write keeps its place in the order but not the send lock: a data event that
-      // begins meanwhile on the socket's thread opens its batch without waiting for it.
+      // begins meanwhile on the socket's thread opens its batch without waiting for it. No
+      // handler runs on this thread's writes.
       std::lock_guard write(writeOrder_);
       lock.unlock();
       clientSocket_->Send(held.data(), static_cast<int>(held.size()));

@@ -44,6 +44,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "core/threading/buffer.h"
 #include "core/protocol/comm_command.h"
@@ -77,8 +78,8 @@ public:
   // The most bytes behind a frame that SwapFrameBuffer copies to hand the frame over.
   static constexpr size_t kMaxMovedTail = 16 * 1024;
 
-  // Binds the socket's data, send and exception events. Raises EClientSocketNotProvided
-  // for nullptr.
+  // Binds the socket's data, send and exception events, so it is made on the socket's
+  // owner thread. Raises EClientSocketNotProvided for nullptr.
   explicit TCustomQuorvaneProtocolServerClientConnection(DataSocket* ClientSocket);
   virtual ~TCustomQuorvaneProtocolServerClientConnection();
   TCustomQuorvaneProtocolServerClientConnection(const TConnection&) = delete;
@@ -130,7 +131,10 @@ public:
   // and then an answer. Other threads' sends are not held back. Pairs nest. A thread holds
   // one connection's batch at a time: while it does, its sends on another connection go
   // out at once. A held frame counts as taken, and a refused write drops the batch whole,
-  // as a data event's batch.
+  // as a data event's batch. On the socket's thread the batch leaves under the send lock,
+  // as every send there does, since the write may fire OnSendData and its handler may send;
+  // from any other thread it keeps its place by the write-order lock alone, and no handler
+  // runs on that write.
   void BeginThreadBatch();
   void EndThreadBatch();
   // Closes once control is back in the socket's loop; the disconnect follows.
@@ -197,6 +201,8 @@ private:
   static void Free(std::unique_ptr<TConnection> Connection);
 
   DataSocket* const clientSocket_;
+  // The socket's owner: the connection is made there, as it binds the socket's events.
+  const std::thread::id socketThread_ = std::this_thread::get_id();
   std::unique_ptr<TBuffer> receiveBuffer_ = std::make_unique<TBuffer>();
   // The frame being dispatched: its size, and whether a handler took its buffer.
   size_t dispatchedFrameSize_ = 0;
@@ -217,9 +223,9 @@ private:
   bool batching_ = false;
   TBytes batch_;
   // Every write to the socket holds it, taken under sendLock_, so writes keep the order of
-  // the send lock. A turn's batch written from a scheduler thread lets go of sendLock_ once
-  // it holds this one (no handler runs on that thread's writes); all other writes keep both.
-  // Recursive for the same reason as sendLock_.
+  // the send lock. A thread's batch written off the socket's thread lets go of sendLock_
+  // once it holds this one (the socket fires no handler on such a write); all other writes
+  // keep both. Recursive for the same reason as sendLock_.
   std::recursive_mutex writeOrder_;
 };
 
