@@ -20,6 +20,13 @@
 // discards what was received and closes the connection; whatever arrives before that close
 // takes effect is ignored.
 //
+// Turns: connections share the socket's thread, so one data event dispatches at most
+// kMaxFramesPerTurn frames, and no further frame once kMaxTurnMs have passed. Complete
+// frames beyond that wait in the receive buffer for the connection's next turn, posted to
+// the thread's loop behind the other sockets' events; meanwhile the socket is paused (no
+// data event, nothing read, a peer's close held back), so the buffer does not grow and
+// frames keep their order. Each turn sends its own batch.
+//
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
 // (within MaxFrameSize), so a large frame is not copied again as it arrives read by read;
@@ -100,6 +107,9 @@ public:
   // either is malformed. The owner may change them on the socket's thread.
   int64_t MaxFrameParams = kDefaultMaxCommandFrameParams;
   int64_t MaxBlockParams = kDefaultMaxCommandBlockParams;
+  // What one turn (see above) may dispatch.
+  static constexpr int kMaxFramesPerTurn = 64;
+  static constexpr uint32_t kMaxTurnMs = 5;
 
   // Events; the default handlers fire them when set. Params views the receive buffer and
   // is valid during the call only.
@@ -169,14 +179,23 @@ private:
   friend class TClientConnectionManager;
 
   void DataAvailable(uint16_t ErrCode);
-  // Sends the batch once the outermost event ends; frees a connection released meanwhile.
+  // One turn: the frames left waiting, then (Read) what the socket has, within the turn's
+  // bounds.
+  void RunTurn(bool Read);
+  // Sends the batch once the outermost turn ends; frees a connection released meanwhile,
+  // or pauses the socket and posts the next turn while frames wait (resumes it once not).
   void EndDataEvent();
+  bool TurnSpent() const;
+  // A frame that may be complete is at the front of the receive buffer.
+  bool FrameWaits() const;
+  void ScheduleTurn();
   // Reads what the socket has now, at most kMaxReadsPerEvent reads, cutting the frames
   // after each.
   void ReadAvailable();
   // How much the next read may bring: a large frame's rest, or a block.
   int NextReadSize() const;
-  // Dispatches every complete frame in the buffer, in arrival order.
+  // Dispatches the complete frames in the buffer, in arrival order, until the turn is
+  // spent (backlog_ tells whether any is left).
   void ProcessReceivedData();
   // Makes room for the rest of the frame under way once its head is in.
   void ReserveAnnouncedFrame();
@@ -215,6 +234,12 @@ private:
   size_t frameLimit_ = 0;
   int dispatchDepth_ = 0;
   bool released_ = false;  // freed by the manager during a dispatch
+  // The turn under way: frames cut, and when it began (ticks).
+  int turnFrames_ = 0;
+  uint32_t turnStart_ = 0;
+  bool backlog_ = false;         // frames wait for the next turn
+  bool turnPosted_ = false;      // and it is posted
+  bool receivePaused_ = false;   // the socket is paused for them
   // Guards the socket's handlers against a connection that is gone.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 

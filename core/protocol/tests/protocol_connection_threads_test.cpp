@@ -16,6 +16,7 @@
 #include "core/protocol/protocol_connection.h"
 #include "core/tests/fake_data_socket.h"
 #include "core/tests/scoped_command_registry.h"
+#include "platform/tick_clock.h"
 
 namespace ostravix {
 namespace {
@@ -83,6 +84,9 @@ private:
 
 TEST(ProtocolConnectionThreadsTest, BatchedAnswersKeepTheirOrderAndOtherThreadsFramesStayWhole) {
   ScopedCommandRegistry registry;
+  // Each event's frames in one turn, however slowly a busy machine runs it.
+  FakeTickClock clock;
+  ScopedTickClock scopedClock(clock);
   SharedFakeSocket socket;
   TCustomQuorvaneProtocolServerClientConnection connection(&socket);
   {
