@@ -32,11 +32,17 @@ constexpr size_t kCommandFrameOverhead = 14;
 // The default of the connections' maximum frame size setting.
 constexpr size_t kDefaultMaxCommandFrameSize = 64 * 1024 * 1024;
 // The defaults of the connections' bounds on the parameters of one received frame, its
-// command's nested blocks included, and of any one block in it (TParamBudget). The largest
-// command a client sends, a session configuration of 4096 zones with every rule set, reads
-// some 606,000 parameters, none of its blocks more than 4097.
+// command's nested blocks included, and of any one block in it (TParamBudget). They leave
+// room over the largest command a client is served, a session configuration within the
+// limits of server/engines/zone_limits.h (received_frame_bounds_test prints what it reads).
 constexpr int64_t kDefaultMaxCommandFrameParams = 1 << 21;
 constexpr int64_t kDefaultMaxCommandBlockParams = 1 << 16;
+// The default of the connections' bound on the bytes that one received frame's compressed
+// values inflate to together as its command loads (TInflateBudget). A session configuration
+// whose rules carry their event actions as the old compressed text inflates some 2.8 KB a
+// rule when each holds every action: the bound holds some 1,500 such rules, nearly three
+// times the 512 rules of a QRVAnalytics configuration within those limits.
+constexpr size_t kDefaultMaxCommandFrameInflate = 4 * 1024 * 1024;
 
 // A frame whose lengths do not fit their 32-bit fields.
 class ECommandFrameTooLarge : public Exception {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/base/inflate_budget.h"
 #include "core/protocol/command_mapping.h"
 #include "core/serialization/param_budget.h"
 #include "platform/message_loop.h"
@@ -338,6 +339,7 @@ bool TConnection::SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer) {
 int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique_ptr<TCommCommand>& Created,
                                bool& Admitted) {
   TParamBudget budget(MaxFrameParams, MaxBlockParams);
+  TInflateBudget inflate(MaxFrameInflate);
   const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), Command,
                                                Params, frameLimit_);
   if (n <= 0) return n;
@@ -348,7 +350,7 @@ int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique
     // A command that cannot be made concerns its own frame; the next frame goes on.
     Admitted = false;
   }
-  return budget.Exceeded() ? -1 : n;
+  return budget.Exceeded() || inflate.Exceeded() ? -1 : n;
 }
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created) {

@@ -16,9 +16,9 @@
 // again once destroyed, so the socket may be freed first.
 //
 // Malformed input (a frame that cannot be decoded, a length above MaxFrameSize, a receive
-// buffer that grows past MaxFrameSize, blocks over MaxFrameParams or MaxBlockParams)
-// discards what was received and closes the connection; whatever arrives before that close
-// takes effect is ignored.
+// buffer that grows past MaxFrameSize, blocks over MaxFrameParams or MaxBlockParams,
+// compressed values that inflate past MaxFrameInflate) discards what was received and
+// closes the connection; whatever arrives before that close takes effect is ignored.
 //
 // Turns: connections share the socket's thread, so one data event dispatches at most
 // kMaxFramesPerTurn frames, and no further frame once kMaxTurnMs have passed. Complete
@@ -107,6 +107,10 @@ public:
   // either is malformed. The owner may change them on the socket's thread.
   int64_t MaxFrameParams = kDefaultMaxCommandFrameParams;
   int64_t MaxBlockParams = kDefaultMaxCommandBlockParams;
+  // The most bytes that a frame's compressed values may inflate to together as its command
+  // loads (TInflateBudget); a frame over it is malformed. The owner may change it on the
+  // socket's thread.
+  size_t MaxFrameInflate = kDefaultMaxCommandFrameInflate;
   // What one turn (see above) may dispatch.
   static constexpr int kMaxFramesPerTurn = 64;
   static constexpr uint32_t kMaxTurnMs = 5;

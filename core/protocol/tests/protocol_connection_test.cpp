@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/compression.h"
+#include "core/base/inflate_budget.h"
 #include "core/protocol/command_mapping.h"
 #include "core/protocol/protocol_server.h"
 #include "core/tests/fake_data_socket.h"
@@ -321,6 +323,62 @@ TEST_F(ProtocolConnectionTest, HandlersReadOutsideTheFramesParameterBudget) {
   socket_.Deliver({FrameOf("TPlain", 10)});
   EXPECT_TRUE(read);
   EXPECT_EQ(socket_.closeRequests, 0);
+}
+
+// Inflates its values "A" and "B" as it loads, as the list commands do, and notes what the
+// frame's inflate budget has seen afterwards.
+class TInflatingCommand : public TCommCommand {
+  QRV_OBJECT(TInflatingCommand, TCommCommand);
+  bool LoadParams(TCommParams& params) override {
+    for (const char* key : {"A", "B"}) DecompressBytes(params.ReadBytesView(key, true));
+    Inflated() = OpenInflateBudget() ? OpenInflateBudget()->Used() : 0;
+    return true;
+  }
+  static size_t& Inflated() {
+    static size_t inflated = 0;
+    return inflated;
+  }
+};
+
+std::string InflatingFrame(std::string_view name, const TBytes& a, const TBytes& b = {}) {
+  TCommParams params;
+  params.CreateBytesParam("A", CompressBytes(a));
+  if (!b.empty()) params.CreateBytesParam("B", CompressBytes(b));
+  return Frame(name, &params);
+}
+
+TEST_F(ProtocolConnectionTest, WhatAFramesValuesInflateToTogetherIsBoundedAsTheyInflate) {
+  RegisterCommCommand<TInflatingCommand>();
+  constexpr size_t kLimit = 1 << 20;
+  const TBytes within(600'000, 'w');
+  const TBytes bomb(16 << 20, 0);  // 16 KiB on the wire
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> seen;
+    size_t inflated;  // by the last command that loaded
+  };
+  const Case cases[] = {
+      {"one value within", InflatingFrame("TInflatingCommand", within), {"TInflatingCommand False"}, within.size()},
+      {"two values that pass it together", InflatingFrame("TInflatingCommand", within, within), {}, kLimit + 1},
+      {"a bomb stops one byte past it", InflatingFrame("TInflatingCommand", bomb), {}, kLimit + 1},
+      {"each frame has a budget of its own",
+       InflatingFrame("TInflatingCommand", within) + InflatingFrame("TInflatingCommand", within),
+       {"TInflatingCommand False", "TInflatingCommand False"},
+       within.size()},
+      {"a name no class is registered for inflates nothing", InflatingFrame("TPlain", bomb), {"raw TPlain -"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInflatingCommand::Inflated() = 0;
+    FakeSocket socket;
+    RecordingConnection connection(&socket);
+    connection.MaxFrameInflate = kLimit;
+    socket.Deliver({c.bytes});
+    EXPECT_EQ(connection.seen, c.seen);
+    EXPECT_EQ(socket.closeRequests, c.seen.empty() ? 1 : 0);
+    EXPECT_EQ(TInflatingCommand::Inflated(), c.inflated);
+  }
 }
 
 TEST_F(ProtocolConnectionTest, ALargeFrameIsNotCopiedAgainAtEveryRead) {
