@@ -116,7 +116,10 @@ public:
   static constexpr uint32_t kMaxTurnMs = 5;
 
   // Events; the default handlers fire them when set. Params views the receive buffer and
-  // is valid during the call only.
+  // is valid during the call only. A handler must not read a peer's block itself (a nested
+  // block out of Params or a command's Bytes, or a compressed value): the budgets that bound
+  // such reads (MaxFrameParams, MaxBlockParams, MaxFrameInflate) are open only while the
+  // frame is decoded and its command loads, so what a handler needs is read by LoadParams.
   std::function<void(TConnection* Sender, const String& Command, TCommParams& Params)> OnCommand;
   std::function<void(TConnection* Sender, TCommCommand& Command)> OnCommCommand;
   std::function<void(TConnection* Sender, int BytesSent)> OnSendData;
