@@ -142,7 +142,7 @@ public:
   // Owner thread, connected stream sockets. Paused, the socket raises no data events and
   // drops nothing, even once the peer has closed; sending goes on. Resuming brings the
   // events back for whatever waits. A new connection starts unpaused.
-  void SetReceivePaused(bool paused);
+  void SetReceivePaused(bool paused) override;
   bool ReceivePaused() const { return receivePaused_; }
 
   int Receive(void* Buffer, int Len) override;

@@ -43,6 +43,10 @@ public:
   virtual void Close() = 0;
   // Any thread: closes once control is back in the owner's loop; the closed event follows.
   virtual void CloseDelayed() = 0;
+  // Owner thread. Paused, the socket raises no data events and reads or drops nothing, even
+  // once the peer has closed; resuming brings the events back for whatever waits. A socket
+  // that cannot pause ignores it.
+  virtual void SetReceivePaused(bool Paused) { (void)Paused; }
 
   // Events; set on the owner thread, fired there. A handler may close or destroy the
   // socket, except a socket owned by a server, which the server frees itself.

@@ -3,7 +3,9 @@
 // empty input and on any failure, and raises nothing.
 //
 // Compressed data comes from peers, so inflating stops at a cap on the output (64 MiB
-// unless set otherwise): a stream that would inflate past it fails like a damaged one.
+// unless set otherwise), and at what is left of the inflate budget open on the thread
+// (inflate_budget.h), which bounds all the streams of one received command together: a
+// stream that would inflate past either fails like a damaged one.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +26,7 @@ void SetMaxDecompressedSize(size_t bytes);
 TBytes CompressBytes(std::span<const uint8_t> data);
 
 // Inflates one complete stream (bytes after its end are ignored); a truncated or damaged
-// stream, or one inflating past the cap, gives an empty result.
+// stream, or one inflating past the cap or the open budget, gives an empty result.
 TBytes DecompressBytes(std::span<const uint8_t> data);
 TBytes DecompressBytes(std::span<const uint8_t> data, size_t maxOutput);
 

@@ -39,6 +39,12 @@ constexpr size_t kDefaultMaxCommandFrameSize = 64 * 1024 * 1024;
 // 71,000 parameters; a zone holding as many points as a list may, a block of some 8,200.
 constexpr int64_t kDefaultMaxCommandFrameParams = 1 << 17;
 constexpr int64_t kDefaultMaxCommandBlockParams = 1 << 15;
+// The default of the connections' bound on the bytes that one received frame's compressed
+// values inflate to together as its command loads (TInflateBudget). A session configuration
+// whose rules carry their event actions as the old compressed text inflates some 2.8 KB a
+// rule when each holds every action: the bound holds some 1,500 such rules, nearly three
+// times the 512 rules of a QRVAnalytics configuration within those limits.
+constexpr size_t kDefaultMaxCommandFrameInflate = 4 * 1024 * 1024;
 
 // A frame whose lengths do not fit their 32-bit fields.
 class ECommandFrameTooLarge : public Exception {

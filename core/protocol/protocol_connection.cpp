@@ -1,8 +1,11 @@
 #include "core/protocol/protocol_connection.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/protocol/command_mapping.h"
+#include "platform/message_loop.h"
+#include "platform/tick_clock.h"
 
 namespace ostravix {
 
@@ -75,11 +78,15 @@ void TConnection::EndThreadBatch() {
   TBytes held = std::move(t.Bytes);
   {
     std::unique_lock lock(sendLock_);
-    if (batching_) {
+    if (batching_ || std::this_thread::get_id() == socketThread_) {
+      // On the socket's thread the write may fire the send event, whose handler may send:
+      // it finds the send lock held, as around every other write, never the write-order
+      // lock alone.
       SendFrameBytesLocked(held.data(), held.size());
     } else {
       // The write keeps its place in the order but not the send lock: a data event that
-      // begins meanwhile on the socket's thread opens its batch without waiting for it.
+      // begins meanwhile on the socket's thread opens its batch without waiting for it. No
+      // handler runs on this thread's writes.
       std::lock_guard write(writeOrder_);
       lock.unlock();
       clientSocket_->Send(held.data(), static_cast<int>(held.size()));
@@ -175,9 +182,22 @@ void TConnection::DataAvailable(uint16_t ErrCode) {
   // After a malformed frame nothing is read: the socket holds back further events until
   // the close, and the bytes go with it.
   if (ErrCode != 0 || malformed_) return;
-  if (dispatchDepth_++ == 0) OpenBatch();
+  RunTurn(true);
+}
+
+void TConnection::RunTurn(bool Read) {
+  if (dispatchDepth_++ == 0) {
+    OpenBatch();
+    turnFrames_ = 0;
+    turnStart_ = GetTickCount();
+  }
   try {
-    ReadAvailable();
+    // Frames left waiting by the last turn came before anything the socket holds.
+    if (backlog_) {
+      backlog_ = false;
+      ProcessReceivedData();
+    }
+    if (Read && !backlog_) ReadAvailable();
   } catch (...) {
     EndDataEvent();  // a failed allocation: the batch still goes out
     throw;
@@ -189,11 +209,47 @@ void TConnection::EndDataEvent() {
   if (--dispatchDepth_ > 0) return;
   // A released connection's socket is on its way out: nothing more is sent on it.
   CloseBatch(released_);
-  if (released_) delete this;
+  if (released_) {
+    delete this;
+    return;
+  }
+  if (!malformed_) ScheduleTurn();
+}
+
+bool TConnection::TurnSpent() const {
+  if (turnFrames_ >= kMaxFramesPerTurn) return true;
+  return turnFrames_ > 0 && GetTickCount() - turnStart_ >= kMaxTurnMs;
+}
+
+bool TConnection::FrameWaits() const {
+  const size_t have = size_t(receiveBuffer_->GetSize());
+  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
+  // Without the head, or with a length beyond what is in, it cannot be whole; what cannot
+  // start a frame at all is for the next turn to find.
+  return have > 0 && (announced == 0 ? have >= kCommandFrameOverhead : announced <= have);
+}
+
+void TConnection::ScheduleTurn() {
+  // While frames wait the socket raises no data event: nothing more is read until they
+  // are dispatched, so the buffer does not grow and what comes later stays behind them.
+  if (backlog_ != receivePaused_) {
+    receivePaused_ = backlog_;
+    clientSocket_->SetReceivePaused(backlog_);
+  }
+  if (!backlog_ || turnPosted_) return;
+  // Behind what is queued on the socket's thread: the other connections' events come first.
+  std::weak_ptr<char> alive = alive_;
+  turnPosted_ = MessageLoop::Current().PostTask([this, alive] {
+    if (alive.expired()) return;
+    turnPosted_ = false;
+    // Inside a dispatch of this connection (a handler running the loop) the turn waits for
+    // that dispatch to end, which posts it again.
+    if (backlog_ && !malformed_ && dispatchDepth_ == 0) RunTurn(false);
+  });
 }
 
 void TConnection::ReadAvailable() {
-  for (int i = 0; i < kMaxReadsPerEvent && !released_ && !malformed_; ++i) {
+  for (int i = 0; i < kMaxReadsPerEvent && !released_ && !malformed_ && !backlog_; ++i) {
     const int n = receiveBuffer_->AppendRead(NextReadSize(), [this](uint8_t* Data, int Len) {
       return clientSocket_->Receive(Data, Len);
     });
@@ -224,6 +280,12 @@ void TConnection::ProcessReceivedData() {
   TCommParams params;
   String command;
   while (!released_ && !malformed_ && receiveBuffer_->GetSize() > 0) {
+    if (TurnSpent()) {
+      // A frame that may be whole waits for the connection's next turn; one still coming
+      // in is read on.
+      backlog_ = FrameWaits();
+      if (backlog_) return;
+    }
     if (!frameStarted_) {
       frameLimit_ = std::min(MaxFrameSize, kLargestFrameSize);
       frameStarted_ = true;
@@ -233,6 +295,7 @@ void TConnection::ProcessReceivedData() {
     const int64_t n = LoadFrame(command, params, created, admitted);
     if (n == 0) break;
     if (n < 0) return Malformed();
+    ++turnFrames_;
     dispatchedFrameSize_ = size_t(n);
     frameBufferTaken_ = false;
     if (n >= kReceiveBlockSize) lastLargeFrameSize_ = size_t(n);
@@ -289,9 +352,9 @@ int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique
 }
 
 TConnection::TFrameBudget::TFrameBudget(const TConnection& Settings)
-    : params_(Settings.MaxFrameParams, Settings.MaxBlockParams) {}
+    : params_(Settings.MaxFrameParams, Settings.MaxBlockParams), inflate_(Settings.MaxFrameInflate) {}
 
-bool TConnection::TFrameBudget::Exceeded() const { return params_.Exceeded(); }
+bool TConnection::TFrameBudget::Exceeded() const { return params_.Exceeded() || inflate_.Exceeded(); }
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created) {
   const TLineThrottleScope lines(&lineThrottle_);

@@ -16,9 +16,16 @@
 // again once destroyed, so the socket may be freed first.
 //
 // Malformed input (a frame that cannot be decoded, a length above MaxFrameSize, a receive
-// buffer that grows past MaxFrameSize, blocks over MaxFrameParams or MaxBlockParams)
-// discards what was received and closes the connection; whatever arrives before that close
-// takes effect is ignored.
+// buffer that grows past MaxFrameSize, blocks over MaxFrameParams or MaxBlockParams,
+// compressed values that inflate past MaxFrameInflate) discards what was received and
+// closes the connection; whatever arrives before that close takes effect is ignored.
+//
+// Turns: connections share the socket's thread, so one data event dispatches at most
+// kMaxFramesPerTurn frames, and no further frame once kMaxTurnMs have passed. Complete
+// frames beyond that wait in the receive buffer for the connection's next turn, posted to
+// the thread's loop behind the other sockets' events; meanwhile the socket is paused (no
+// data event, nothing read, a peer's close held back), so the buffer does not grow and
+// frames keep their order. Each turn sends its own batch.
 //
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
@@ -44,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "core/threading/buffer.h"
 #include "core/protocol/comm_command.h"
@@ -51,6 +59,7 @@
 #include "core/serialization/param_budget.h"
 #include "core/protocol/command_frame.h"
 #include "core/base/exceptions.h"
+#include "core/base/inflate_budget.h"
 #include "core/base/line_throttle.h"
 #include "core/base/types.h"
 #include "platform/data_socket.h"
@@ -79,8 +88,8 @@ public:
   // The most bytes behind a frame that SwapFrameBuffer copies to hand the frame over.
   static constexpr size_t kMaxMovedTail = 16 * 1024;
 
-  // Binds the socket's data, send and exception events. Raises EClientSocketNotProvided
-  // for nullptr.
+  // Binds the socket's data, send and exception events, so it is made on the socket's
+  // owner thread. Raises EClientSocketNotProvided for nullptr.
   explicit TCustomQuorvaneProtocolServerClientConnection(DataSocket* ClientSocket);
   virtual ~TCustomQuorvaneProtocolServerClientConnection();
   TCustomQuorvaneProtocolServerClientConnection(const TConnection&) = delete;
@@ -101,6 +110,13 @@ public:
   // either is malformed. The owner may change them on the socket's thread.
   int64_t MaxFrameParams = kDefaultMaxCommandFrameParams;
   int64_t MaxBlockParams = kDefaultMaxCommandBlockParams;
+  // The most bytes that a frame's compressed values may inflate to together as its command
+  // loads (TInflateBudget); a frame over it is malformed. The owner may change it on the
+  // socket's thread.
+  size_t MaxFrameInflate = kDefaultMaxCommandFrameInflate;
+  // What one turn (see above) may dispatch.
+  static constexpr int kMaxFramesPerTurn = 64;
+  static constexpr uint32_t kMaxTurnMs = 5;
 
   // Every bound that one received frame is read under, as the connection's settings say:
   // open on the calling thread for the object's life, around the frame's decoding and the
@@ -113,10 +129,14 @@ public:
 
   private:
     TParamBudget params_;
+    TInflateBudget inflate_;
   };
 
   // Events; the default handlers fire them when set. Params views the receive buffer and
-  // is valid during the call only.
+  // is valid during the call only. A handler must not read a peer's block itself (a nested
+  // block out of Params or a command's Bytes, or a compressed value): the budgets that bound
+  // such reads (MaxFrameParams, MaxBlockParams, MaxFrameInflate) are open only while the
+  // frame is decoded and its command loads, so what a handler needs is read by LoadParams.
   std::function<void(TConnection* Sender, const String& Command, TCommParams& Params)> OnCommand;
   std::function<void(TConnection* Sender, TCommCommand& Command)> OnCommCommand;
   std::function<void(TConnection* Sender, int BytesSent)> OnSendData;
@@ -145,7 +165,10 @@ public:
   // and then an answer. Other threads' sends are not held back. Pairs nest. A thread holds
   // one connection's batch at a time: while it does, its sends on another connection go
   // out at once. A held frame counts as taken, and a refused write drops the batch whole,
-  // as a data event's batch.
+  // as a data event's batch. On the socket's thread the batch leaves under the send lock,
+  // as every send there does, since the write may fire OnSendData and its handler may send;
+  // from any other thread it keeps its place by the write-order lock alone, and no handler
+  // runs on that write.
   void BeginThreadBatch();
   void EndThreadBatch();
   // Closes once control is back in the socket's loop; the disconnect follows.
@@ -184,14 +207,23 @@ private:
   friend class TClientConnectionManager;
 
   void DataAvailable(uint16_t ErrCode);
-  // Sends the batch once the outermost event ends; frees a connection released meanwhile.
+  // One turn: the frames left waiting, then (Read) what the socket has, within the turn's
+  // bounds.
+  void RunTurn(bool Read);
+  // Sends the batch once the outermost turn ends; frees a connection released meanwhile,
+  // or pauses the socket and posts the next turn while frames wait (resumes it once not).
   void EndDataEvent();
+  bool TurnSpent() const;
+  // A frame that may be complete is at the front of the receive buffer.
+  bool FrameWaits() const;
+  void ScheduleTurn();
   // Reads what the socket has now, at most kMaxReadsPerEvent reads, cutting the frames
   // after each.
   void ReadAvailable();
   // How much the next read may bring: a large frame's rest, or a block.
   int NextReadSize() const;
-  // Dispatches every complete frame in the buffer, in arrival order.
+  // Dispatches the complete frames in the buffer, in arrival order, until the turn is
+  // spent (backlog_ tells whether any is left).
   void ProcessReceivedData();
   // Makes room for the rest of the frame under way once its head is in.
   void ReserveAnnouncedFrame();
@@ -217,6 +249,8 @@ private:
 
   DataSocket* const clientSocket_;
   TLineThrottle lineThrottle_;
+  // The socket's owner: the connection is made there, as it binds the socket's events.
+  const std::thread::id socketThread_ = std::this_thread::get_id();
   std::unique_ptr<TBuffer> receiveBuffer_ = std::make_unique<TBuffer>();
   // The frame being dispatched: its size, and whether a handler took its buffer.
   size_t dispatchedFrameSize_ = 0;
@@ -229,6 +263,12 @@ private:
   size_t frameLimit_ = 0;
   int dispatchDepth_ = 0;
   bool released_ = false;  // freed by the manager during a dispatch
+  // The turn under way: frames cut, and when it began (ticks).
+  int turnFrames_ = 0;
+  uint32_t turnStart_ = 0;
+  bool backlog_ = false;         // frames wait for the next turn
+  bool turnPosted_ = false;      // and it is posted
+  bool receivePaused_ = false;   // the socket is paused for them
   // Guards the socket's handlers against a connection that is gone.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 
@@ -237,9 +277,9 @@ private:
   bool batching_ = false;
   TBytes batch_;
   // Every write to the socket holds it, taken under sendLock_, so writes keep the order of
-  // the send lock. A turn's batch written from a scheduler thread lets go of sendLock_ once
-  // it holds this one (no handler runs on that thread's writes); all other writes keep both.
-  // Recursive for the same reason as sendLock_.
+  // the send lock. A thread's batch written off the socket's thread lets go of sendLock_
+  // once it holds this one (the socket fires no handler on such a write); all other writes
+  // keep both. Recursive for the same reason as sendLock_.
   std::recursive_mutex writeOrder_;
 };
 

@@ -96,6 +96,22 @@ String PackedListGetValue(std::string_view text, std::string_view key) {
   return StringArrayGetValue(UnpackStringList(text), key);
 }
 
+std::vector<std::string_view> PackedListGetValues(std::string_view text, std::span<const std::string_view> keys) {
+  std::vector<std::string_view> values(keys.size());
+  std::vector<bool> found(keys.size());
+  size_t left = keys.size();
+  ForEachPackedItem(text, [&](std::string_view item) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      if (found[k] || !StartsWithKey(item, keys[k], true)) continue;
+      values[k] = item.substr(keys[k].size() + 1);
+      found[k] = true;
+      --left;
+    }
+    return left > 0;
+  });
+  return values;
+}
+
 bool PackedListHasKey(std::string_view text, std::string_view key) {
   bool found = false;
   ForEachPackedItem(text, [&](std::string_view item) {

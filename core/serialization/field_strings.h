@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/serialization/string_array.h"
 #include "core/base/types.h"
@@ -32,6 +33,10 @@ void ForEachPackedString(std::string_view text, const std::function<bool(std::st
 // when there is none.
 String StringArrayGetValue(std::span<const String> strings, std::string_view key);
 String PackedListGetValue(std::string_view text, std::string_view key);
+// The values of keys' items as PackedListGetValue finds them, in the order of keys, as views
+// into text: one pass without a copy, for texts a peer may have inflated to millions of
+// items.
+std::vector<std::string_view> PackedListGetValues(std::string_view text, std::span<const std::string_view> keys);
 // Whether some item begins with Key + ":", compared exactly (case-sensitive), unlike
 // PackedListGetValue.
 bool PackedListHasKey(std::string_view text, std::string_view key);

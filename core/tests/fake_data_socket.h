@@ -1,6 +1,7 @@
 // A connected socket without a network, for the protocol's tests, fuzz targets and
 // benchmarks: each queued chunk is what one read returns (cut to the reader's length), and
-// each Deliver is one data event. Sends are kept in `sent`; sends and closes are counted.
+// each Deliver is one data event, none while receiving is paused. Sends are kept in `sent`;
+// sends and closes are counted.
 #pragma once
 
 #include <algorithm>
@@ -37,6 +38,7 @@ public:
   TSocketState State() const override { return state; }
   void Close() override { state = ssClosed; }
   void CloseDelayed() override { ++closeRequests; }
+  void SetReceivePaused(bool Paused) override { paused = Paused; }
 
   // Queues copies of the chunks, then fires one data event.
   void Deliver(const std::vector<std::string>& chunks) {
@@ -51,15 +53,16 @@ public:
       if (!c.empty()) incoming_.emplace_back(std::string(), c, 0);
     }
   }
-  // One data event.
+  // One data event, unless paused.
   void Fire() {
-    if (OnDataAvailable) OnDataAvailable(this, 0);
+    if (OnDataAvailable && !paused) OnDataAvailable(this, 0);
   }
   bool Drained() const { return incoming_.empty(); }
 
   std::string sent;
   TSocketState state = ssConnected;
   bool refuseSends = false;
+  bool paused = false;
   int closeRequests = 0;
   int reads = 0;
   size_t largestRead = 0;  // bytes

@@ -9,11 +9,11 @@ namespace ostravix {
 TBytes ConvertLegacyWeekSchedule(std::string_view OldFormat, bool Decompress) {
   String text(OldFormat);
   if (Decompress) text = DecompressTextFromBase64(text);
-  const TStringArray items = UnpackStringList(text);
+  std::array<std::string_view, kWeekScheduleDays.size()> keys;
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = kWeekScheduleDays[i].LegacyKey;
+  const std::vector<std::string_view> days = PackedListGetValues(text, keys);
   TCommParams block;
-  for (const TWeekScheduleDay& day : kWeekScheduleDays) {
-    block.CreateStringParam(day.Name, StringArrayGetValue(items, day.LegacyKey));
-  }
+  for (size_t i = 0; i < keys.size(); ++i) block.CreateStringParam(kWeekScheduleDays[i].Name, days[i]);
   return block.ToBytes();
 }
 

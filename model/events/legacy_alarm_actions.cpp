@@ -2,24 +2,88 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/base/compression.h"
+#include "core/base/date_text.h"
+#include "core/base/text_compare.h"
 #include "core/serialization/field_strings.h"
+#include "core/serialization/param_budget.h"
 #include "model/devices/week_schedule.h"
 #include "core/base/legacy_numbers.h"
 
 namespace ostravix {
 namespace {
 
-using TItems = TStringArray;
+// The values an old text gives the keys a reader asks for, found in one pass as views into
+// it: a peer's text may inflate to millions of items, which are neither copied nor kept.
+class TFields {
+public:
+  TFields(std::string_view Text, std::span<const std::string_view> Keys)
+      : keys_(Keys), values_(PackedListGetValues(Text, Keys)) {}
+  // Key is one of the keys asked for.
+  std::string_view operator[](std::string_view Key) const {
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (keys_[i] == Key) return values_[i];
+    }
+    return {};
+  }
 
-String Value(const TItems& items, std::string_view key) { return StringArrayGetValue(items, key); }
+private:
+  std::span<const std::string_view> keys_;
+  std::vector<std::string_view> values_;
+};
 
-TItems Block(const TItems& items, std::string_view key) { return UnpackStringList(Value(items, key)); }
+constexpr std::string_view kTopKeys[] = {"EM", "IM", "SM", "ME", "SC", "PR", "SA", "HR", "TI", "AR"};
+// Every key an action block is read for.
+constexpr std::string_view kBlockKeys[] = {"AT",  "AG",  "DGR", "DME", "ACIA", "ACIC", "SMS",
+                                           "DCA", "DID", "DDR", "DSO", "DPR",  "DSA",  "DMT",
+                                           "DUR", "DUS", "DPW", "DDT", "DTI"};
+constexpr std::string_view kReceiverKeys[] = {"UGR", "USR"};
+constexpr std::string_view kCountKey[] = {"CO"};
+constexpr std::string_view kPresetKeys[] = {"CAM", "ID"};
+constexpr std::string_view kOutputKeys[] = {"CAM", "NO", "TP", "ID"};
 
-// Entry i of an old list: "REG" + i, numbered from 0.
-String ListEntry(const TItems& list, size_t index) { return Value(list, "REG" + std::to_string(index)); }
+// The index of a list entry's key "REG<i>", written as such a key is (decimal, no sign, no
+// leading zero, "REG" in any case); -1 for any other key.
+int64_t EntryIndex(std::string_view key) {
+  if (key.size() < 4 || key.size() > 12 || !TextEquals(key.substr(0, 3), "REG")) return -1;
+  const std::string_view digits = key.substr(3);
+  if (digits.size() > 1 && digits[0] == '0') return -1;
+  int64_t index = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    index = index * 10 + (c - '0');
+  }
+  return index;
+}
+
+// The entries of an old list, "REG0" ... "REG<Count-1>" (empty where missing), found in one
+// more pass over its items: a lookup per entry would make a list of thousands cost millions.
+// Each counted entry becomes a record of Params parameters, drawn first from the budget
+// open on the thread, so a count of a few bytes cannot make a received frame build more
+// than its budget allows.
+std::vector<std::string_view> ListEntries(std::string_view list, int64_t Params) {
+  const int32_t count = LegacyListCount(TFields(list, kCountKey)["CO"]);
+  if (!DrawParamBudget(int64_t(count) * Params)) {
+    throw EConvertError("A list of " + std::to_string(count) + " entries is over the budget");
+  }
+  std::vector<std::string_view> entries(static_cast<size_t>(count));
+  std::vector<bool> found(entries.size());
+  ForEachPackedString(list, [&](std::string_view item) {
+    const size_t colon = item.find(':');
+    const int64_t index = colon == std::string_view::npos ? -1 : EntryIndex(item.substr(0, colon));
+    // The first item of a key wins.
+    if (index >= 0 && index < count && !found[size_t(index)]) {
+      found[size_t(index)] = true;
+      entries[size_t(index)] = item.substr(colon + 1);
+    }
+    return true;
+  });
+  return entries;
+}
 
 // Enumerations of one byte keep the low byte of the number, as the old reader did.
 template <class E>
@@ -34,44 +98,44 @@ String AlarmSoundFile(int32_t number) {
   return name;
 }
 
-TBytes SendEmailData(const TItems& block) {
+TBytes SendEmailData(const TFields& block) {
   TEventActionSendEmailData data;
-  data.EmailGroup = Value(block, "DGR");
-  data.MessageText = Value(block, "DME");
-  data.AttachCameraImage.AttachCameraImage = Value(block, "ACIA") == "1";
-  data.AttachCameraImage.Cameras = Value(block, "ACIC");
-  data.SMSType = LowByteEnum(Value(block, "SMS"), smDefault);
+  data.EmailGroup = block["DGR"];
+  data.MessageText = block["DME"];
+  data.AttachCameraImage.AttachCameraImage = block["ACIA"] == "1";
+  data.AttachCameraImage.Cameras = block["ACIC"];
+  data.SMSType = LowByteEnum(block["SMS"], smDefault);
   return data.Serialize();
 }
 
-TBytes ShowObjectsData(const TItems& block) {
+TBytes ShowObjectsData(const TFields& block) {
   TEventActionShowObjectsData data;
-  data.Objects = Value(block, "DCA");
+  data.Objects = block["DCA"];
   return data.Serialize();
 }
 
-TBytes PlaySoundData(const TItems& block) {
+TBytes PlaySoundData(const TFields& block) {
   TEventActionPlaySoundData data;
-  data.Filename = AlarmSoundFile(LegacyIntegerOrDefault(Value(block, "DID"), 1));
-  data.PlayTime = LegacyIntegerOrDefault(Value(block, "DDR"), data.PlayTime);
+  data.Filename = AlarmSoundFile(LegacyIntegerOrDefault(block["DID"], 1));
+  data.PlayTime = LegacyIntegerOrDefault(block["DDR"], data.PlayTime);
   return data.Serialize();
 }
 
-TBytes SendMessageData(const TItems& block) {
+TBytes SendMessageData(const TFields& block) {
   TEventActionSendMessageData data;
-  data.MessageText = Value(block, "DME");
+  data.MessageText = block["DME"];
   return data.Serialize();
 }
 
-TBytes RequestAckData(const TItems& block) {
+TBytes RequestAckData(const TFields& block) {
   TEventActionRequestAcknowledgeData data;
-  data.Mandatory = Value(block, "DSO") == "1";
+  data.Mandatory = block["DSO"] == "1";
   return data.Serialize();
 }
 
-TBytes CallPresetData(const TItems& block) {
+TBytes CallPresetData(const TFields& block) {
   TEventActionCallPresetRecordArray presets;
-  for (const auto& entry : ReadLegacyPresetList(Value(block, "DPR")).Presets) {
+  for (const auto& entry : ReadLegacyPresetList(block["DPR"]).Presets) {
     presets.push_back({entry.Camera, entry.Preset});
   }
   TEventActionCallPresetData data;
@@ -79,9 +143,9 @@ TBytes CallPresetData(const TItems& block) {
   return data.Serialize();
 }
 
-TBytes ActivateOutputData(const TItems& block) {
+TBytes ActivateOutputData(const TFields& block) {
   TEventActionActivateOutputRecordArray outputs;
-  for (const auto& entry : ReadLegacyOutputList(Value(block, "DSA")).Saidas) {
+  for (const auto& entry : ReadLegacyOutputList(block["DSA"]).Saidas) {
     outputs.push_back({entry.Nome, entry.Tipo, entry.Saida});
   }
   TEventActionActivateOutputData data;
@@ -89,26 +153,26 @@ TBytes ActivateOutputData(const TItems& block) {
   return data.Serialize();
 }
 
-TBytes HTTPRequestData(const TItems& block) {
+TBytes HTTPRequestData(const TFields& block) {
   TEventActionHTTPRequestData data;
-  data.HTTPMethod = LowByteEnum(Value(block, "DMT"), rqHTTPGet);
-  data.URL = Value(block, "DUR");
-  data.Username = Value(block, "DUS");
-  data.Password = Value(block, "DPW");
-  data.Data = Value(block, "DDT");
+  data.HTTPMethod = LowByteEnum(block["DMT"], rqHTTPGet);
+  data.URL = block["DUR"];
+  data.Username = block["DUS"];
+  data.Password = block["DPW"];
+  data.Data = block["DDT"];
   return data.Serialize();
 }
 
-TBytes CreateTimerData(const TItems& block) {
+TBytes CreateTimerData(const TFields& block) {
   TEventActionCreateTimerData data;
-  data.Timers = Value(block, "DTI");
+  data.Timers = block["DTI"];
   return data.Serialize();
 }
 
 struct TLegacyActionBlock {
   std::string_view Key;
   TEventActionType ActionType;
-  TBytes (*Data)(const TItems& block);
+  TBytes (*Data)(const TFields& block);
 };
 
 // The order in which converted actions appear.
@@ -139,33 +203,35 @@ void PutAction(TEventActionRecordArray& actions, TEventActionType type, TBytes d
 }  // namespace
 
 TListaAcaoAlarmePosicionarPTZReg ReadLegacyPresetList(std::string_view Text) {
-  const TItems list = UnpackStringList(Text);
+  // Each becomes an item of "Camera" and "Preset".
+  const std::vector<std::string_view> entries = ListEntries(Text, 3);
   TListaAcaoAlarmePosicionarPTZReg result;
-  result.Presets.resize(static_cast<size_t>(LegacyListCount(Value(list, "CO"))));
+  result.Presets.resize(entries.size());
   for (size_t i = 0; i < result.Presets.size(); ++i) {
-    const String entry = ListEntry(list, i);
-    const TItems fields = UnpackStringList(entry);
+    const std::string_view entry = entries[i];
+    const TFields fields(entry, kPresetKeys);
     TAcaoAlarmePosicionarPTZReg& preset = result.Presets[i];
-    preset.Camera = Value(fields, "CAM");
-    const bool isNumber = TryParseLegacyInteger(Value(fields, "ID"), preset.Preset);
+    preset.Camera = fields["CAM"];
+    const bool isNumber = TryParseLegacyInteger(fields["ID"], preset.Preset);
     if (entry.empty() || preset.Camera.empty() || !isNumber) break;
   }
   return result;
 }
 
 TListaAcaoAlarmeAcionarSaidaReg ReadLegacyOutputList(std::string_view Text) {
-  const TItems list = UnpackStringList(Text);
+  // Each becomes an item of "DeviceName", "DeviceType" and "Output".
+  const std::vector<std::string_view> entries = ListEntries(Text, 4);
   TListaAcaoAlarmeAcionarSaidaReg result;
-  result.Saidas.resize(static_cast<size_t>(LegacyListCount(Value(list, "CO"))));
+  result.Saidas.resize(entries.size());
   for (size_t i = 0; i < result.Saidas.size(); ++i) {
-    const TItems fields = UnpackStringList(ListEntry(list, i));
+    const TFields fields(entries[i], kOutputKeys);
     TAcaoAlarmeAcionarSaidaReg& output = result.Saidas[i];
-    output.Nome = Value(fields, "CAM");
+    output.Nome = fields["CAM"];
     if (output.Nome.empty()) {
-      output.Nome = Value(fields, "NO");
-      output.Tipo = static_cast<int8_t>(LegacyStrictInteger(Value(fields, "TP")));  // the low byte, signed
+      output.Nome = fields["NO"];
+      output.Tipo = static_cast<int8_t>(LegacyStrictInteger(fields["TP"]));  // the low byte, signed
     }
-    output.Saida = Value(fields, "ID");
+    output.Saida = fields["ID"];
     if (output.Nome.empty() || output.Saida.empty()) break;
   }
   return result;
@@ -173,21 +239,21 @@ TListaAcaoAlarmeAcionarSaidaReg ReadLegacyOutputList(std::string_view Text) {
 
 void ConvertLegacyAlarmActions(TEventActions& Actions, std::string_view OldFormat, bool Decompress) {
   const String text = Decompress ? DecompressTextFromBase64(OldFormat) : String(OldFormat);
-  const TItems top = UnpackStringList(text);
+  const TFields top(text, kTopKeys);
   Actions.SetDefaults();
 
   TEventActionRecordArray actions;
   for (const TLegacyActionBlock& kind : kActionBlocks) {
-    const TItems block = Block(top, kind.Key);
-    if (Value(block, "AT") != "1") continue;
+    const TFields block(top[kind.Key], kBlockKeys);
+    if (block["AT"] != "1") continue;
     TBytes data = kind.Data(block);
-    PutAction(actions, kind.ActionType, std::move(data), ConvertLegacyWeekSchedule(Value(block, "AG"), false));
+    PutAction(actions, kind.ActionType, std::move(data), ConvertLegacyWeekSchedule(block["AG"], false));
   }
   Actions.SetActions(actions);
 
-  const TItems receivers = Block(top, "AR");
-  Actions.Receivers.UserGroups = Value(receivers, "UGR");
-  Actions.Receivers.Users = Value(receivers, "USR");
+  const TFields receivers(top["AR"], kReceiverKeys);
+  Actions.Receivers.UserGroups = receivers["UGR"];
+  Actions.Receivers.Users = receivers["USR"];
 }
 
 }  // namespace ostravix

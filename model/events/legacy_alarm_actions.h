@@ -38,6 +38,11 @@ struct TListaAcaoAlarmeAcionarSaidaReg {
   std::vector<TAcaoAlarmeAcionarSaidaReg> Saidas;
 };
 
+// Every counted entry becomes a record, so a list of a few bytes may count thousands: both
+// readers first draw what the records will hold (three parameters for a preset, four for an
+// output) from the parameter budget open on the thread (param_budget.h), and raise
+// EConvertError when it is over, as for a count out of range.
+//
 // "CO" entries, each from "CAM" and "ID" (a number). Parsing stops after the first entry
 // that is missing, has no camera or an "ID" that is not a number; the entries after it stay
 // empty. Raises EConvertError when "CO" is negative or above kMaxLegacyListCount.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <span>
 
 #include "core/base/line_throttle.h"
 #include "core/base/system_info.h"
@@ -166,10 +167,33 @@ void TConnection::SendServerConfig() {
 // --- login ----------------------------------------------------------------------------------
 
 bool TConnection::CommandAdmitted(std::string_view Command) const {
-  if (level_ != aalNone) return true;
-  // No other command is even made before a login is granted.
-  return SameText(Command, CommandNameOf<TCommCommandAnalyticsLogin>()) ||
-         SameText(Command, CommandNameOf<TCommCommandAnalyticsPong>());
+  // A name the level is not served is dropped before its command is made or loaded: the
+  // server's own answers and notices carry compressed lists that would be inflated for
+  // nothing, and no command is made before a login is granted.
+  static constexpr std::string_view kAnyLevel[] = {
+      CommandNameOf<TCommCommandAnalyticsLogin>(),
+      CommandNameOf<TCommCommandAnalyticsPong>(),
+  };
+  static constexpr std::string_view kAdmin[] = {
+      CommandNameOf<TCommCommandAnalyticsGetServerConfig>(),
+      CommandNameOf<TCommCommandAnalyticsGetServerHealth>(),
+      CommandNameOf<TCommCommandAnalyticsSetServerConfig>(),
+      CommandNameOf<TCommCommandAnalyticsResetAdminPassword>(),
+  };
+  static constexpr std::string_view kControl[] = {
+      CommandNameOf<TCommCommandAnalyticsGetServerHealth>(),
+      CommandNameOf<TCommCommandAnalyticsCreateSession>(),
+      CommandNameOf<TCommCommandAnalyticsDeleteSession>(),
+      CommandNameOf<TCommCommandAnalyticsClearSessions>(),
+      CommandNameOf<TCommCommandAnalyticsSessionInputData>(),
+      CommandNameOf<TCommCommandAnalyticsSessionSetCounter>(),
+  };
+  const auto among = [&](std::span<const std::string_view> Names) {
+    return std::any_of(Names.begin(), Names.end(), [&](std::string_view Name) { return SameText(Command, Name); });
+  };
+  if (among(kAnyLevel)) return true;
+  if (level_ == aalAdmin) return among(kAdmin);
+  return level_ == aalControl && among(kControl);
 }
 
 void TConnection::HandleLogin(const TCommCommandAnalyticsLogin& Login) {

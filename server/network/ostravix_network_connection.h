@@ -10,8 +10,11 @@
 // guess costs 3 s. While the administrator password is empty only loopback peers may log in
 // as administrator; while it is unreadable nobody may.
 //
-// Until a login is granted only the login and pong commands are loaded, and frames are
-// limited to 64 KiB; a granted level brings the server's limit from the next frame on.
+// Only the commands the connection's level is served are loaded: login and pong at any
+// level, and those of the granted level; a frame of any other name (the server's own answers
+// and notices among them) is dropped unanswered before its command is made. Until a login
+// is granted frames are limited to 64 KiB; a granted level brings the server's limit from
+// the next frame on.
 //
 // A create-session whose configuration is beyond one session's limits (zone_limits.h: its
 // zones, counters and object classes, and any list its read refused for its size) is

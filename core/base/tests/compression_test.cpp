@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/base/base64.h"
+#include "core/base/inflate_budget.h"
 
 using namespace ostravix;
 
@@ -75,3 +76,60 @@ TEST(CompressionTest, TextRoundTripsThroughBase64AsUtf8) {
 }
 
 }  // namespace
+
+// Under an open budget every stream draws from it as it inflates: what they make together
+// is bounded, and a bomb stops one byte past what was left instead of at its own end.
+TEST(InflateBudgetTest, StreamsShareTheBudgetAndABombStopsOneBytePastIt) {
+  constexpr size_t kLimit = 1 << 20;
+  const TBytes a(300'000, 'a');
+  const TBytes packedA = CompressBytes(a);
+  const TBytes bomb = CompressBytes(TBytes(16 << 20, 0));
+  TInflateBudget budget(kLimit);
+  EXPECT_EQ(DecompressBytes(packedA), a);
+  EXPECT_EQ(DecompressBytes(packedA), a);
+  EXPECT_EQ(budget.Used(), 2 * a.size());
+  EXPECT_FALSE(budget.Exceeded());
+
+  EXPECT_TRUE(DecompressBytes(bomb).empty());
+  EXPECT_TRUE(budget.Exceeded());
+  EXPECT_EQ(budget.Used(), kLimit + 1) << "the work done, not the bomb's size";
+  // Once passed, every stream fails before inflating anything.
+  EXPECT_TRUE(DecompressBytes(packedA).empty());
+  EXPECT_EQ(DecompressTextFromBase64(CompressTextToBase64("short")), "");
+  EXPECT_EQ(budget.Used(), kLimit + 1);
+}
+
+TEST(InflateBudgetTest, AStreamThatEndsExactlyAtTheLimitFits) {
+  const TBytes a(100'000, 'a');
+  const TBytes packed = CompressBytes(a);
+  TInflateBudget budget(a.size());
+  EXPECT_EQ(DecompressBytes(packed), a);
+  EXPECT_FALSE(budget.Exceeded());
+  EXPECT_EQ(budget.Left(), 0u);
+  EXPECT_TRUE(DecompressBytes(CompressBytes(TBytes{1})).empty());
+  EXPECT_TRUE(budget.Exceeded());
+}
+
+TEST(InflateBudgetTest, APerStreamCapBelowWhatIsLeftFailsOnlyThatStream) {
+  const TBytes a(100'000, 'a');
+  const TBytes packed = CompressBytes(a);
+  TInflateBudget budget(1 << 20);
+  EXPECT_TRUE(DecompressBytes(packed, a.size() - 1).empty());
+  EXPECT_FALSE(budget.Exceeded());
+  EXPECT_EQ(DecompressBytes(packed), a);
+}
+
+TEST(InflateBudgetTest, AnInnerBudgetStandsInForTheOuterUntilItEnds) {
+  const TBytes a(100'000, 'a');
+  const TBytes packed = CompressBytes(a);
+  TInflateBudget outer(a.size());
+  {
+    TInflateBudget inner(a.size() / 2);
+    EXPECT_EQ(OpenInflateBudget(), &inner);
+    EXPECT_TRUE(DecompressBytes(packed).empty());
+    EXPECT_TRUE(inner.Exceeded());
+  }
+  EXPECT_EQ(OpenInflateBudget(), &outer);
+  EXPECT_EQ(outer.Used(), 0u);
+  EXPECT_EQ(DecompressBytes(packed), a);
+}

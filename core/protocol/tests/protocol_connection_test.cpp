@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/base/compression.h"
+#include "core/base/inflate_budget.h"
 #include "core/protocol/command_mapping.h"
 #include "core/protocol/protocol_server.h"
 #include "core/tests/fake_data_socket.h"
 #include "core/tests/scoped_command_registry.h"
+#include "platform/message_loop.h"
+#include "platform/tick_clock.h"
 
 namespace ostravix {
 namespace {
@@ -64,6 +68,9 @@ protected:
   }
 
   ScopedCommandRegistry registry_;
+  // Time stands still: a turn ends by its frame count alone, whatever the machine's speed.
+  FakeTickClock clock_;
+  ScopedTickClock scopedClock_{clock_};
   FakeSocket socket_;
   RecordingConnection connection_{&socket_};
 };
@@ -318,6 +325,62 @@ TEST_F(ProtocolConnectionTest, HandlersReadOutsideTheFramesParameterBudget) {
   EXPECT_EQ(socket_.closeRequests, 0);
 }
 
+// Inflates its values "A" and "B" as it loads, as the list commands do, and notes what the
+// frame's inflate budget has seen afterwards.
+class TInflatingCommand : public TCommCommand {
+  QRV_OBJECT(TInflatingCommand, TCommCommand);
+  bool LoadParams(TCommParams& params) override {
+    for (const char* key : {"A", "B"}) DecompressBytes(params.ReadBytesView(key, true));
+    Inflated() = OpenInflateBudget() ? OpenInflateBudget()->Used() : 0;
+    return true;
+  }
+  static size_t& Inflated() {
+    static size_t inflated = 0;
+    return inflated;
+  }
+};
+
+std::string InflatingFrame(std::string_view name, const TBytes& a, const TBytes& b = {}) {
+  TCommParams params;
+  params.CreateBytesParam("A", CompressBytes(a));
+  if (!b.empty()) params.CreateBytesParam("B", CompressBytes(b));
+  return Frame(name, &params);
+}
+
+TEST_F(ProtocolConnectionTest, WhatAFramesValuesInflateToTogetherIsBoundedAsTheyInflate) {
+  RegisterCommCommand<TInflatingCommand>();
+  constexpr size_t kLimit = 1 << 20;
+  const TBytes within(600'000, 'w');
+  const TBytes bomb(16 << 20, 0);  // 16 KiB on the wire
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> seen;
+    size_t inflated;  // by the last command that loaded
+  };
+  const Case cases[] = {
+      {"one value within", InflatingFrame("TInflatingCommand", within), {"TInflatingCommand False"}, within.size()},
+      {"two values that pass it together", InflatingFrame("TInflatingCommand", within, within), {}, kLimit + 1},
+      {"a bomb stops one byte past it", InflatingFrame("TInflatingCommand", bomb), {}, kLimit + 1},
+      {"each frame has a budget of its own",
+       InflatingFrame("TInflatingCommand", within) + InflatingFrame("TInflatingCommand", within),
+       {"TInflatingCommand False", "TInflatingCommand False"},
+       within.size()},
+      {"a name no class is registered for inflates nothing", InflatingFrame("TPlain", bomb), {"raw TPlain -"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInflatingCommand::Inflated() = 0;
+    FakeSocket socket;
+    RecordingConnection connection(&socket);
+    connection.MaxFrameInflate = kLimit;
+    socket.Deliver({c.bytes});
+    EXPECT_EQ(connection.seen, c.seen);
+    EXPECT_EQ(socket.closeRequests, c.seen.empty() ? 1 : 0);
+    EXPECT_EQ(TInflatingCommand::Inflated(), c.inflated);
+  }
+}
+
 TEST_F(ProtocolConnectionTest, ALargeFrameIsNotCopiedAgainAtEveryRead) {
   // Once the head is in, the whole announced length is reserved: the buffer moves when the
   // first read arrives and when the head is read, and not again.
@@ -565,6 +628,128 @@ TEST_F(ProtocolConnectionTest, ALargeFrameIsReadUpToItsEndAndItsBufferMayBeTaken
   std::unique_ptr<TBuffer> other;
   EXPECT_FALSE(connection_.SwapFrameBuffer(other));
   EXPECT_EQ(other, nullptr);
+}
+
+// --- turns ------------------------------------------------------------------------------
+
+std::string Frames(std::string_view prefix, int count) {
+  std::string frames;
+  for (int i = 0; i < count; ++i) frames += Frame(std::string(prefix) + std::to_string(i));
+  return frames;
+}
+
+std::vector<std::string> Seen(std::string_view prefix, int from, int to) {
+  std::vector<std::string> seen;
+  for (int i = from; i < to; ++i) seen.push_back("raw " + std::string(prefix) + std::to_string(i) + " -");
+  return seen;
+}
+
+// Runs what is posted to the test thread's loop: the connections' next turns.
+void RunPostedTurns() {
+  while (MessageLoop::Current().ProcessPending()) {
+  }
+}
+
+TEST_F(ProtocolConnectionTest, FramesBeyondATurnWaitWhileAnotherConnectionIsServed) {
+  constexpr int kTurn = TCustomQuorvaneProtocolServerClientConnection::kMaxFramesPerTurn;
+  connection_.onEach = [&](const std::string& name) { connection_.SendCommand("TTo" + name, nullptr); };
+  socket_.Deliver({Frames("TA", kTurn + 10)});
+  EXPECT_EQ(connection_.seen, Seen("TA", 0, kTurn));
+  EXPECT_TRUE(socket_.paused) << "nothing is read while frames wait";
+  EXPECT_GT(connection_.PendingBytes(), 0);
+  EXPECT_EQ(socket_.sends, 1);
+
+  // Another connection's event comes before the first one's next turn.
+  FakeSocket other;
+  RecordingConnection second(&other);
+  other.Deliver({Frame("TB0")});
+  EXPECT_EQ(second.seen, Seen("TB", 0, 1));
+  EXPECT_EQ(connection_.seen.size(), size_t(kTurn));
+
+  // Bytes that come meanwhile wait behind the frames held back.
+  socket_.Deliver({Frame("TC0")});
+  RunPostedTurns();
+  EXPECT_EQ(connection_.seen, Seen("TA", 0, kTurn + 10));
+  EXPECT_FALSE(socket_.paused);
+  EXPECT_EQ(socket_.sends, 2) << "each turn sends its own batch";
+  socket_.Fire();
+  EXPECT_EQ(connection_.seen.back(), "raw TC0 -");
+  EXPECT_EQ(socket_.sent, Frames("TToTA", kTurn + 10) + Frame("TToTC0"));
+  EXPECT_EQ(socket_.closeRequests, 0);
+}
+
+TEST_F(ProtocolConnectionTest, ATurnEndsAfterItsTimeWithAtLeastOneFrame) {
+  struct Case {
+    const char* name;
+    uint32_t msPerFrame;
+    size_t firstTurn;
+  };
+  constexpr uint32_t kTurnMs = TCustomQuorvaneProtocolServerClientConnection::kMaxTurnMs;
+  const Case cases[] = {
+      {"a frame that takes the whole turn", kTurnMs, 1},
+      {"frames of a third of the turn", kTurnMs / 3 + 1, 3},
+      {"frames that take no time", 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSocket socket;
+    RecordingConnection connection(&socket);
+    connection.onEach = [&](const std::string&) { clock_.Advance(c.msPerFrame); };
+    socket.Deliver({Frames("TA", 10)});
+    EXPECT_EQ(connection.seen.size(), c.firstTurn);
+    RunPostedTurns();
+    EXPECT_EQ(connection.seen, Seen("TA", 0, 10));
+  }
+}
+
+TEST_F(ProtocolConnectionTest, ALaterTurnMeetsMalformedFramesAndLargeFramesAsTheFirstWould) {
+  constexpr int kTurn = TCustomQuorvaneProtocolServerClientConnection::kMaxFramesPerTurn;
+  // A frame that is not a frame, behind the turn: the frames before it are dispatched.
+  socket_.Deliver({Frames("TA", kTurn + 2) + "not a frame at all"});
+  RunPostedTurns();
+  EXPECT_EQ(connection_.seen, Seen("TA", 0, kTurn + 2));
+  EXPECT_EQ(socket_.closeRequests, 1);
+  EXPECT_EQ(connection_.PendingBytes(), 0);
+
+  // A large frame behind the turn may still hand its buffer over.
+  FakeSocket socket;
+  RecordingConnection connection(&socket);
+  TCommParams params;
+  params.CreateBytesParam("Data", TBytes(100000, 0x42));
+  const std::string big = Frame("TBig", &params);
+  std::unique_ptr<TBuffer> spare;
+  bool taken = false;
+  connection.OnCommand = [&](auto*, const String& name, TCommParams&) {
+    if (name == "TBig") taken = connection.SwapFrameBuffer(spare);
+  };
+  socket.Deliver({Frames("TA", kTurn) + big});
+  EXPECT_FALSE(taken);
+  RunPostedTurns();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(spare->Data()), size_t(spare->GetSize())), big);
+}
+
+TEST_F(ProtocolConnectionTest, AConnectionGoneBeforeItsNextTurnIsNotTouched) {
+  constexpr int kTurn = TCustomQuorvaneProtocolServerClientConnection::kMaxFramesPerTurn;
+  TClientConnectionManager manager;
+  manager.SetConnectionClass<RecordingConnection>();
+  FakeSocket socket;
+  auto* connection = static_cast<RecordingConnection*>(manager.CreateConnection(&socket));
+  socket.Deliver({Frames("TA", kTurn + 1)});
+  manager.ReleaseConnection(&socket);
+  RunPostedTurns();  // under ASan, a turn run on the freed connection fails here
+
+  // Released by its own handler during a later turn: freed once that turn ends.
+  int handled = 0;
+  FakeSocket second;
+  connection = static_cast<RecordingConnection*>(manager.CreateConnection(&second));
+  connection->onEach = [&](const std::string&) {
+    if (++handled == kTurn + 1) manager.ReleaseConnection(&second);
+  };
+  second.Deliver({Frames("TA", kTurn + 5)});
+  RunPostedTurns();
+  EXPECT_EQ(handled, kTurn + 1);
+  EXPECT_EQ(manager.GetCount(), 0);
 }
 
 TEST_F(ProtocolConnectionTest, SendEventsAreForwarded) {

@@ -16,6 +16,7 @@
 #include "core/protocol/protocol_connection.h"
 #include "core/tests/fake_data_socket.h"
 #include "core/tests/scoped_command_registry.h"
+#include "platform/tick_clock.h"
 
 namespace ostravix {
 namespace {
@@ -83,6 +84,9 @@ private:
 
 TEST(ProtocolConnectionThreadsTest, BatchedAnswersKeepTheirOrderAndOtherThreadsFramesStayWhole) {
   ScopedCommandRegistry registry;
+  // Each event's frames in one turn, however slowly a busy machine runs it.
+  FakeTickClock clock;
+  ScopedTickClock scopedClock(clock);
   SharedFakeSocket socket;
   TCustomQuorvaneProtocolServerClientConnection connection(&socket);
   {
@@ -200,6 +204,51 @@ TEST(ProtocolConnectionThreadsTest, ADataEventDuringATurnsWriteRunsAndItsAnswerF
   EXPECT_EQ(dispatchedDuringTheWrite, 1);
   const TBytes turnFrame = EncodeCommandFrame("TTurn", nullptr), answer = EncodeCommandFrame("TAnswer", nullptr);
   EXPECT_EQ(socket.sent, std::string(turnFrame.begin(), turnFrame.end()) + std::string(answer.begin(), answer.end()));
+}
+
+// A socket whose writes on its owner thread fire the send event at once, as the socket
+// layer's do.
+class OwnerEventSocket : public SharedFakeSocket {
+public:
+  int Send(const void* Data, int Len) override {
+    const int n = SharedFakeSocket::Send(Data, Len);
+    if (n > 0 && std::this_thread::get_id() == owner && OnSendData) OnSendData(this, n);
+    return n;
+  }
+  const std::thread::id owner = std::this_thread::get_id();
+};
+
+// A thread's batch ended on the socket's thread: its write fires the send event, whose
+// handler sends, while another thread sends too. Both take the connection's locks in the
+// same order (ThreadSanitizer reports an inversion, and without it the two may deadlock),
+// and the handler's frame follows the batch.
+TEST(ProtocolConnectionThreadsTest, ABatchEndedOnTheSocketsThreadKeepsTheLockOrderOfEverySend) {
+  ScopedCommandRegistry registry;
+  OwnerEventSocket socket;
+  TCustomQuorvaneProtocolServerClientConnection connection(&socket);
+  bool echoed = false;
+  connection.OnSendData = [&](auto*, int) {
+    if (echoed) return;
+    echoed = true;
+    connection.SendCommand("TEcho", nullptr);
+  };
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    while (!stop) connection.SendCommand("TOther", nullptr);
+  });
+  for (int i = 0; i < 200; ++i) {
+    echoed = false;
+    connection.BeginThreadBatch();
+    connection.SendCommand("TTurn", nullptr);
+    connection.EndThreadBatch();
+  }
+  stop = true;
+  other.join();
+  const TBytes turn = EncodeCommandFrame("TTurn", nullptr), echo = EncodeCommandFrame("TEcho", nullptr);
+  const std::string pair = std::string(turn.begin(), turn.end()) + std::string(echo.begin(), echo.end());
+  size_t pairs = 0;
+  for (size_t at = socket.sent.find(pair); at != std::string::npos; at = socket.sent.find(pair, at + 1)) ++pairs;
+  EXPECT_EQ(pairs, 200u);
 }
 
 }  // namespace

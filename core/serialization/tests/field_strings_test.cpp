@@ -77,5 +77,21 @@ TEST(FieldStrings, KeyLookupIgnoresCaseButHasKeyDoesNot) {
   EXPECT_EQ(StringArrayGetValue(TStringArray{"a:1", "A:2"}, "A"), "1");
 }
 
+TEST(FieldStrings, SeveralKeysAreLookedUpInOnePassAsTheOneKeyLookupFindsThem) {
+  const String packed = PackStringList(TStringArray{"ID:7", "Name:cão:2", "Empty:", "Name:second", "x", "nam:e"});
+  constexpr std::string_view kKeys[] = {"name", "Empty", "Nam", "Missing", "ID"};
+  const std::vector<std::string_view> values = PackedListGetValues(packed, kKeys);
+  ASSERT_EQ(values.size(), std::size(kKeys));
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(kKeys[i]);
+    EXPECT_EQ(values[i], PackedListGetValue(packed, kKeys[i]));
+    // Views into the text, not copies.
+    if (!values[i].empty()) {
+      EXPECT_TRUE(values[i].data() >= packed.data() && values[i].data() < packed.data() + packed.size());
+    }
+  }
+  EXPECT_TRUE(PackedListGetValues(packed, {}).empty());
+}
+
 }  // namespace
 }  // namespace ostravix

@@ -4,6 +4,7 @@
 
 #include "core/base/compression.h"
 #include "core/base/date_text.h"
+#include "core/serialization/param_budget.h"
 #include "model/events/tests/action_blocks.h"
 
 namespace ostravix {
@@ -178,6 +179,26 @@ TEST(LegacyAlarmActionsTest, PresetsKeepEveryCountedEntryParsedOrNot) {
   EXPECT_EQ(convert({"CO:x", "REG0:" + Pack({"CAM:cam1", "ID:4"})}), ItemList({}));
 }
 
+TEST(LegacyAlarmActionsTest, ListEntriesAreFoundByTheKeysTheCountNames) {
+  // "REG<i>" in any case, the first item of a key; keys not written as an entry's key (a
+  // leading zero, a sign) and entries past the count are nobody's.
+  const TListaAcaoAlarmePosicionarPTZReg presets = ReadLegacyPresetList(Pack({
+      "REG1:" + Pack({"CAM:b", "ID:2"}),
+      "REG3:" + Pack({"CAM:past", "ID:9"}),
+      "CO:3",
+      "reg0:" + Pack({"CAM:a", "ID:1"}),
+      "REG0:" + Pack({"CAM:second", "ID:5"}),
+      "REG02:" + Pack({"CAM:zero", "ID:7"}),
+      "REG+2:" + Pack({"CAM:sign", "ID:7"}),
+      "CO:4",
+  }));
+  ASSERT_EQ(presets.Presets.size(), 3u);
+  EXPECT_EQ(presets.Presets[0].Camera, "a");
+  EXPECT_EQ(presets.Presets[1].Camera, "b");
+  EXPECT_EQ(presets.Presets[1].Preset, 2);
+  EXPECT_EQ(presets.Presets[2].Camera, "");  // missing: parsing stops there
+}
+
 // Errors leave the set as the reset left it.
 void ExpectConversionError(const String& text) {
   SCOPED_TRACE(text);
@@ -186,6 +207,30 @@ void ExpectConversionError(const String& text) {
   set.SetActions({});
   EXPECT_THROW(set.Deserialize(text, false), EConvertError);
   EXPECT_EQ(set, TEventActions{});
+}
+
+// Every counted entry becomes a record, found or not: what the records hold is drawn from
+// the parameter budget open on the thread before anything is sized.
+TEST(LegacyAlarmActionsTest, CountedEntriesDrawTheirRecordsFromTheOpenParameterBudget) {
+  const String presets = Pack({"CO:100"});
+  const String outputs = Pack({"CO:100", "REG0:" + Pack({"CAM:c", "ID:o"})});
+  {
+    TParamBudget budget(300, 300);
+    EXPECT_EQ(ReadLegacyPresetList(presets).Presets.size(), 100u);
+    EXPECT_EQ(budget.Used(), 300);
+    EXPECT_THROW(ReadLegacyPresetList(Pack({"CO:1"})), EConvertError);
+    EXPECT_TRUE(budget.Exceeded());
+  }
+  {
+    TParamBudget budget(399, 399);
+    EXPECT_THROW(ReadLegacyOutputList(outputs), EConvertError);
+    EXPECT_TRUE(budget.Exceeded());
+  }
+  // A budget stands for received input only.
+  EXPECT_EQ(ReadLegacyPresetList(Pack({"CO:4096"})).Presets.size(), 4096u);
+  // The whole text fails to convert, as for a count out of range.
+  TParamBudget budget(1000, 1000);
+  ExpectConversionError(OneBlock("PR", {"AT:1", "DPR:" + Pack({"CO:334"})}));
 }
 
 TEST(LegacyAlarmActionsTest, OutputTypeThatIsNotANumberFailsTheConversion) {

@@ -29,6 +29,7 @@
 #include "core/serialization/payload_bytes.h"
 #include "core/tests/fake_data_socket.h"
 #include "core/tests/fuzz_seeds.h"
+#include "platform/message_loop.h"
 
 namespace ostravix {
 namespace {
@@ -180,18 +181,24 @@ Outcome Expected(std::string_view stream, const Settings& settings) {
 }
 
 // Each event queues its reads, then fires one data event; events of more reads than one
-// event takes leave the rest to the next.
+// event takes leave the rest to the next, and frames beyond one turn wait for the turns
+// the connection posts to the loop, which runs after each event.
 using Schedule = std::vector<std::vector<std::string_view>>;
 
 Outcome Run(const Schedule& events, const Settings& settings) {
   FakeDataSocket socket;
   auto connection = std::make_unique<ReceivingConnection>(&socket);
   settings.ApplyTo(*connection);
+  const auto event = [&socket] {
+    socket.Fire();
+    while (MessageLoop::Current().ProcessPending()) {
+    }
+  };
   for (const auto& reads : events) {
     socket.QueueViews(reads);
-    socket.Fire();
+    event();
   }
-  while (!socket.Drained() && socket.closeRequests == 0) socket.Fire();
+  while (!socket.Drained() && socket.closeRequests == 0) event();
   Outcome outcome = connection->outcome;
   outcome.closed = socket.closeRequests > 0;
   outcome.pending = outcome.closed ? 0 : size_t(connection->PendingBytes());
