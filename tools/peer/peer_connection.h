@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/protocol/comm_command.h"
+#include "core/base/inflate_budget.h"
 #include "core/protocol/command_frame.h"
 #include "core/serialization/comm_params.h"
 #include "core/serialization/param_budget.h"
@@ -35,14 +36,20 @@ class TPeerTls;
 // Sends all Size bytes on the blocking socket Fd; false once it fails.
 bool SendWhole(int Fd, const uint8_t* Data, size_t Size);
 
-// The bounds the server puts on the parameters of a client's frame, put on the server's
-// frames: a block costs some 100 bytes of heap per 6-byte entry, so a server could make
-// the peer hold far more than it sent. Open while a received frame is decoded (the
-// reader) and while its nested blocks are read and its command loaded (the consumer); a
-// block over the bounds does not read.
-class TPeerFrameBudget : public TParamBudget {
+// The bounds the server puts on a client's frame, put on the server's frames: a block
+// costs some 100 bytes of heap per 6-byte entry, and a compressed value far more than its
+// bytes, so a server could make the peer hold far more than it sent. Open while a received
+// frame is decoded (the reader) and while its nested blocks are read and its command
+// loaded (the consumer); a block or a value over the bounds does not read.
+class TPeerFrameBudget {
 public:
-  TPeerFrameBudget() : TParamBudget(kDefaultMaxCommandFrameParams, kDefaultMaxCommandBlockParams) {}
+  TPeerFrameBudget()
+      : params_(kDefaultMaxCommandFrameParams, kDefaultMaxCommandBlockParams), inflate_(kDefaultMaxCommandFrameInflate) {}
+  bool Exceeded() const { return params_.Exceeded() || inflate_.Exceeded(); }
+
+private:
+  TParamBudget params_;
+  TInflateBudget inflate_;
 };
 
 // A command as received: its class name and its own copy of the block.

@@ -19,9 +19,8 @@ namespace ostravix::faults::hostile {
 inline constexpr int64_t kFrameParamBudget = kDefaultMaxCommandFrameParams;
 inline constexpr int64_t kBlockParamBudget = kDefaultMaxCommandBlockParams;
 
-// What one received frame may inflate over all its compressed values. Stand-in: "a few
-// MiB", until the connection's inflate budget has a constant.
-inline constexpr size_t kInflateBudgetBytes = size_t(8) << 20;
+// What one received frame may inflate over all its compressed values.
+inline constexpr size_t kInflateBudgetBytes = kDefaultMaxCommandFrameInflate;
 
 // The answers a connection that does not read may have queued.
 inline constexpr size_t kMaxSendQueueBytes = AsyncSocket::kDefaultMaxSendQueue;
