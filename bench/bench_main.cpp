@@ -226,12 +226,12 @@ std::string TFigure::Text() const {
 
 void Compare(const std::string& ours, const std::string& reference, double maxRatio, const TFigure& figure,
              int rounds) {
-  Pairs().push_back({ours, reference, maxRatio, figure, rounds});
+  Pairs().push_back({ours, reference, maxRatio, figure, rounds, 0, {}});
 }
 
 void CompareWithBudget(const std::string& ours, double budgetSeconds, const std::string& budgetName, double maxRatio,
                        const TFigure& figure, int rounds) {
-  Pairs().push_back({ours, budgetName, maxRatio, figure, rounds, budgetSeconds * 1e9});
+  Pairs().push_back({ours, budgetName, maxRatio, figure, rounds, budgetSeconds * 1e9, {}});
 }
 
 void CompareCounters(const std::string& ours, const std::string& oursCounter, const std::string& referenceCounter,

@@ -12,7 +12,11 @@ namespace {
 TEST_F(HostileTest, TenThousandSessionCreatesOnOneConnection) {
   constexpr int kSessions = 10000;
   std::vector<TBytes> creates;
-  for (int i = 0; i < kSessions; ++i) creates.push_back(CreateSessionFrame("s" + std::to_string(i), *SessionConfiguration()));
+  for (int i = 0; i < kSessions; ++i) {
+    String name = "s";
+    name += std::to_string(i);
+    creates.push_back(CreateSessionFrame(name, *SessionConfiguration()));
+  }
   AttackPlan plan;
   plan.Name = "10,000 session creates";
   plan.Unit = "creates";
