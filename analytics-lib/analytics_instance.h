@@ -60,7 +60,8 @@ public:
                                       TQRVAnalyticsAbandonedObjectCallback callback);
   void ActivateCameraTampering(TQRVAnalyticsCameraTamperingCallback callback);
   void DeactivateCameraTampering() { tamperingActive_ = false; }
-  // The first face search comes at least 600 ms after activation.
+  // The first face search comes at least 600 ms after activation. The cascade file is
+  // read at the first face run, on the thread that feeds the pictures, not here.
   void ActivateFaceDetect(TQRVAnalyticsFaceCallback callback, const char* cascadePath);
   void ActivateFaceDetect(TQRVAnalyticsFaceCallback callback, std::unique_ptr<FaceFinder> finder);
   void DeactivateFaceDetect() { faceActive_ = false; }

@@ -5,7 +5,7 @@
 namespace ostravix::analytics {
 
 void FaceDetector::Run(const cv::Mat& colour, const cv::Mat& motion) {
-  if (!finder_ || !finder_->Loaded()) return;
+  if (!finder_ || !finder_->Ready()) return;
   if (host_.Blobs().Find(motion, false, 4.0, 1, nullptr) == 0) return;
   // Pictures arrive bottom-up; the cascade wants faces upright. A turned copy leaves the
   // picture as the other detectors see it.

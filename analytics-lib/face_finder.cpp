@@ -2,12 +2,15 @@
 
 namespace ostravix::analytics {
 
-HaarFaceFinder::HaarFaceFinder(const std::string& cascadePath) {
+bool HaarFaceFinder::Ready() {
+  if (tried_) return loaded_;
+  tried_ = true;
   try {
-    loaded_ = !cascadePath.empty() && cascade_.load(cascadePath) && !cascade_.empty();
+    loaded_ = !path_.empty() && cascade_.load(path_) && !cascade_.empty();
   } catch (const cv::Exception&) {
     loaded_ = false;
   }
+  return loaded_;
 }
 
 std::vector<cv::Rect> HaarFaceFinder::Find(const cv::Mat& upright) {

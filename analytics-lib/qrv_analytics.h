@@ -101,7 +101,8 @@ QRV_ANALYTICS_API void ActivateFlowControl(QRVAnalyticsHandle h);
 QRV_ANALYTICS_API void DeactivateFlowControl(QRVAnalyticsHandle h);
 QRV_ANALYTICS_API bool ActivateLoitering(QRVAnalyticsHandle h);
 QRV_ANALYTICS_API void DeactivateLoitering(QRVAnalyticsHandle h);
-/* cascadePath: a zero-terminated file path of an OpenCV cascade. */
+/* cascadePath: a zero-terminated file path of an OpenCV cascade, kept and read at the
+   first face run (inside QRVAnalyticInputImage), not during this call. */
 QRV_ANALYTICS_API void ActivateFaceDetect(QRVAnalyticsHandle h, TQRVAnalyticsFaceCallback callback,
                                           const char* cascadePath);
 QRV_ANALYTICS_API void DeactivateFaceDetect(QRVAnalyticsHandle h);

@@ -106,7 +106,7 @@ class TimedFaceFinder final : public analytics::FaceFinder {
 public:
   TimedFaceFinder(const std::string& path, double& seconds, int& searches)
       : haar_(path), seconds_(seconds), searches_(searches) {}
-  bool Loaded() const override { return haar_.Loaded(); }
+  bool Ready() override { return haar_.Ready(); }
   std::vector<cv::Rect> Find(const cv::Mat& upright) override {
     const auto start = std::chrono::steady_clock::now();
     std::vector<cv::Rect> faces = haar_.Find(upright);
@@ -155,7 +155,7 @@ void BM_FullPipeline(benchmark::State& state) {
   double faceSeconds = 0;
   int searches = 0;
   auto finder = std::make_unique<TimedFaceFinder>(CascadePath(), faceSeconds, searches);
-  if (!finder->Loaded()) return state.SkipWithError("FaceDetection.xml not in the program folder");
+  if (!finder->Ready()) return state.SkipWithError("FaceDetection.xml not in the program folder");
   instance.ActivateFaceDetect(NoFace, std::move(finder));
 
   for (const cv::Mat& f : frames) {
@@ -179,7 +179,7 @@ void BM_HaarFaceSearch(benchmark::State& state) {
   const auto& frames = Frames();
   if (frames.empty()) return state.SkipWithError("sample video not found");
   analytics::HaarFaceFinder finder(CascadePath());
-  if (!finder.Loaded()) return state.SkipWithError("FaceDetection.xml not in the program folder");
+  if (!finder.Ready()) return state.SkipWithError("FaceDetection.xml not in the program folder");
   cv::Mat upright;
   cv::flip(frames[frames.size() / 2], upright, 0);
   for (auto _ : state) benchmark::DoNotOptimize(finder.Find(upright).size());

@@ -27,7 +27,8 @@
 // (the configuration read), the session limits checked and, for a configuration within
 // them, the engine initialized. Argument 0: the largest QRVAnalytics configuration the
 // limits accept (server/tests/largest_configuration.h: faces on, every zone at the longest
-// name with both rules and event actions); 1: the largest VCA configuration (every rule
+// name with both rules and event actions; the library reads the face cascade later, at the
+// session's first face run on its worker); 1: the largest VCA configuration (every rule
 // on every zone, every counter and object class at the longest text); both against 20 ms,
 // the most one command may hold the service thread that every client shares. 2: a VCA
 // configuration of as many zones (beyond the limits) as the parameter budget lets one

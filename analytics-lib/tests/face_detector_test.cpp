@@ -4,7 +4,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analytics-lib/tests/fake_host.h"
@@ -28,7 +32,7 @@ public:
   };
   FakeFaceFinder(Log& log, std::vector<cv::Rect> faces, bool loaded = true)
       : log_(log), faces_(std::move(faces)), loaded_(loaded) {}
-  bool Loaded() const override { return loaded_; }
+  bool Ready() override { return loaded_; }
   std::vector<cv::Rect> Find(const cv::Mat& upright) override {
     ++log_.calls;
     log_.lastPicture = upright.clone();
@@ -120,10 +124,67 @@ TEST_F(FaceDetectorTest, FinderSeesThePictureUprightAndThePictureIsLeftAlone) {
 }
 
 TEST(HaarFaceFinderTest, MissingOrBrokenCascadeIsNotLoaded) {
-  EXPECT_FALSE(HaarFaceFinder("/nonexistent/FaceDetection.xml").Loaded());
-  EXPECT_FALSE(HaarFaceFinder("").Loaded());
-  EXPECT_FALSE(HaarFaceFinder("/dev/null").Loaded());
-  EXPECT_TRUE(HaarFaceFinder(OSTRAVIX_PROGRAM_DIR "/FaceDetection.xml").Loaded());
+  EXPECT_FALSE(HaarFaceFinder("/nonexistent/FaceDetection.xml").Ready());
+  EXPECT_FALSE(HaarFaceFinder("").Ready());
+  EXPECT_FALSE(HaarFaceFinder("/dev/null").Ready());
+  EXPECT_TRUE(HaarFaceFinder(OSTRAVIX_PROGRAM_DIR "/FaceDetection.xml").Ready());
+}
+
+// The cascade the build installs at a path of the test's own, put there or taken away as
+// the test goes.
+class CascadeFile {
+public:
+  CascadeFile() {
+    std::string folder = (std::filesystem::temp_directory_path() / "ostravix-cascade-XXXXXX").string();
+    if (mkdtemp(folder.data()) != nullptr) folder_ = folder;
+  }
+  ~CascadeFile() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  CascadeFile(const CascadeFile&) = delete;
+  CascadeFile& operator=(const CascadeFile&) = delete;
+
+  bool Made() const { return !folder_.empty(); }
+  std::string Path() const { return folder_ + "/FaceDetection.xml"; }
+  void Set(bool there) {
+    if (there) {
+      std::filesystem::copy_file(OSTRAVIX_PROGRAM_DIR "/FaceDetection.xml", Path(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    } else {
+      std::filesystem::remove(Path());
+    }
+  }
+
+private:
+  std::string folder_;
+};
+
+// The finder is made where the session is configured and used where its pictures are
+// fed: only its first Ready reads the file, and what it found then holds.
+TEST(HaarFaceFinderTest, FileIsReadAtTheFirstReadyOnly) {
+  struct Case {
+    const char* name;
+    bool atMaking, atFirstReady, atSecondReady;
+    bool ready;
+  };
+  const Case cases[] = {
+      {"put after the finder was made", false, true, true, true},
+      {"taken away after the finder was made", true, false, true, false},
+      {"missing at the first Ready, put later", false, false, true, false},
+      {"taken away after the first Ready", true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CascadeFile file;
+    ASSERT_TRUE(file.Made());
+    file.Set(c.atMaking);
+    HaarFaceFinder finder(file.Path());
+    file.Set(c.atFirstReady);
+    EXPECT_EQ(finder.Ready(), c.ready);
+    file.Set(c.atSecondReady);
+    EXPECT_EQ(finder.Ready(), c.ready);
+  }
 }
 
 // A picture that differs from the learned scene everywhere, so the motion gate opens on
@@ -170,16 +231,23 @@ TEST_F(FacePipelineTest, DeactivatedDetectorDoesNotSearch) {
   EXPECT_EQ(log_.calls, 0);
 }
 
-// The frontal-face cascade the build installs, on the face of a real photograph
-// (opencv-doc's messi5.jpg) cropped and scaled into the 320 x 240 picture.
-TEST_F(FacePipelineTest, RealCascadeFindsARealFace) {
+// The face of a real photograph (opencv-doc's messi5.jpg) cropped and scaled into the
+// 320 x 240 picture, bottom-up as the engine passes it; empty without the photograph.
+Picture FacePicture() {
+  Picture picture(320, 240, 0);
   const cv::Mat photo = cv::imread("/usr/share/doc/opencv-doc/examples/data/messi5.jpg");
-  ASSERT_FALSE(photo.empty()) << "opencv-doc's sample photograph is missing";
+  if (photo.empty()) return Picture(0, 0, 0);
   cv::Mat upright;
   // The face is near (228, 94), 36 x 36 pixels: twice that, centred.
   cv::resize(photo(cv::Rect(166, 52, 160, 120)), upright, cv::Size(320, 240), 0, 0, cv::INTER_LINEAR);
-  Picture picture(320, 240, 0);
-  cv::flip(upright, picture.Mat(), 0);  // the engine passes bottom-up pictures
+  cv::flip(upright, picture.Mat(), 0);
+  return picture;
+}
+
+// The frontal-face cascade the build installs, on a real face.
+TEST_F(FacePipelineTest, RealCascadeFindsARealFace) {
+  const Picture picture = FacePicture();
+  ASSERT_GT(picture.Width(), 0) << "opencv-doc's sample photograph is missing";
 
   driver_.Instance().ActivateFaceDetect(RecordBox, OSTRAVIX_PROGRAM_DIR "/FaceDetection.xml");
   driver_.FeedFor(scene_, 600);
@@ -192,6 +260,44 @@ TEST_F(FacePipelineTest, RealCascadeFindsARealFace) {
   EXPECT_GT(face.right - face.left, 50);
   EXPECT_GT(face.top, face.bottom);
   EXPECT_NEAR((face.top + face.bottom) / 2, 240 - 120, 20);
+}
+
+// The instance reads the cascade at its first face run, not at activation, and once per
+// activation.
+class FaceCascadePipelineTest : public FacePipelineTest {
+protected:
+  void Activate() { driver_.Instance().ActivateFaceDetect(RecordBox, file_.Path().c_str()); }
+  // Faces reported while the face and the scene take turns for 60 frames: motion on
+  // every frame, and a face run every 15 frames, so at least one of them on the face.
+  size_t FacesFound() {
+    reports_.clear();
+    for (int pair = 0; pair < 30; ++pair) {
+      driver_.Feed(face_);
+      driver_.Feed(scene_);
+    }
+    return reports_.size();
+  }
+
+  CascadeFile file_;
+  const Picture face_ = FacePicture();
+};
+
+TEST_F(FaceCascadePipelineTest, FileAtTheFirstRunDecides) {
+  ASSERT_TRUE(file_.Made());
+  ASSERT_GT(face_.Width(), 0) << "opencv-doc's sample photograph is missing";
+  file_.Set(false);
+  Activate();
+  file_.Set(true);  // after activation, before the first run
+  EXPECT_GT(FacesFound(), 0u);
+
+  Activate();
+  file_.Set(false);  // there at activation, gone at the first run
+  EXPECT_EQ(FacesFound(), 0u);
+  file_.Set(true);  // a failed load holds until the next activation
+  EXPECT_EQ(FacesFound(), 0u);
+
+  Activate();
+  EXPECT_GT(FacesFound(), 0u);
 }
 
 }  // namespace
