@@ -1,12 +1,27 @@
 #include "analytics-lib/face_finder.h"
 
+#include <cstdio>
+
 namespace ostravix::analytics {
+
+namespace {
+
+// OpenCV prints a line of its own for a file it cannot open; a missing cascade is no
+// error of the library's, and each session with faces on would print it again.
+bool Readable(const std::string& Path) {
+  std::FILE* file = Path.empty() ? nullptr : std::fopen(Path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
 
 bool HaarFaceFinder::Ready() {
   if (tried_) return loaded_;
   tried_ = true;
   try {
-    loaded_ = !path_.empty() && cascade_.load(path_) && !cascade_.empty();
+    loaded_ = Readable(path_) && cascade_.load(path_) && !cascade_.empty();
   } catch (const cv::Exception&) {
     loaded_ = false;
   }

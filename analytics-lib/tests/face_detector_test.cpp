@@ -124,7 +124,9 @@ TEST_F(FaceDetectorTest, FinderSeesThePictureUprightAndThePictureIsLeftAlone) {
 }
 
 TEST(HaarFaceFinderTest, MissingOrBrokenCascadeIsNotLoaded) {
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(HaarFaceFinder("/nonexistent/FaceDetection.xml").Ready());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a missing cascade is told of once per session";
   EXPECT_FALSE(HaarFaceFinder("").Ready());
   EXPECT_FALSE(HaarFaceFinder("/dev/null").Ready());
   EXPECT_TRUE(HaarFaceFinder(OSTRAVIX_PROGRAM_DIR "/FaceDetection.xml").Ready());
