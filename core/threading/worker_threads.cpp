@@ -7,6 +7,43 @@
 namespace ostravix {
 namespace detail {
 
+namespace {
+
+// An intrusive doubly linked list whose ends are First and Last; Links gives an item's links.
+template <class T, class LinksOf>
+void PushBack(T*& First, T*& Last, T* Item, LinksOf Links) {
+  Links(Item) = {Last, nullptr};
+  (Last ? Links(Last).next : First) = Item;
+  Last = Item;
+}
+
+template <class T, class LinksOf>
+void Unlink(T*& First, T*& Last, T* Item, LinksOf Links) {
+  ChainLinks<T>& links = Links(Item);
+  (links.prev ? Links(links.prev).next : First) = links.next;
+  (links.next ? Links(links.next).prev : Last) = links.prev;
+  links = {};
+}
+
+ChainLinks<ReadyGroup>& RoundLinks(ReadyGroup* Group) { return Group->round; }
+
+}  // namespace
+
+ChainLinks<TWorkerThread>& SchedulerCore::QueueLinks(TWorkerThread* worker) { return worker->queueLinks_; }
+
+ReadyGroup* SchedulerCore::JoinGroup(const void* Key) {
+  std::lock_guard lock(lock_);
+  ReadyGroup& group = groups_[Key];
+  ++group.members;
+  return &group;
+}
+
+void SchedulerCore::LeaveGroup(const void* Key) {
+  std::lock_guard lock(lock_);
+  const auto it = groups_.find(Key);
+  if (it != groups_.end() && --it->second.members == 0) groups_.erase(it);
+}
+
 void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
   ThreadParker* sleeper = nullptr;
   {
@@ -18,7 +55,9 @@ void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
       worker->interval_ = interval;
     }
     if (!worker->queued_) {
-      worker->queuePos_ = ready_.insert(ready_.end(), worker);
+      ReadyGroup* group = worker->group_;
+      if (!group->first) PushBack(roundFirst_, roundLast_, group, RoundLinks);
+      PushBack(group->first, group->last, worker, QueueLinks);
       worker->queued_ = true;
     }
     // A running worker is taken up by its own thread after the run; any other thread woken
@@ -38,31 +77,41 @@ ThreadParker* SchedulerCore::TakeSleeperLocked() {
 
 void SchedulerCore::Remove(TWorkerThread* worker) {
   std::lock_guard lock(lock_);
-  if (!worker->queued_) return;
-  ready_.erase(worker->queuePos_);
-  worker->queued_ = false;
+  if (worker->queued_) Unqueue(worker);
 }
 
-// Walks the ready list in order; the first worker neither running nor undue is taken.
-// When none is, waitMs is the time until the earliest undue worker falls due.
+void SchedulerCore::Unqueue(TWorkerThread* worker) {
+  ReadyGroup* group = worker->group_;
+  Unlink(group->first, group->last, worker, QueueLinks);
+  worker->queued_ = false;
+  if (!group->first) Unlink(roundFirst_, roundLast_, group, RoundLinks);
+}
+
+// Walks the round's groups in order and each group's workers in order; the first worker
+// neither running nor undue is taken, and its group goes to the round's end. When none is,
+// waitMs is the time until the earliest undue worker falls due.
 TWorkerThread* SchedulerCore::FindRunnable(uint32_t& waitMs, bool& mustWait) {
   mustWait = false;
-  for (auto it = ready_.begin(); it != ready_.end(); ++it) {
-    TWorkerThread* worker = *it;
-    if (worker->Running()) continue;
-    if (worker->delayed_) {
-      const uint32_t elapsed = TicksSince(worker->scheduledTick_);
-      if (elapsed < worker->interval_) {
-        const uint32_t left = worker->interval_ - elapsed;
-        if (!mustWait || left < waitMs) waitMs = left;
-        mustWait = true;
-        continue;
+  for (ReadyGroup* group = roundFirst_; group; group = group->round.next) {
+    for (TWorkerThread* worker = group->first; worker; worker = worker->queueLinks_.next) {
+      if (worker->Running()) continue;
+      if (worker->delayed_) {
+        const uint32_t elapsed = TicksSince(worker->scheduledTick_);
+        if (elapsed < worker->interval_) {
+          const uint32_t left = worker->interval_ - elapsed;
+          if (!mustWait || left < waitMs) waitMs = left;
+          mustWait = true;
+          continue;
+        }
       }
+      worker->running_.store(true, std::memory_order_release);
+      Unqueue(worker);
+      if (group->first && group != roundLast_) {
+        Unlink(roundFirst_, roundLast_, group, RoundLinks);
+        PushBack(roundFirst_, roundLast_, group, RoundLinks);
+      }
+      return worker;
     }
-    worker->running_.store(true, std::memory_order_release);
-    ready_.erase(it);
-    worker->queued_ = false;
-    return worker;
   }
   return nullptr;
 }
@@ -102,8 +151,8 @@ void SchedulerCore::WakeAll() {
 void SchedulerCore::Close() {
   std::lock_guard lock(lock_);
   closed_ = true;
-  for (TWorkerThread* worker : ready_) worker->queued_ = false;
-  ready_.clear();
+  // A group in the round has a worker waiting; its last one takes the group out.
+  while (roundFirst_) Unqueue(roundFirst_->first);
 }
 
 int SchedulerCore::Sleepers() {
@@ -165,12 +214,16 @@ TWorkerThreadsScheduler::~TWorkerThreadsScheduler() {
   core_->Close();
 }
 
-TWorkerThread::TWorkerThread(TWorkerThreadsScheduler* Scheduler)
-    : scheduler_(Scheduler), core_(Scheduler ? Scheduler->core_ : nullptr) {
+TWorkerThread::TWorkerThread(TWorkerThreadsScheduler* Scheduler, const void* Group)
+    : scheduler_(Scheduler), core_(Scheduler ? Scheduler->core_ : nullptr), groupKey_(Group) {
   if (!Scheduler) throw ESchedulerNotSupplied();
+  if (Group) group_ = core_->JoinGroup(Group);
 }
 
-TWorkerThread::~TWorkerThread() { Terminate(); }
+TWorkerThread::~TWorkerThread() {
+  Terminate();
+  if (groupKey_) core_->LeaveGroup(groupKey_);
+}
 
 void TWorkerThread::Work(uint32_t Interval) { core_->Add(this, Interval); }
 

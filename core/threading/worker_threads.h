@@ -6,6 +6,17 @@
 // locked step that marks it running, and running workers are skipped. Work called while
 // it runs puts it back into the list; it runs again after the current run has ended.
 //
+// Turns go round by group, so that whoever owns many workers cannot take the turns of
+// whoever owns few. A worker may be given a group when it is made (an opaque key: the
+// workers made with the same key on one scheduler share it); a worker without one is a
+// group of its own. A thread looking for work takes the first runnable worker (neither
+// running nor waiting for its interval) of the first group in the round that has one; that
+// group then goes to the round's end while it still has workers waiting. A group joins the
+// round at its end when one of its workers starts to wait, and within a group workers wait
+// in the order of their first Work since their last run. So a group's waiting worker runs
+// within one round of the groups however many workers another group has waiting, and
+// workers without a group run in the order of their first Work, as in a plain list.
+//
 // Idle scheduler threads sleep, each on its own parker, until work is added or the
 // earliest delayed worker falls due; nothing polls. Work wakes one sleeping thread, the one
 // that went to sleep last, and none when every thread is busy or when the worker is running
@@ -20,9 +31,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/exceptions.h"
@@ -42,10 +53,31 @@ public:
 
 namespace detail {
 
+// Links of an intrusive list: waiting needs no allocation.
+template <class T>
+struct ChainLinks {
+  T* prev = nullptr;
+  T* next = nullptr;
+};
+
+// The workers of one group that wait, in order. A group is in the round exactly while one
+// of its workers waits.
+struct ReadyGroup {
+  TWorkerThread* first = nullptr;
+  TWorkerThread* last = nullptr;
+  ChainLinks<ReadyGroup> round;
+  int members = 0;  // the workers that share it (a worker's own group: unused)
+};
+
 // The scheduler's shared state. Workers hold it as well, so it lives until the last of
 // them is gone. One lock guards the ready list and every worker's scheduling fields.
 class SchedulerCore {
 public:
+  // The group shared by the workers made with Key (created by the first of them, freed
+  // when the last is destroyed).
+  ReadyGroup* JoinGroup(const void* Key);
+  void LeaveGroup(const void* Key);
+
   void Add(TWorkerThread* worker, uint32_t interval);
   void Remove(TWorkerThread* worker);
   // Ends the run of `finished` (when not null), then blocks until a worker is due (it is
@@ -63,13 +95,20 @@ public:
 
 private:
   TWorkerThread* FindRunnable(uint32_t& waitMs, bool& mustWait);
+  // Takes the worker out of its group's waiting list; the group leaves the round when
+  // that was its last waiting worker.
+  void Unqueue(TWorkerThread* worker);
+  static ChainLinks<TWorkerThread>& QueueLinks(TWorkerThread* worker);
   // With the lock held: the thread that went to sleep last leaves the sleepers, to be woken
   // by the caller once the lock is released; nullptr when none sleeps.
   ThreadParker* TakeSleeperLocked();
 
   std::mutex lock_;
   std::condition_variable runEnded_;
-  std::list<TWorkerThread*> ready_;
+  // The ready list: the groups with waiting workers, in turn order.
+  ReadyGroup* roundFirst_ = nullptr;
+  ReadyGroup* roundLast_ = nullptr;
+  std::unordered_map<const void*, ReadyGroup> groups_;  // the shared ones, by key
   // The parkers of the threads asleep or on their way to sleep, the latest last.
   std::vector<ThreadParker*> sleepers_;
   uint64_t woken_ = 0;
@@ -125,8 +164,9 @@ private:
 
 class TWorkerThread {
 public:
-  // Raises ESchedulerNotSupplied for a null scheduler.
-  explicit TWorkerThread(TWorkerThreadsScheduler* Scheduler);
+  // Raises ESchedulerNotSupplied for a null scheduler. Group: the key of the group whose
+  // turns this worker shares; null gives it a group of its own.
+  explicit TWorkerThread(TWorkerThreadsScheduler* Scheduler, const void* Group = nullptr);
   // Terminates. A derived class whose Execute uses its own members calls Terminate
   // first in its own destructor, since a run may still be in progress.
   virtual ~TWorkerThread();
@@ -155,6 +195,7 @@ private:
 
   TWorkerThreadsScheduler* const scheduler_;
   const std::shared_ptr<detail::SchedulerCore> core_;
+  const void* const groupKey_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> running_{false};
   // Guarded by the core's lock.
@@ -162,7 +203,9 @@ private:
   uint32_t scheduledTick_ = 0;
   uint32_t interval_ = 0;
   bool queued_ = false;
-  std::list<TWorkerThread*>::iterator queuePos_;
+  detail::ChainLinks<TWorkerThread> queueLinks_;  // within its group
+  detail::ReadyGroup ownGroup_;                    // used when it has no shared one
+  detail::ReadyGroup* group_ = &ownGroup_;
 };
 
 }  // namespace ostravix

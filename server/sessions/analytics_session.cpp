@@ -13,8 +13,9 @@ constexpr int kBilinear = 1;  // ResampleBitmap's mode
 
 }  // namespace
 
-TAnalyticsSession::TAnalyticsSession(TAnalyticsEngineType Engine, String Name, TWorkerThreadsScheduler* Scheduler)
-    : TWorkerThread(Scheduler),
+TAnalyticsSession::TAnalyticsSession(TAnalyticsEngineType Engine, String Name, TWorkerThreadsScheduler* Scheduler,
+                                     const void* Group)
+    : TWorkerThread(Scheduler, Group),
       engineType_(Engine),
       name_(std::move(Name)),
       frameBuffer_(std::make_unique<TBuffer>()),

@@ -46,8 +46,11 @@ public:
 
   // The engine comes from the engine factory; a type it has no engine for leaves the
   // session without one, which then acts as an engine whose library is absent. Raises
-  // ESchedulerNotSupplied for a null scheduler.
-  TAnalyticsSession(TAnalyticsEngineType Engine, String Name, TWorkerThreadsScheduler* Scheduler);
+  // ESchedulerNotSupplied for a null scheduler. Group: the scheduler group whose turns the
+  // session shares (its manager's, so that a client's sessions take turns with other
+  // clients' as one); null gives it turns of its own.
+  TAnalyticsSession(TAnalyticsEngineType Engine, String Name, TWorkerThreadsScheduler* Scheduler,
+                    const void* Group = nullptr);
   ~TAnalyticsSession() override;
 
   // seAlreadyInitialized when the engine already is; seOK when the engine's Initialize

@@ -41,7 +41,9 @@ TAnalyticsSession* TAnalyticsSessionsManager::CreateSession(const String& Name, 
   if (Refusal) *Refusal = refusal;
   if (refusal != TSessionRefusal::None) return nullptr;
   TWorkerThreadsScheduler* scheduler = scheduler_ != nullptr ? scheduler_ : SessionScheduler();
-  auto session = std::make_unique<TAnalyticsSession>(Engine, Name, scheduler);
+  // One group for all of them: a client that feeds more sessions than the machine can
+  // analyse gets its sessions' frames replaced, not other clients' turns.
+  auto session = std::make_unique<TAnalyticsSession>(Engine, Name, scheduler, this);
   sessions_.reserve(sessions_.size() + 1);  // nothing can fail once the name is in
   byName_.emplace(session->Name(), session.get());
   sessions_.push_back(std::move(session));

@@ -7,6 +7,11 @@
 // most the tally's: an idle session holds about 0.5 MiB, one fed 768 x 576 frames 1.8 to
 // 2.5 MiB, so kMaxSessionsPerConnection keeps one connection's sessions under about 1 GiB.
 //
+// A manager's sessions share one group of the scheduler (worker_threads.h): the
+// scheduler's turns go round the managers (the connections) first, then round each
+// manager's sessions, so that a connection's waiting session runs within one round of
+// the connections however many sessions another connection feeds.
+//
 // The manager is used on the service thread only and has no lock (nor has the tally).
 // Deleting a session (and clearing, and freeing the manager) returns only after the
 // session's running turn has ended, and no handler of the session runs afterwards: the

@@ -76,5 +76,34 @@ TEST_F(AnalyticsSessionThreads, ABusySessionDoesNotHoldUpAnother) {
   ASSERT_TRUE(script.WaitForReports(2));
 }
 
+// A connection's sessions share its manager's turns: a calm connection's session runs within
+// one round of the connections, not after every frame another connection has put in.
+TEST_F(AnalyticsSessionThreads, AManagersSessionsTakeTheirTurnsAsOne) {
+  // One thread, so that turns run strictly in the scheduler's order.
+  manager.reset();
+  scheduler = std::make_unique<TWorkerThreadsScheduler>(1, tpNormal, "Test Sessions", false);
+  manager = std::make_unique<TAnalyticsSessionsManager>(scheduler.get());
+  TAnalyticsSessionsManager calmClient(scheduler.get());
+
+  script.QueueEngine({aeOK, false, true});
+  Put(*LiveSession("held"), "held");
+  ASSERT_TRUE(script.WaitUntilHeld());
+  std::vector<std::string> expected = {"held"};
+  constexpr int kBusy = 8;
+  for (int i = 0; i < kBusy; ++i) {
+    const std::string name = "busy " + std::to_string(i);
+    Put(*LiveSession(name), name);
+    expected.push_back(name);
+  }
+  TAnalyticsSession& calm = *calmClient.CreateSession("calm", atQuorvane);
+  ASSERT_EQ(Initialize(calm), seOK);
+  Put(calm, "calm");
+  expected.insert(expected.begin() + 2, "calm");
+  script.Release();
+
+  ASSERT_TRUE(script.WaitForDecodes(expected.size()));
+  EXPECT_EQ(script.Decoded(), expected);
+}
+
 }  // namespace
 }  // namespace ostravix::test
