@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/protocol/command_loader.h"
 #include "core/protocol/command_mapping.h"
 #include "core/base/library_init.h"
 #include "core/i18n/localization.h"
@@ -36,6 +37,8 @@ void InitializeCoreModules() {
     // libraries are initialized, dropped when they are finalized.
     RegisterUnitInitProc(RunCommandRegistrations);
     RegisterUnitFinalizeProc(FreeCommandMapping);
+    // The command loader's threads make commands: they end before the registry goes.
+    RegisterCommandLoaderScheduler();
   });
 }
 

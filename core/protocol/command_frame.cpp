@@ -54,10 +54,9 @@ TBytes Encode(const AnsiString& name, const TCommParams* params) {
 }
 
 // The steps in the order that decides between "need more" and "not a frame": a prefix of a
-// valid frame never answers -1, and no length above the maximum is ever waited for.
-int64_t Decode(const uint8_t* data, size_t len, String& command, TCommParams& params, size_t maxFrameSize,
-               bool borrow) {
-  params.ClearParams();
+// valid frame never answers -1, and no length above the maximum is ever waited for. The
+// block is left to the caller.
+int64_t Cut(const uint8_t* data, size_t len, std::string_view& name, size_t maxFrameSize) {
   if (len < kHeadSize) return kNeedMore;
   if (std::memcmp(data, kCommandFrameMagic, 4) != 0) return kNotAFrame;
   const uint32_t lengthField = GetU32BE(data + 4);
@@ -72,13 +71,25 @@ int64_t Decode(const uint8_t* data, size_t len, String& command, TCommParams& pa
   const uint64_t frameSize = uint64_t{nameLength} + blockLength + kCommandFrameOverhead;
   if (frameSize > maxFrameSize) return kNotAFrame;
   if (len - blockAt - 4 < blockLength) return kNeedMore;
+  name = std::string_view(reinterpret_cast<const char*>(data + kHeadSize), nameLength);
+  return static_cast<int64_t>(frameSize);
+}
+
+int64_t Decode(const uint8_t* data, size_t len, String& command, TCommParams& params, size_t maxFrameSize,
+               bool borrow) {
+  params.ClearParams();
+  std::string_view name;
+  const int64_t frameSize = Cut(data, len, name, maxFrameSize);
+  if (frameSize <= 0) return frameSize;
+  const size_t blockAt = kHeadSize + name.size();
+  const uint32_t blockLength = GetU32BE(data + blockAt);
   if (blockLength > 0) {
     const uint8_t* block = data + blockAt + 4;
     const bool parsed = borrow ? params.DeserializeBorrowed(block, blockLength) : params.Deserialize(block, blockLength);
     if (!parsed) return kNotAFrame;
   }
-  Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(data + kHeadSize), nameLength), command);
-  return static_cast<int64_t>(frameSize);
+  Windows1252ToUtf8(name, command);
+  return frameSize;
 }
 
 }  // namespace
@@ -97,6 +108,13 @@ TBytes EncodeCommandFrame(std::string_view command, const TCommParams* params) {
 
 TBytes EncodeCommandFrame(TCommCommand& command) {
   return EncodeCommandFrame(command.CommandName(), &command.GetParams());
+}
+
+int64_t CutCommandFrame(const uint8_t* data, size_t len, String& command, size_t maxFrameSize) {
+  std::string_view name;
+  const int64_t frameSize = Cut(data, len, name, maxFrameSize);
+  if (frameSize > 0) Windows1252ToUtf8(name, command);
+  return frameSize;
 }
 
 size_t AnnouncedCommandFrameSize(const uint8_t* data, size_t len) {

@@ -69,6 +69,11 @@ TBytes EncodeCommandFrame(TCommCommand& command);
 // params is cleared first; command and params are set only when a whole frame is read.
 int64_t DecodeCommandFrame(const uint8_t* data, size_t len, String& command, TCommParams& params,
                            size_t maxFrameSize = kDefaultMaxCommandFrameSize);
+// As DecodeCommandFrame without reading the block: answers the same, but a frame whose
+// block would not read still counts as whole, and only command is set. Frames are cut so
+// on one thread and decoded on another.
+int64_t CutCommandFrame(const uint8_t* data, size_t len, String& command,
+                        size_t maxFrameSize = kDefaultMaxCommandFrameSize);
 // The bytes the frame at the start of data announces in its length field, once its head
 // (magic, length, version, N) is in and starts with the magic; 0 before that or without
 // the magic. Says nothing of whether the rest will be a frame.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/protocol/command_loader.h"
 #include "core/protocol/command_mapping.h"
 #include "platform/message_loop.h"
 #include "platform/tick_clock.h"
@@ -28,7 +29,8 @@ TConnection::TCustomQuorvaneProtocolServerClientConnection(DataSocket* ClientSoc
 }
 
 // The socket's handlers stay bound but see the token expire; the socket itself may be gone.
-TConnection::~TCustomQuorvaneProtocolServerClientConnection() = default;
+// A load under way owns all it uses and ends on its own; its result finds the token expired.
+TConnection::~TCustomQuorvaneProtocolServerClientConnection() { ReleaseCommandLoaderWorker(std::move(loader_)); }
 
 bool TConnection::SendCommand(std::string_view Command, const TCommParams* Params) {
   if (!IsConnected()) return false;
@@ -162,6 +164,8 @@ void TConnection::Close() { clientSocket_->CloseDelayed(); }
 
 bool TConnection::CommandAdmitted(std::string_view) const { return true; }
 
+bool TConnection::CommandLoadedApart(std::string_view) const { return false; }
+
 void TConnection::CommandReceived(const String& Command, TCommParams& Params) {
   if (OnCommand) OnCommand(this, Command, Params);
 }
@@ -178,10 +182,63 @@ void TConnection::DataSent(uint16_t ErrCode) {
   if (OnDataSent) OnDataSent(this, ErrCode);
 }
 
+namespace {
+
+// Decodes the frame at the front of Data and, when Admit says so, makes its command, under
+// one frame budget for both; what the command reports while it loads goes through Lines.
+template <class TAdmit>
+int64_t LoadCommand(const uint8_t* Data, size_t Len, size_t Limit, const TConnection::TFrameBudget& Budget,
+                    TLineThrottle* Lines, String& Command, TCommParams& Params,
+                    std::unique_ptr<TCommCommand>& Created, bool& Admitted, TAdmit&& Admit) {
+  const int64_t n = DecodeCommandFrameBorrowed(Data, Len, Command, Params, Limit);
+  if (n <= 0) return n;
+  const TLineThrottleScope lines(Lines);
+  try {
+    Admitted = Admit(Command);
+    if (Admitted) Created = CreateCommandFromName(Command, Params);
+  } catch (...) {
+    // A command that cannot be made concerns its own frame; the next frame goes on.
+    Admitted = false;
+  }
+  return Budget.Exceeded() ? -1 : n;
+}
+
+}  // namespace
+
+int64_t TConnection::LoadFrame(TLoadedFrame& Frame) {
+  const TFrameBudget budget(*this);
+  return LoadCommand(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), frameLimit_, budget,
+                     lineThrottle_.get(), Frame.Command, Frame.Params, Frame.Created, Frame.Admitted,
+                     [this](const String& Command) { return CommandAdmitted(Command); });
+}
+
+// Everything the loader's thread uses, owned here: the connection may go while it loads.
+struct TConnection::TFrameLoad {
+  std::unique_ptr<TBuffer> Buffer;  // the receive buffer, the frame at its front
+  size_t Limit = 0;
+  int64_t MaxFrameParams = 0;
+  int64_t MaxBlockParams = 0;
+  size_t MaxFrameInflate = 0;
+  std::shared_ptr<TLineThrottle> Lines;
+  // The frame's size once loaded; -1 for a frame that does not decode or exceeds a bound.
+  int64_t Size = 0;
+  TLoadedFrame Frame;
+
+  void Run() {
+    const TFrameBudget budget(MaxFrameParams, MaxBlockParams, MaxFrameInflate);
+    const bool admitted = Frame.Admitted;
+    Size = LoadCommand(Buffer->Data(), size_t(Buffer->GetSize()), Limit, budget, Lines.get(), Frame.Command,
+                       Frame.Params, Frame.Created, Frame.Admitted, [admitted](const String&) { return admitted; });
+    // Cut whole on the socket's thread, the frame cannot ask for more.
+    if (Size == 0) Size = -1;
+  }
+};
+
 void TConnection::DataAvailable(uint16_t ErrCode) {
   // After a malformed frame nothing is read: the socket holds back further events until
-  // the close, and the bytes go with it.
-  if (ErrCode != 0 || malformed_) return;
+  // the close, and the bytes go with it. While the loader holds the receive buffer the
+  // socket is paused; a socket that cannot pause keeps its bytes until the load is back.
+  if (ErrCode != 0 || malformed_ || loading_) return;
   RunTurn(true);
 }
 
@@ -230,11 +287,13 @@ bool TConnection::FrameWaits() const {
 }
 
 void TConnection::ScheduleTurn() {
-  // While frames wait the socket raises no data event: nothing more is read until they
-  // are dispatched, so the buffer does not grow and what comes later stays behind them.
-  if (backlog_ != receivePaused_) {
-    receivePaused_ = backlog_;
-    clientSocket_->SetReceivePaused(backlog_);
+  // While frames wait, or one is with the loader, the socket raises no data event: nothing
+  // more is read until they are dispatched, so the buffer does not grow and what comes
+  // later stays behind them. The loader's result brings the next turn.
+  const bool pause = backlog_ || loading_;
+  if (pause != receivePaused_) {
+    receivePaused_ = pause;
+    clientSocket_->SetReceivePaused(pause);
   }
   if (!backlog_ || turnPosted_) return;
   // Behind what is queued on the socket's thread: the other connections' events come first.
@@ -249,7 +308,7 @@ void TConnection::ScheduleTurn() {
 }
 
 void TConnection::ReadAvailable() {
-  for (int i = 0; i < kMaxReadsPerEvent && !released_ && !malformed_ && !backlog_; ++i) {
+  for (int i = 0; i < kMaxReadsPerEvent && !released_ && !malformed_ && !backlog_ && !loading_; ++i) {
     const int n = receiveBuffer_->AppendRead(NextReadSize(), [this](uint8_t* Data, int Len) {
       return clientSocket_->Receive(Data, Len);
     });
@@ -277,9 +336,8 @@ int TConnection::NextReadSize() const {
 void TConnection::ProcessReceivedData() {
   // The block views the receive buffer: a frame's bytes are dropped only after its command
   // has been dispatched, and nothing is appended during the pass.
-  TCommParams params;
-  String command;
-  while (!released_ && !malformed_ && receiveBuffer_->GetSize() > 0) {
+  TLoadedFrame frame;
+  while (!released_ && !malformed_ && !loading_ && receiveBuffer_->GetSize() > 0) {
     if (TurnSpent()) {
       // A frame that may be whole waits for the connection's next turn; one still coming
       // in is read on.
@@ -290,27 +348,35 @@ void TConnection::ProcessReceivedData() {
       frameLimit_ = std::min(MaxFrameSize, kLargestFrameSize);
       frameStarted_ = true;
     }
-    std::unique_ptr<TCommCommand> created;
-    bool admitted = false;
-    const int64_t n = LoadFrame(command, params, created, admitted);
+    if (const std::shared_ptr<TFrameLoad> load = std::move(loaded_)) {
+      if (load->Size < 0) return Malformed();
+      DispatchFrame(load->Size, load->Frame);
+      continue;
+    }
+    if (LoadApart()) return;
+    const int64_t n = LoadFrame(frame);
     if (n == 0) break;
     if (n < 0) return Malformed();
-    ++turnFrames_;
-    dispatchedFrameSize_ = size_t(n);
-    frameBufferTaken_ = false;
-    if (n >= kReceiveBlockSize) lastLargeFrameSize_ = size_t(n);
-    if (admitted) Dispatch(command, params, created.get());
-    created.reset();
-    params.ClearParams();
-    dispatchedFrameSize_ = 0;
-    // A taken buffer left an empty one in its place.
-    if (!frameBufferTaken_) receiveBuffer_->DeleteBuffer(static_cast<int>(n));
-    frameStarted_ = false;
+    DispatchFrame(n, frame);
   }
-  if (released_ || malformed_ || !frameStarted_) return;
+  if (released_ || malformed_ || loading_ || !frameStarted_) return;
   // A partial frame never exceeds the maximum; more than that cannot become a frame.
   if (size_t(receiveBuffer_->GetSize()) > frameLimit_) return Malformed();
   ReserveAnnouncedFrame();
+}
+
+void TConnection::DispatchFrame(int64_t Size, TLoadedFrame& Frame) {
+  ++turnFrames_;
+  dispatchedFrameSize_ = size_t(Size);
+  frameBufferTaken_ = false;
+  if (Size >= kReceiveBlockSize) lastLargeFrameSize_ = size_t(Size);
+  if (Frame.Admitted) Dispatch(Frame.Command, Frame.Params, Frame.Created.get());
+  Frame.Created.reset();
+  Frame.Params.ClearParams();
+  dispatchedFrameSize_ = 0;
+  // A taken buffer left an empty one in its place.
+  if (!frameBufferTaken_) receiveBuffer_->DeleteBuffer(static_cast<int>(Size));
+  frameStarted_ = false;
 }
 
 void TConnection::ReserveAnnouncedFrame() {
@@ -334,30 +400,70 @@ bool TConnection::SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer) {
   return true;
 }
 
-int64_t TConnection::LoadFrame(String& Command, TCommParams& Params, std::unique_ptr<TCommCommand>& Created,
-                               bool& Admitted) {
-  const TFrameBudget budget(*this);
-  const int64_t n = DecodeCommandFrameBorrowed(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), Command,
-                                               Params, frameLimit_);
-  if (n <= 0) return n;
-  const TLineThrottleScope lines(&lineThrottle_);
+bool TConnection::LoadApart() {
+  // Only the outermost dispatch gives the buffer away: a nested one (a handler running the
+  // loop) would take it from under its caller.
+  if (dispatchDepth_ != 1) return false;
+  const int64_t n = CutCommandFrame(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), cutName_, frameLimit_);
+  if (n <= 0) return false;  // decoded in place, as ever
+  bool admitted = false;
   try {
-    Admitted = CommandAdmitted(Command);
-    if (Admitted) Created = CreateCommandFromName(Command, Params);
+    if (!CommandLoadedApart(cutName_)) return false;
+    admitted = CommandAdmitted(cutName_);
   } catch (...) {
-    // A command that cannot be made concerns its own frame; the next frame goes on.
-    Admitted = false;
+    return false;
   }
-  return budget.Exceeded() ? -1 : n;
+  if (!loader_) loader_ = NewCommandLoaderWorker();
+  // A worker that outlived the loader would never run.
+  if (!loader_ || !CommandLoaderSchedulerExists()) return false;
+  auto load = std::make_shared<TFrameLoad>();
+  load->Limit = frameLimit_;
+  load->MaxFrameParams = MaxFrameParams;
+  load->MaxBlockParams = MaxBlockParams;
+  load->MaxFrameInflate = MaxFrameInflate;
+  load->Lines = lineThrottle_;
+  load->Frame.Admitted = admitted;
+  TExecuteProc run = [this, alive = std::weak_ptr<char>(alive_), loop = MessageLoop::CurrentShared(),
+                      load]() mutable {
+    load->Run();
+    // Alive is judged on the socket's thread, where the connection is freed.
+    loop->PostTask([this, alive, load = std::move(load)]() mutable {
+      if (!alive.expired()) LoadDone(std::move(load));
+    });
+  };
+  // Nothing is read meanwhile (the socket is paused), so the stand-in stays empty.
+  load->Buffer = std::exchange(receiveBuffer_, std::make_unique<TBuffer>());
+  loading_ = true;
+  try {
+    loader_->ThreadExecute(std::move(run));
+  } catch (...) {
+    // Not queued: the frame is still the connection's.
+    receiveBuffer_ = std::move(load->Buffer);
+    loading_ = false;
+    throw;
+  }
+  return true;
+}
+
+void TConnection::LoadDone(std::shared_ptr<TFrameLoad> Load) {
+  loading_ = false;
+  receiveBuffer_ = std::move(Load->Buffer);
+  loaded_ = std::move(Load);
+  backlog_ = true;
+  // Inside a dispatch of this connection the turn waits for its end, which posts it.
+  if (dispatchDepth_ == 0) RunTurn(false);
 }
 
 TConnection::TFrameBudget::TFrameBudget(const TConnection& Settings)
-    : params_(Settings.MaxFrameParams, Settings.MaxBlockParams), inflate_(Settings.MaxFrameInflate) {}
+    : TFrameBudget(Settings.MaxFrameParams, Settings.MaxBlockParams, Settings.MaxFrameInflate) {}
+
+TConnection::TFrameBudget::TFrameBudget(int64_t MaxFrameParams, int64_t MaxBlockParams, size_t MaxFrameInflate)
+    : params_(MaxFrameParams, MaxBlockParams), inflate_(MaxFrameInflate) {}
 
 bool TConnection::TFrameBudget::Exceeded() const { return params_.Exceeded() || inflate_.Exceeded(); }
 
 void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created) {
-  const TLineThrottleScope lines(&lineThrottle_);
+  const TLineThrottleScope lines(lineThrottle_.get());
   try {
     if (Created) {
       CommCommandReceived(*Created);

@@ -4,7 +4,8 @@
 // and sends commands.
 //
 // Threads: the socket's events, and with them receiving, frame cutting and dispatch, run
-// on the socket's owner thread. SendCommand, SendCommCommand, SendData, IsConnected and
+// on the socket's owner thread; so does the loading of every command but those loaded apart
+// (below). SendCommand, SendCommCommand, SendData, IsConnected and
 // Close may be called from any thread: a send is one atomic enqueue on the socket (or into
 // the data event's batch, under the connection's own send lock), and no lock of the server
 // is taken.
@@ -12,8 +13,9 @@
 // Lifetime: the connection manager frees the connection when its socket disconnects. A
 // handler never has the connection freed under it: Close is a delayed close, and a release
 // that happens while frames are being dispatched is carried out once the dispatch is over
-// (no further frame of that pass is dispatched). The connection never touches its socket
-// again once destroyed, so the socket may be freed first.
+// (no further frame of that pass is dispatched). A release while a frame is loaded apart
+// does not wait for the load: its result is dropped. The connection never touches its
+// socket again once destroyed, so the socket may be freed first.
 //
 // Malformed input (a frame that cannot be decoded, a length above MaxFrameSize, a receive
 // buffer that grows past MaxFrameSize, blocks over MaxFrameParams or MaxBlockParams,
@@ -26,6 +28,17 @@
 // the thread's loop behind the other sockets' events; meanwhile the socket is paused (no
 // data event, nothing read, a peer's close held back), so the buffer does not grow and
 // frames keep their order. Each turn sends its own batch.
+//
+// Loading apart: a command whose loading may cost more than a turn (CommandLoadedApart: one
+// that reads nested blocks or compressed values) is decoded and loaded on the connection's
+// own worker of the command loader (command_loader.h), under the same bounds, while the
+// socket's thread serves the other connections. The frame is cut and its name judged on
+// the socket's thread; the receive buffer then goes to the worker as it is (nothing is
+// copied) and comes back with the loaded command, which is dispatched on the socket's
+// thread in a turn of its own, followed by the frames behind it. Meanwhile the connection
+// reads and dispatches nothing (the socket is paused, as for a turn), so frames keep their
+// order and one client holds at most one loader thread. A frame over a bound there is
+// malformed, as anywhere. Without the command loader every command loads in place.
 //
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
@@ -54,6 +67,7 @@
 #include <thread>
 
 #include "core/threading/buffer.h"
+#include "core/threading/worker_execute_thread.h"
 #include "core/protocol/comm_command.h"
 #include "core/serialization/comm_params.h"
 #include "core/serialization/param_budget.h"
@@ -125,6 +139,7 @@ public:
   class TFrameBudget {
   public:
     explicit TFrameBudget(const TConnection& Settings);
+    TFrameBudget(int64_t MaxFrameParams, int64_t MaxBlockParams, size_t MaxFrameInflate);
     bool Exceeded() const;
 
   private:
@@ -174,12 +189,15 @@ public:
   // Closes once control is back in the socket's loop; the disconnect follows.
   void Close();
 
-  // Bytes received and not yet cut into frames.
+  // Bytes received and not yet cut into frames (while a frame is loaded apart, those behind
+  // it are with it).
   int PendingBytes() const { return receiveBuffer_->GetSize(); }
 
   // The lines this peer provokes (ReportLine while its commands load and are dispatched)
   // go through it; the owner flushes it now and then.
-  TLineThrottle& LineThrottle() { return lineThrottle_; }
+  TLineThrottle& LineThrottle() { return *lineThrottle_; }
+  // A frame is being loaded apart.
+  bool LoadingApart() const { return loading_; }
 
 protected:
   // The bytes received and not yet cut into frames, for subclasses that watch receiving.
@@ -197,6 +215,11 @@ protected:
   // refuses is dropped without its command being made or loaded (a server admits only the
   // login commands until a client has logged in). Admits everything by default.
   virtual bool CommandAdmitted(std::string_view Command) const;
+  // Asked for every whole frame, on the socket's thread, before anything of it is decoded:
+  // true has it decoded and its command loaded apart (above), when the command loader
+  // exists. For names whose command reads nested blocks or compressed values as it loads.
+  // False by default.
+  virtual bool CommandLoadedApart(std::string_view Command) const;
   // A frame whose class name is not registered.
   virtual void CommandReceived(const String& Command, TCommParams& Params);
   virtual void CommCommandReceived(TCommCommand& Command);
@@ -227,11 +250,28 @@ private:
   void ProcessReceivedData();
   // Makes room for the rest of the frame under way once its head is in.
   void ReserveAnnouncedFrame();
+  // A frame decoded, and its command when one was made.
+  struct TLoadedFrame {
+    String Command;
+    TCommParams Params;
+    std::unique_ptr<TCommCommand> Created;
+    bool Admitted = false;
+  };
+  // A frame with the loader, and what its loading made (command_loader.h).
+  struct TFrameLoad;
   // Decodes the frame at the front of the buffer and, when its name is admitted, makes its
-  // command, under one parameter budget for both. Answers as the decoding
-  // does (Admitted and Created set only for a whole frame), and -1 as well for a frame
-  // whose blocks exceed the budget.
-  int64_t LoadFrame(String& Command, TCommParams& Params, std::unique_ptr<TCommCommand>& Created, bool& Admitted);
+  // command, under one frame budget for both. Answers as the decoding does (Frame's
+  // Admitted and Created set only for a whole frame), and -1 as well for a frame whose
+  // blocks exceed the budget.
+  int64_t LoadFrame(TLoadedFrame& Frame);
+  // The whole frame at the front of the buffer is for the loader: hands it over and
+  // answers true.
+  bool LoadApart();
+  // The loader's result, on the socket's thread: the frame is dispatched in a turn.
+  void LoadDone(std::shared_ptr<TFrameLoad> Load);
+  // The frame at the front of the buffer, once loaded: counts it in the turn, dispatches
+  // it and drops its bytes.
+  void DispatchFrame(int64_t Size, TLoadedFrame& Frame);
   // Hands the command (nullptr for a name no class is registered for) to the handlers.
   void Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created);
   void Malformed();
@@ -248,7 +288,8 @@ private:
   static void Free(std::unique_ptr<TConnection> Connection);
 
   DataSocket* const clientSocket_;
-  TLineThrottle lineThrottle_;
+  // Shared with a load under way, which may report lines after the connection is gone.
+  const std::shared_ptr<TLineThrottle> lineThrottle_ = std::make_shared<TLineThrottle>();
   // The socket's owner: the connection is made there, as it binds the socket's events.
   const std::thread::id socketThread_ = std::this_thread::get_id();
   std::unique_ptr<TBuffer> receiveBuffer_ = std::make_unique<TBuffer>();
@@ -269,6 +310,11 @@ private:
   bool backlog_ = false;         // frames wait for the next turn
   bool turnPosted_ = false;      // and it is posted
   bool receivePaused_ = false;   // the socket is paused for them
+  // The connection's worker on the command loader, made at its first frame loaded apart.
+  std::unique_ptr<TWorkerExecuteThread> loader_;
+  bool loading_ = false;                 // it holds the receive buffer and its frame
+  std::shared_ptr<TFrameLoad> loaded_;   // its result, to be dispatched
+  String cutName_;                       // the name of the frame last cut, reused
   // Guards the socket's handlers against a connection that is gone.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 

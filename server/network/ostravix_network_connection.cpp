@@ -166,34 +166,54 @@ void TConnection::SendServerConfig() {
 
 // --- login ----------------------------------------------------------------------------------
 
-bool TConnection::CommandAdmitted(std::string_view Command) const {
+// Whether its class reads nested blocks or compressed values as it loads: those are loaded
+// apart, off the service thread.
+struct TConnection::TServedCommand {
+  std::string_view Name;
+  bool ReadsNested = false;
+
+  template <class T>
+  static constexpr TServedCommand Of(bool ReadsNested = false) {
+    return {CommandNameOf<T>(), ReadsNested};
+  }
+};
+
+const TConnection::TServedCommand* TConnection::ServedCommand(std::string_view Command) const {
   // A name the level is not served is dropped before its command is made or loaded: the
   // server's own answers and notices carry compressed lists that would be inflated for
   // nothing, and no command is made before a login is granted.
-  static constexpr std::string_view kAnyLevel[] = {
-      CommandNameOf<TCommCommandAnalyticsLogin>(),
-      CommandNameOf<TCommCommandAnalyticsPong>(),
+  static constexpr TServedCommand kAnyLevel[] = {
+      TServedCommand::Of<TCommCommandAnalyticsLogin>(),
+      TServedCommand::Of<TCommCommandAnalyticsPong>(),
   };
-  static constexpr std::string_view kAdmin[] = {
-      CommandNameOf<TCommCommandAnalyticsGetServerConfig>(),
-      CommandNameOf<TCommCommandAnalyticsGetServerHealth>(),
-      CommandNameOf<TCommCommandAnalyticsSetServerConfig>(),
-      CommandNameOf<TCommCommandAnalyticsResetAdminPassword>(),
+  static constexpr TServedCommand kAdmin[] = {
+      TServedCommand::Of<TCommCommandAnalyticsGetServerConfig>(),
+      TServedCommand::Of<TCommCommandAnalyticsGetServerHealth>(),
+      TServedCommand::Of<TCommCommandAnalyticsSetServerConfig>(),
+      TServedCommand::Of<TCommCommandAnalyticsResetAdminPassword>(),
   };
-  static constexpr std::string_view kControl[] = {
-      CommandNameOf<TCommCommandAnalyticsGetServerHealth>(),
-      CommandNameOf<TCommCommandAnalyticsCreateSession>(),
-      CommandNameOf<TCommCommandAnalyticsDeleteSession>(),
-      CommandNameOf<TCommCommandAnalyticsClearSessions>(),
-      CommandNameOf<TCommCommandAnalyticsSessionInputData>(),
-      CommandNameOf<TCommCommandAnalyticsSessionSetCounter>(),
+  static constexpr TServedCommand kControl[] = {
+      TServedCommand::Of<TCommCommandAnalyticsGetServerHealth>(),
+      TServedCommand::Of<TCommCommandAnalyticsCreateSession>(true),
+      TServedCommand::Of<TCommCommandAnalyticsDeleteSession>(),
+      TServedCommand::Of<TCommCommandAnalyticsClearSessions>(),
+      TServedCommand::Of<TCommCommandAnalyticsSessionInputData>(),
+      TServedCommand::Of<TCommCommandAnalyticsSessionSetCounter>(),
   };
-  const auto among = [&](std::span<const std::string_view> Names) {
-    return std::any_of(Names.begin(), Names.end(), [&](std::string_view Name) { return SameText(Command, Name); });
+  const auto among = [&](std::span<const TServedCommand> Table) -> const TServedCommand* {
+    const auto it = std::find_if(Table.begin(), Table.end(), [&](const TServedCommand& c) { return SameText(Command, c.Name); });
+    return it != Table.end() ? &*it : nullptr;
   };
-  if (among(kAnyLevel)) return true;
+  if (const TServedCommand* any = among(kAnyLevel)) return any;
   if (level_ == aalAdmin) return among(kAdmin);
-  return level_ == aalControl && among(kControl);
+  return level_ == aalControl ? among(kControl) : nullptr;
+}
+
+bool TConnection::CommandAdmitted(std::string_view Command) const { return ServedCommand(Command) != nullptr; }
+
+bool TConnection::CommandLoadedApart(std::string_view Command) const {
+  const TServedCommand* served = ServedCommand(Command);
+  return served != nullptr && served->ReadsNested;
 }
 
 void TConnection::HandleLogin(const TCommCommandAnalyticsLogin& Login) {

@@ -12,7 +12,10 @@
 //
 // Only the commands the connection's level is served are loaded: login and pong at any
 // level, and those of the granted level; a frame of any other name (the server's own answers
-// and notices among them) is dropped unanswered before its command is made. Until a login
+// and notices among them) is dropped unanswered before its command is made. The create-
+// session, whose configuration is costly to read, is loaded apart (protocol_connection.h)
+// and handled on the service thread once loaded, in its order. (The set-config is read in
+// place: only an administrator, who knows the password, sends it.) Until a login
 // is granted frames are limited to 64 KiB; a granted level brings the server's limit from
 // the next frame on.
 //
@@ -84,9 +87,14 @@ public:
 
 protected:
   bool CommandAdmitted(std::string_view Command) const override;
+  bool CommandLoadedApart(std::string_view Command) const override;
   void CommCommandReceived(TCommCommand& Command) override;
 
 private:
+  // A command a level is served.
+  struct TServedCommand;
+  // The level's entry for the name; nullptr when the level is not served it.
+  const TServedCommand* ServedCommand(std::string_view Command) const;
   void SetLevel(TOstravixAuthenticationLevel Level);
   void HandleLogin(const TCommCommandAnalyticsLogin& Login);
   bool LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) const;

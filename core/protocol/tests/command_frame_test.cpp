@@ -32,6 +32,13 @@ Decoded DecodeAll(const TBytes& data, size_t maxFrameSize = kDefaultMaxCommandFr
   return d;
 }
 
+// What CutCommandFrame answers for data, and the name it gives ("untouched" when none).
+Decoded CutAll(const TBytes& data, size_t maxFrameSize = kDefaultMaxCommandFrameSize) {
+  Decoded d{0, "untouched", 0};
+  d.result = CutCommandFrame(data.data(), data.size(), d.command, maxFrameSize);
+  return d;
+}
+
 TEST(CommandFrame, ExactFrames) {
   const TBytes bare = {0xD1, 0x51, 0xF0, 0x27, 0, 0, 0, 8, 1, 2, 'T', 'X', 0, 0, 0, 0};
   EXPECT_EQ(EncodeCommandFrame("TX", nullptr), bare);
@@ -104,8 +111,12 @@ TEST(CommandFrame, EveryProperPrefixNeedsMore) {
       ASSERT_EQ(d.result, 0) << "prefix of " << n << " bytes";
       EXPECT_EQ(d.params, 0);
       EXPECT_EQ(d.command, "untouched");
+      const Decoded cut = CutAll(TBytes(frame.begin(), frame.begin() + n));
+      ASSERT_EQ(cut.result, 0) << "prefix of " << n << " bytes, cut";
+      EXPECT_EQ(cut.command, "untouched");
     }
     EXPECT_EQ(DecodeAll(frame).result, static_cast<int64_t>(frame.size()));
+    EXPECT_EQ(CutAll(frame).result, static_cast<int64_t>(frame.size()));
   }
 }
 
@@ -126,6 +137,7 @@ TEST(CommandFrame, DecodeResults) {
     const char* name;
     TBytes data;
     int64_t result;
+    int64_t cut = result;  // CutCommandFrame's answer: the block is not read
   };
   const Case cases[] = {
       {"9 bytes", TBytes(frame.begin(), frame.begin() + 9), 0},
@@ -133,8 +145,8 @@ TEST(CommandFrame, DecodeResults) {
       {"wrong magic in a whole frame", patched(0, {0x27}), -1},
       {"version 2", patched(8, {2}), -1},
       {"version 0", patched(8, {0}), -1},
-      {"block that does not parse", badBlock, -1},
-      {"block that is not a block", patched(16, {2}), -1},
+      {"block that does not parse", badBlock, -1, 32},
+      {"block that is not a block", patched(16, {2}), -1, 21},
       {"frame followed by part of the next", Concat(frame, TBytes(frame.begin(), frame.begin() + 12)), 21},
       {"frame followed by a whole second one", Concat(frame, frame), 21},
       {"length field 10 more than needed", patched(4, {0, 0, 0, 23}), 0},
@@ -147,6 +159,9 @@ TEST(CommandFrame, DecodeResults) {
     EXPECT_EQ(d.result, c.result);
     EXPECT_EQ(d.params, 0);  // cleared whatever the result
     EXPECT_EQ(d.command, c.result > 0 ? "TX" : "untouched");
+    const Decoded cut = CutAll(c.data);
+    EXPECT_EQ(cut.result, c.cut);
+    EXPECT_EQ(cut.command, c.cut > 0 ? "TX" : "untouched");
   }
 }
 
@@ -174,6 +189,7 @@ TEST(CommandFrame, LengthsAboveTheMaximumAreRefusedAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DecodeAll(c.data, c.maxFrameSize).result, c.result);
+    EXPECT_EQ(CutAll(c.data, c.maxFrameSize).result, c.result);
   }
 }
 

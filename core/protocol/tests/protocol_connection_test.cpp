@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <stdexcept>
+#include <thread>
 #include <typeinfo>
 #include <string>
 #include <vector>
@@ -12,7 +15,9 @@
 #include "core/base/inflate_budget.h"
 #include "core/protocol/command_mapping.h"
 #include "core/protocol/protocol_server.h"
+#include "core/base/line_throttle.h"
 #include "core/tests/fake_data_socket.h"
+#include "core/tests/scoped_command_loader.h"
 #include "core/tests/scoped_command_registry.h"
 #include "platform/message_loop.h"
 #include "platform/tick_clock.h"
@@ -781,6 +786,245 @@ TEST_F(ProtocolConnectionTest, EventsOfASocketThatOutlivesItsConnectionAreIgnore
   socket.Deliver({OkFrame(true)});
   socket.OnSendData(&socket, 1);
   EXPECT_EQ(socket.reads, 0);
+}
+
+// --- loading apart ----------------------------------------------------------------------
+
+using testing_support::LoadGate;
+using testing_support::ScopedCommandLoader;
+
+LoadGate& Gate() {
+  static LoadGate gate;
+  return gate;
+}
+
+// Loaded apart in these tests: passes the gate as it loads, reports a line, reads its Bytes
+// "Inner" as a nested block when it has one, and notes the thread it loaded on.
+class TGatedCommand : public TCommCommand {
+  QRV_OBJECT(TGatedCommand, TCommCommand);
+  bool LoadParams(TCommParams& params) override {
+    Gate().Pass();
+    LoadedOn = std::this_thread::get_id();
+    Label = params.ReadStringParam("Text", true, "-");
+    ReportLine("gated load", "a gated command loaded");
+    const std::span<const uint8_t> inner = params.ReadBytesView("Inner", true);
+    TCommParams nested;
+    return inner.empty() || nested.DeserializeBorrowed(inner.data(), inner.size());
+  }
+
+public:
+  std::thread::id LoadedOn;
+  String Label;
+};
+
+std::string Gated(const std::string& label, const TCommParams* inner = nullptr) {
+  TCommParams params;
+  params.CreateStringParam("Text", label);
+  if (inner) params.CreateBytesParam("Inner", inner->ToBytes());
+  return Frame("TGatedCommand", &params);
+}
+
+// Loads the names in `apart` apart, admits those in `admitted`; a gated command is seen as
+// "gated <label>", and may have its buffer taken (into `spare`) when `take` is set.
+class ApartConnection : public FilteringConnection {
+public:
+  explicit ApartConnection(DataSocket* socket) : FilteringConnection(socket) {
+    admitted = {"TCommCommandOK", "TGatedCommand", "TNestingCommand", "TInflatingCommand"};
+  }
+  std::vector<std::string> apart = {"TGatedCommand", "TNestingCommand", "TInflatingCommand", "TCountedCommand"};
+  std::vector<std::thread::id> loadedOn;
+  bool take = false;
+  std::unique_ptr<TBuffer> spare;
+
+protected:
+  bool CommandLoadedApart(std::string_view Command) const override {
+    return std::any_of(apart.begin(), apart.end(), [&](const std::string& a) { return SameText(a, Command); });
+  }
+  void CommCommandReceived(TCommCommand& Command) override {
+    auto* gated = dynamic_cast<TGatedCommand*>(&Command);
+    if (!gated) return RecordingConnection::CommCommandReceived(Command);
+    seen.push_back("gated " + gated->Label);
+    loadedOn.push_back(gated->LoadedOn);
+    if (take) SwapFrameBuffer(spare);
+    if (onEach) onEach("gated");
+  }
+};
+
+// Runs the test thread's loop until Done holds (false after a generous time).
+template <class TDone>
+bool PumpUntil(TDone&& Done) {
+  for (int i = 0; i < 12000 && !Done(); ++i) MessageLoop::Current().RunOnce(5);
+  return Done();
+}
+
+class LoadingApartTest : public ProtocolConnectionTest {
+protected:
+  LoadingApartTest() {
+    RegisterCommCommand<TGatedCommand>();
+    RegisterCommCommand<TNestingCommand>();
+    RegisterCommCommand<TInflatingCommand>();
+    RegisterCommCommand<TCountedCommand>();
+    Gate().Open();
+  }
+  ~LoadingApartTest() override { Gate().Open(); }
+
+  // Freed before the registry the loads make commands from.
+  std::unique_ptr<ScopedCommandLoader> loader_ = std::make_unique<ScopedCommandLoader>(2);
+};
+
+TEST_F(LoadingApartTest, FramesAndAnswersKeepTheirOrderAcrossFramesLoadedApart) {
+  TCountedCommand::Loads() = 0;
+  ApartConnection connection(&socket_);
+  connection.admitted.push_back("TUnknown");
+  connection.onEach = [&](const std::string& name) { connection.SendCommand("TTo" + name, nullptr); };
+  connection.take = true;
+  Gate().Shut();
+  socket_.Deliver({OkFrame(true) + Gated("first") + Raw("TUnknown", "behind") + Frame("TCountedCommand") +
+                   Gated("second") + OkFrame(false)});
+  // The first frame is dispatched and answered in its turn; the rest waits for the load.
+  EXPECT_EQ(connection.seen, std::vector<std::string>{"TCommCommandOK True"});
+  EXPECT_TRUE(connection.LoadingApart());
+  EXPECT_TRUE(socket_.paused);
+  EXPECT_EQ(socket_.sent, Frame("TToTCommCommandOK"));
+  EXPECT_EQ(connection.PendingBytes(), 0) << "the bytes behind the frame are with it";
+  socket_.Deliver({OkFrame(true)});  // held back by the pause
+  EXPECT_EQ(connection.seen.size(), 1u);
+
+  Gate().Open();
+  ASSERT_TRUE(PumpUntil([&] { return connection.seen.size() == 5; }));
+  EXPECT_EQ(connection.seen, (std::vector<std::string>{"TCommCommandOK True", "gated first", "raw TUnknown behind",
+                                                       "gated second", "TCommCommandOK False"}));
+  EXPECT_FALSE(socket_.paused);
+  socket_.Fire();
+  EXPECT_EQ(connection.seen.back(), "TCommCommandOK True");
+  EXPECT_EQ(socket_.sent, Frame("TToTCommCommandOK") + Frame("TTogated") + Frame("TToTUnknown") + Frame("TTogated") +
+                              Frame("TToTCommCommandOK") + Frame("TToTCommCommandOK"));
+  for (const std::thread::id& thread : connection.loadedOn) EXPECT_NE(thread, std::this_thread::get_id());
+  // A frame loaded apart hands its buffer over as any frame does.
+  ASSERT_NE(connection.spare, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(connection.spare->Data()), size_t(connection.spare->GetSize())),
+            Gated("second"));
+  // A name refused is asked once and never loaded; the loads' lines went through the
+  // connection's throttle, on the loader's thread.
+  EXPECT_EQ(std::count(connection.asked.begin(), connection.asked.end(), "TCountedCommand"), 1);
+  EXPECT_EQ(TCountedCommand::Loads(), 0);
+  EXPECT_EQ(connection.LineThrottle().Held("gated load"), 1);
+  EXPECT_EQ(socket_.closeRequests, 0);
+}
+
+TEST_F(LoadingApartTest, OtherConnectionsAreServedWhileOneLoadsApart) {
+  ApartConnection first(&socket_);
+  FakeSocket otherSocket;
+  ApartConnection second(&otherSocket);
+  Gate().Shut();
+  socket_.Deliver({Gated("a1") + Gated("a2") + OkFrame(true)});
+  ASSERT_TRUE(Gate().AwaitWaiting(1));
+  // The other connection's frames are dispatched at once, and its own load takes the other
+  // loader thread: the first client's frames behind its load hold none.
+  otherSocket.Deliver({OkFrame(false) + Gated("b") + OkFrame(true)});
+  EXPECT_EQ(second.seen, std::vector<std::string>{"TCommCommandOK False"});
+  ASSERT_TRUE(Gate().AwaitWaiting(2));
+  EXPECT_TRUE(first.seen.empty());
+  Gate().Open();
+  ASSERT_TRUE(PumpUntil([&] { return first.seen.size() == 3 && second.seen.size() == 3; }));
+  EXPECT_EQ(first.seen, (std::vector<std::string>{"gated a1", "gated a2", "TCommCommandOK True"}));
+  EXPECT_EQ(second.seen, (std::vector<std::string>{"TCommCommandOK False", "gated b", "TCommCommandOK True"}));
+}
+
+TEST_F(LoadingApartTest, AFrameOverABoundOrNotAFrameOnTheLoaderCloses) {
+  constexpr size_t kInflateLimit = 1 << 16;
+  const TCommParams eleven = Parameters(11);
+  // Count 2 with one entry: the frame is whole, its block does not read.
+  const std::string badBlock = std::string("\xD1\x51\xF0\x27\x00\x00\x00\x23\x01\x0D", 10) + "TGatedCommand" +
+                               std::string("\x00\x00\x00\x10\x01\x02\x00\x00\x00\x01V\x01\x04\x00\x00\x00\x05\x00\x00\x00", 20);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a nested block over the parameter bound", Gated("x", &eleven)},
+      {"values that inflate past the bound", InflatingFrame("TInflatingCommand", TBytes(kInflateLimit + 1, 0))},
+      {"a block that does not read", badBlock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSocket socket;
+    ApartConnection connection(&socket);
+    connection.MaxFrameParams = 10;
+    connection.MaxFrameInflate = kInflateLimit;
+    socket.Deliver({OkFrame(true) + c.bytes + OkFrame(false)});
+    ASSERT_TRUE(PumpUntil([&] { return !connection.LoadingApart(); }));
+    EXPECT_EQ(connection.seen, std::vector<std::string>{"TCommCommandOK True"});
+    EXPECT_EQ(socket.closeRequests, 1);
+    EXPECT_EQ(connection.PendingBytes(), 0);
+    socket.Deliver({OkFrame(true)});
+    EXPECT_EQ(connection.seen.size(), 1u);
+  }
+}
+
+TEST_F(LoadingApartTest, AConnectionReleasedWhileItsFrameLoadsIsFreedWithoutWaiting) {
+  TClientConnectionManager manager;
+  int live = 0;
+  std::vector<std::string> seen;
+  manager.ConnectionClass = [&](DataSocket* s) {
+    struct Counted : ApartConnection {
+      Counted(DataSocket* s, int* live) : ApartConnection(s), live_(live) { ++*live_; }
+      ~Counted() override { --*live_; }
+      int* live_;
+    };
+    return std::make_unique<Counted>(s, &live);
+  };
+  FakeSocket socket;
+  auto* connection = static_cast<ApartConnection*>(manager.CreateConnection(&socket));
+  connection->onEach = [&](const std::string& name) { seen.push_back(name); };
+  Gate().Shut();
+  socket.Deliver({Gated("lost") + OkFrame(true)});
+  ASSERT_TRUE(Gate().AwaitWaiting(1));
+  manager.ReleaseConnection(&socket);  // with the load held at the gate: no waiting for it
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(RetiredCommandLoaderWorkers(), 1);
+  Gate().Open();
+  // Once its run has ended, the worker is freed at the next release; the result it posted
+  // finds the connection gone (under ASan, a result handed to it fails here).
+  ASSERT_TRUE(PumpUntil([&] {
+    ReleaseCommandLoaderWorker(nullptr);
+    return RetiredCommandLoaderWorkers() == 0;
+  }));
+  RunPostedTurns();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(socket.sent, "");
+}
+
+TEST_F(LoadingApartTest, AFrameWaitingForALoaderThreadWhenItsConnectionGoesIsNeverLoaded) {
+  loader_.reset();
+  loader_ = std::make_unique<ScopedCommandLoader>(1);
+  TClientConnectionManager manager;
+  manager.SetConnectionClass<ApartConnection>();
+  FakeSocket busy, leaving;
+  auto* first = static_cast<ApartConnection*>(manager.CreateConnection(&busy));
+  manager.CreateConnection(&leaving);
+  const int passed = Gate().Passed();
+  Gate().Shut();
+  busy.Deliver({Gated("1")});
+  ASSERT_TRUE(Gate().AwaitWaiting(1));
+  leaving.Deliver({Gated("never")});  // queued behind the load at the gate, on the one thread
+  manager.ReleaseConnection(&leaving);
+  EXPECT_EQ(RetiredCommandLoaderWorkers(), 0);
+  Gate().Open();
+  ASSERT_TRUE(PumpUntil([&] { return first->seen.size() == 1; }));
+  // The one thread takes its work in order: a load left queued would come before this one.
+  busy.Deliver({Gated("2")});
+  ASSERT_TRUE(PumpUntil([&] { return first->seen.size() == 2; }));
+  EXPECT_EQ(Gate().Passed() - passed, 2);
+}
+
+TEST_F(LoadingApartTest, WithoutTheCommandLoaderEveryFrameLoadsInPlace) {
+  loader_.reset();
+  ApartConnection connection(&socket_);
+  socket_.Deliver({Gated("here") + OkFrame(true)});
+  EXPECT_EQ(connection.seen, (std::vector<std::string>{"gated here", "TCommCommandOK True"}));
+  EXPECT_EQ(connection.loadedOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_FALSE(socket_.paused);
 }
 
 // --- the manager ---------------------------------------------------------------------------

@@ -9,13 +9,20 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/base/compression.h"
+#include "core/base/line_throttle.h"
+#include "core/protocol/command_mapping.h"
 #include "core/protocol/protocol_connection.h"
+#include "core/protocol/protocol_server.h"
 #include "core/tests/fake_data_socket.h"
+#include "core/tests/scoped_command_loader.h"
 #include "core/tests/scoped_command_registry.h"
+#include "platform/message_loop.h"
 #include "platform/tick_clock.h"
 
 namespace ostravix {
@@ -148,6 +155,113 @@ TEST(ProtocolConnectionThreadsTest, BatchedAnswersKeepTheirOrderAndOtherThreadsF
   }
   // Each event's answers went out together, not one send each.
   EXPECT_LT(socket.sends, total + total + kTicks);
+}
+
+// Reads its Bytes "Inner" as a nested block and inflates its "Z" as it loads, and reports a
+// line: what a configuration does, on a loader thread.
+class TNestedSeqCommand : public TCommCommand {
+  QRV_OBJECT(TNestedSeqCommand, TCommCommand);
+  bool LoadParams(TCommParams& params) override {
+    Seq = params.ReadIntegerParam("Seq");
+    const std::span<const uint8_t> bytes = params.ReadBytesView("Inner", true);
+    TCommParams inner;
+    const bool nested = inner.DeserializeBorrowed(bytes.data(), bytes.size());
+    Inflated = DecompressBytes(params.ReadBytesView("Z", true)).size();
+    ReportLine("nested load", "a nested command loaded");
+    return nested;
+  }
+
+public:
+  int Seq = -1;
+  size_t Inflated = 0;
+};
+
+std::string NestedFrame(int seq) {
+  TCommParams inner;
+  for (int i = 0; i < 1 + seq % 50; ++i) inner.CreateIntegerParam("P" + std::to_string(i), i);
+  TCommParams params;
+  params.CreateIntegerParam("Seq", seq);
+  params.CreateBytesParam("Inner", inner.ToBytes());
+  params.CreateBytesParam("Z", CompressBytes(TBytes(size_t(1000 + seq % 7 * 1000), 'z')));
+  const TBytes bytes = EncodeCommandFrame("TNestedSeqCommand", &params);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Loads TNestedSeqCommand apart and records the sequence numbers it dispatches, of either
+// kind of frame.
+class SeqConnection : public TCustomQuorvaneProtocolServerClientConnection {
+public:
+  using TCustomQuorvaneProtocolServerClientConnection::TCustomQuorvaneProtocolServerClientConnection;
+  std::vector<int> seqs;
+
+protected:
+  bool CommandLoadedApart(std::string_view Command) const override { return Command == "TNestedSeqCommand"; }
+  void CommandReceived(const String&, TCommParams& Params) override { Record(Params.ReadIntegerParam("Seq")); }
+  void CommCommandReceived(TCommCommand& Command) override {
+    const auto& nested = static_cast<TNestedSeqCommand&>(Command);
+    Record(nested.Inflated == size_t(1000 + nested.Seq % 7 * 1000) ? nested.Seq : -1 - nested.Seq);
+  }
+
+private:
+  void Record(int Seq) {
+    seqs.push_back(Seq);
+    TCommParams answer;
+    answer.CreateIntegerParam("Seq", Seq);
+    SendCommand("TAnswer", &answer);
+  }
+};
+
+// Connections on the test thread, with frames loaded apart on two loader threads among
+// frames loaded in place, while other threads send on them: each connection's frames are
+// dispatched in order, and connections freed while their frames load drop them.
+TEST(ProtocolConnectionThreadsTest, FramesLoadedApartOnLoaderThreadsKeepEachConnectionsOrder) {
+  constexpr int kConnections = 6;
+  constexpr int kFrames = 120;
+  constexpr int kReleased = 2;  // freed half way, while a frame loads if one does
+  ScopedCommandRegistry registry;
+  RegisterCommCommand<TNestedSeqCommand>();
+  testing_support::ScopedCommandLoader loader(2);
+  TClientConnectionManager manager;
+  manager.SetConnectionClass<SeqConnection>();
+  std::vector<std::unique_ptr<SharedFakeSocket>> sockets;
+  std::vector<SeqConnection*> connections;
+  for (int c = 0; c < kConnections; ++c) {
+    sockets.push_back(std::make_unique<SharedFakeSocket>());
+    connections.push_back(static_cast<SeqConnection*>(manager.CreateConnection(sockets.back().get())));
+  }
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    for (int i = 0; !stop; i = (i + 1) % (kConnections - kReleased)) connections[size_t(i)]->SendCommand("TTick", nullptr);
+  });
+  for (int c = 0; c < kConnections; ++c) {
+    std::vector<std::string> chunks;
+    for (int f = 0; f < kFrames; ++f) chunks.push_back(f % 3 == 1 ? NestedFrame(f) : Frame("TSeq", f, size_t(f % 5) * 30));
+    sockets[size_t(c)]->Deliver(chunks);
+  }
+  const auto done = [&](int c) { return connections[size_t(c)]->seqs.size() >= size_t(kFrames); };
+  bool released = false;
+  for (int round = 0; round < 20000; ++round) {
+    bool all = true;
+    for (int c = 0; c < kConnections - (released ? kReleased : 0); ++c) {
+      if (!sockets[size_t(c)]->paused && !sockets[size_t(c)]->Drained()) sockets[size_t(c)]->Fire();
+      all = all && done(c);
+    }
+    if (!released && connections[0]->seqs.size() >= size_t(kFrames / 2)) {
+      for (int c = kConnections - kReleased; c < kConnections; ++c) manager.ReleaseConnection(sockets[size_t(c)].get());
+      released = true;
+    }
+    if (all && released) break;
+    MessageLoop::Current().RunOnce(1);
+  }
+  stop = true;
+  sender.join();
+  for (int c = 0; c < kConnections - kReleased; ++c) {
+    SCOPED_TRACE(c);
+    std::vector<int> expected(kFrames);
+    for (int f = 0; f < kFrames; ++f) expected[size_t(f)] = f;
+    EXPECT_EQ(connections[size_t(c)]->seqs, expected);
+  }
+  manager.ClearConnections();
 }
 
 
