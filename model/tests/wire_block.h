@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/base/types.h"
@@ -20,42 +21,47 @@ public:
   WireBlock& Double(std::string_view name, double v) { return Fixed(name, 4, v); }
   WireBlock& DateTime(std::string_view name, double v) { return Fixed(name, 5, v); }
   WireBlock& Boolean(std::string_view name, bool v) { return Fixed(name, 6, static_cast<uint8_t>(v ? 1 : 0)); }
-  WireBlock& String(std::string_view name, std::string_view v) {
-    return Entry(name, 8, reinterpret_cast<const uint8_t*>(v.data()), v.size());
+  WireBlock& String(std::string_view name, std::string_view v) { return Entry(name, 8, v.data(), v.size()); }
+  WireBlock& Bytes(std::string_view name, const TBytes& v) {
+    return Entry(name, 9, reinterpret_cast<const char*>(v.data()), v.size());
   }
-  WireBlock& Bytes(std::string_view name, const TBytes& v) { return Entry(name, 9, v.data(), v.size()); }
   WireBlock& Single(std::string_view name, float v) { return Fixed(name, 10, v); }
 
   TBytes Build() const {
-    TBytes out{1};
-    AppendLittleEndian(out, static_cast<uint32_t>(count_));
-    out.insert(out.end(), entries_.begin(), entries_.end());
+    std::string head(1, '\x01');
+    AppendLittleEndian(head, static_cast<uint32_t>(count_));
+    // The bytes grow in a string and go into the TBytes sized once: a TBytes grown a piece
+    // at a time of known sizes leads GCC's -O3 into reallocation paths it cannot rule out,
+    // where it warns of overflows (-Wstringop-overflow) that never happen.
+    TBytes out(head.size() + entries_.size());
+    std::memcpy(out.data(), head.data(), head.size());
+    if (!entries_.empty()) std::memcpy(out.data() + head.size(), entries_.data(), entries_.size());
     return out;
   }
 
 private:
   template <class T>
   WireBlock& Fixed(std::string_view name, uint8_t type, T v) {
-    uint8_t raw[sizeof(T)];
+    char raw[sizeof(T)];
     std::memcpy(raw, &v, sizeof(T));  // the test machine is little-endian, as the wire is
     return Entry(name, type, raw, sizeof(T));
   }
 
-  WireBlock& Entry(std::string_view name, uint8_t type, const uint8_t* value, size_t size) {
-    entries_.push_back(static_cast<uint8_t>(name.size()));
-    entries_.insert(entries_.end(), name.begin(), name.end());
-    entries_.push_back(type);
+  WireBlock& Entry(std::string_view name, uint8_t type, const char* value, size_t size) {
+    entries_ += static_cast<char>(name.size());
+    entries_ += name;
+    entries_ += static_cast<char>(type);
     AppendLittleEndian(entries_, static_cast<uint32_t>(size));
-    entries_.insert(entries_.end(), value, value + size);
+    entries_.append(value, size);
     ++count_;
     return *this;
   }
 
-  static void AppendLittleEndian(TBytes& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  static void AppendLittleEndian(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
   }
 
-  TBytes entries_;
+  std::string entries_;  // the entries' bytes as they go on the wire
   int count_ = 0;
 };
 

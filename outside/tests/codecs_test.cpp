@@ -290,12 +290,14 @@ TEST(Codecs, GarbageIsRefusedSilentlyAndTheNextKeyFrameDecodes) {
 // The largest single allocation seen since the last reset (address-sanitizer builds only).
 std::atomic<size_t> largestAllocation{0};
 
+#if defined(__SANITIZE_ADDRESS__)
 void RecordAllocation(const volatile void*, size_t size) {
   size_t seen = largestAllocation.load();
   while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
   }
 }
 void IgnoreFree(const volatile void*) {}
+#endif
 
 bool WatchAllocations() {
 #if defined(__SANITIZE_ADDRESS__)

@@ -12,6 +12,16 @@ using namespace ostravix;
 
 namespace {
 
+// "T<writer>_<write>", appended piece by piece: GCC 12 at -O3 warns of an overlap
+// (-Wrestrict) that cannot happen when it inlines "T" + std::to_string(...).
+std::string ValueName(int Writer, int Write) {
+  std::string name = "T";
+  name += std::to_string(Writer);
+  name += '_';
+  name += std::to_string(Write);
+  return name;
+}
+
 TEST(RegistryThreadsTest, ConcurrentWritersLoseNothingAndReadersSeeWholeHives) {
   TempRegistry temp;
   constexpr int kThreads = 4, kWrites = 20;
@@ -37,7 +47,7 @@ TEST(RegistryThreadsTest, ConcurrentWritersLoseNothingAndReadersSeeWholeHives) {
       Registry reg(HKEY_LOCAL_MACHINE);
       if (!reg.OpenKey("Values", true)) ++failures;
       for (int i = 0; i < kWrites; ++i)
-        if (!reg.WriteInteger("T" + std::to_string(t) + "_" + std::to_string(i), i)) ++failures;
+        if (!reg.WriteInteger(ValueName(t, i), i)) ++failures;
     });
   }
   for (auto& w : writers) w.join();
@@ -50,7 +60,7 @@ TEST(RegistryThreadsTest, ConcurrentWritersLoseNothingAndReadersSeeWholeHives) {
   ASSERT_TRUE(reg.OpenKey("Values", false));
   EXPECT_EQ(reg.GetValueNames().size(), size_t(kThreads * kWrites));
   for (int t = 0; t < kThreads; ++t)
-    for (int i = 0; i < kWrites; ++i) EXPECT_EQ(reg.ReadInteger("T" + std::to_string(t) + "_" + std::to_string(i)), i);
+    for (int i = 0; i < kWrites; ++i) EXPECT_EQ(reg.ReadInteger(ValueName(t, i)), i);
 }
 
 }  // namespace

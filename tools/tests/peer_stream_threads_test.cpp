@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/tests/numbered_name.h"
 #include "tools/peer/peer_client.h"
 #include "tools/peer/peer_config_json.h"
 #include "tools/peer/peer_run.h"
@@ -154,7 +155,9 @@ TEST(PeerLoad, InLockstepEveryFrameIsAnsweredOrItsLossStopsTheSession) {
   test::MakeJpegFolder(folder, 3, 32, 24);
   for (const bool loses : {false, true}) {
     SCOPED_TRACE(loses ? "the third answer lost" : "every frame answered");
-    TFakeAnalyticsServer server({.Replaced = loses ? std::set<size_t>{2} : std::set<size_t>{}});
+    TFakeAnalyticsServer::TSettings settings;
+    if (loses) settings.Replaced = {2};
+    TFakeAnalyticsServer server(settings);
     std::ostringstream out, err;
     const int code = PeerMain({"load", "--port", std::to_string(server.Port()), "--folder", folder.Path().string(),
                                "--fps", "40", "--seconds", "0.5", "--lockstep", "--linger", "0.5"},
@@ -179,7 +182,7 @@ TEST(PeerLoad, InLockstepEveryFrameIsAnsweredOrItsLossStopsTheSession) {
 TEST(PeerStream, WithoutLockstepEveryFrameIsStillAnsweredBeforeTheSessionIsDeleted) {
   test::TTempFolder folder("ostravix_peer_stream_free");
   for (int i = 0; i < 20; ++i) {
-    test::WriteFile(folder / ("f" + std::to_string(100 + i) + ".jpg"), test::MakeJpeg(16, 16, i));
+    test::WriteFile(folder / (NumberedName("f", 100 + i) + ".jpg"), test::MakeJpeg(16, 16, i));
   }
   TFakeAnalyticsServer server({});
   const TPeerRun r = RunPeerAgainst(server, {"stream", "--folder", folder.Path().string()});
@@ -228,7 +231,8 @@ TEST(PeerStream, AnAnswerAmongSeveralAwaitingNamesTheRangeItLiesIn) {
   std::string error;
   bool refused = false;
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), error) && client.Login(false, "", refused, error)) << error;
-  ASSERT_TRUE(client.CreateSession("peer", *LoadEngineConfiguration(TPeerOptions{}, error), error)) << error;
+  const TPeerOptions defaults;
+  ASSERT_TRUE(client.CreateSession("peer", *LoadEngineConfiguration(defaults, error), error)) << error;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(client.SendFrame(TFrame{test::MakeJpeg(16, 16, i), kJpegFrameType, {"", i}}));
   }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/tests/numbered_name.h"
+
 using namespace ostravix;
 
 namespace {
@@ -111,7 +113,7 @@ TEST_F(DelegateTest, ChangesDuringANotificationSkipAndRepeatNothing) {
     gCalls.clear();
     TDelegate<void(int)> delegate;
     std::vector<Mutator> m;
-    for (int i = 0; i < 4; ++i) m.push_back({&delegate, "m" + std::to_string(i), nullptr});
+    for (int i = 0; i < 4; ++i) m.push_back({&delegate, NumberedName("m", i), nullptr});
     for (auto& x : m) delegate.Add(&x, &Mutator::Handle);
     m[c.actor].action = [&](Mutator&) { c.act(delegate, m); };
     delegate(0);

@@ -38,7 +38,9 @@ TEST(SameTextLocaleTest, IgnoresCaseOfEveryScript) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
     EXPECT_EQ(SameTextLocale(c.a, c.b), c.same);
     // The hash of a hashed look-up agrees with the comparison.
-    if (c.same) EXPECT_EQ(HashTextLocale(c.a), HashTextLocale(c.b));
+    if (c.same) {
+      EXPECT_EQ(HashTextLocale(c.a), HashTextLocale(c.b));
+    }
   }
   EXPECT_NE(HashTextLocale("Cam1"), HashTextLocale("Cam2"));
 }

@@ -25,7 +25,9 @@ int KernelMaximum(const char* file) {
 struct Listener {
   Listener() {
     socket.Addr = "127.0.0.1";
-    socket.Port = "0";
+    // Assigned from a string: GCC 12 at -O3 warns (-Wrestrict) of an overlap that cannot
+    // happen when it inlines the assignment of a one-letter literal here.
+    socket.Port = std::string("0");
     socket.OnDataAvailable = [this](TBaseSocket*, uint16_t) {
       char block[65536];
       SocketAddress from;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/numbered_name.h"
+
 namespace ostravix {
 namespace {
 
@@ -118,7 +120,7 @@ TEST(AnnouncementDatagramTest, NamesTravelAsEightBitTextAndArriveAsUtf8) {
 
 TEST(AnnouncementDatagramTest, AtMost255ServicesGoInOneDatagram) {
   TAnnouncedServicesList list;
-  for (int i = 0; i < 300; ++i) ASSERT_TRUE(list.Add("N", "S" + std::to_string(i), {}, 0, uint16_t(1000 + i)));
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(list.Add("N", NumberedName("S", i), {}, 0, uint16_t(1000 + i)));
   const TBytes datagram = BuildAnnouncementDatagram(kAnnouncementMessage, list);
   EXPECT_EQ(datagram[8], 255);
   TAnnouncedServicesList parsed;

@@ -17,6 +17,7 @@
 #include "core/protocol/protocol_server.h"
 #include "core/base/line_throttle.h"
 #include "core/tests/fake_data_socket.h"
+#include "core/tests/numbered_name.h"
 #include "core/tests/scoped_command_loader.h"
 #include "core/tests/scoped_command_registry.h"
 #include "platform/message_loop.h"
@@ -272,7 +273,7 @@ class TNestingCommand : public TCommCommand {
 // A block of Count Integer parameters, with Inner (when given) as one more, a Bytes.
 TCommParams Parameters(int Count, const TCommParams* Inner = nullptr) {
   TCommParams params;
-  for (int i = 0; i < Count; ++i) params.CreateIntegerParam("P" + std::to_string(i), i);
+  for (int i = 0; i < Count; ++i) params.CreateIntegerParam(NumberedName("P", i), i);
   if (Inner) params.CreateBytesParam("Inner", Inner->ToBytes());
   return params;
 }

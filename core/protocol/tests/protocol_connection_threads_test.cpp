@@ -20,6 +20,7 @@
 #include "core/protocol/protocol_connection.h"
 #include "core/protocol/protocol_server.h"
 #include "core/tests/fake_data_socket.h"
+#include "core/tests/numbered_name.h"
 #include "core/tests/scoped_command_loader.h"
 #include "core/tests/scoped_command_registry.h"
 #include "platform/message_loop.h"
@@ -178,7 +179,7 @@ public:
 
 std::string NestedFrame(int seq) {
   TCommParams inner;
-  for (int i = 0; i < 1 + seq % 50; ++i) inner.CreateIntegerParam("P" + std::to_string(i), i);
+  for (int i = 0; i < 1 + seq % 50; ++i) inner.CreateIntegerParam(NumberedName("P", i), i);
   TCommParams params;
   params.CreateIntegerParam("Seq", seq);
   params.CreateBytesParam("Inner", inner.ToBytes());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/net/base_socket.h"
@@ -52,7 +53,9 @@ private:
     TCommParams params;
     int64_t n;
     while ((n = DecodeCommandFrame(buffer_.Data(), size_t(buffer_.GetSize()), name, params)) > 0) {
-      frames.push_back(name + (params.ParamExists("OK") ? " " + params.ReadStringParam("OK") : ""));
+      std::string frame = name;
+      if (params.ParamExists("OK")) frame.append(" ").append(params.ReadStringParam("OK"));
+      frames.push_back(std::move(frame));
       buffer_.DeleteBuffer(int(n));
     }
   }

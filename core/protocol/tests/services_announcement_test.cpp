@@ -8,6 +8,7 @@
 #include "core/config/config.h"
 #include "core/protocol/services_announcement_client.h"
 #include "core/protocol/services_announcement_server.h"
+#include "core/tests/numbered_name.h"
 #include "core/threading/shared_handle.h"
 #include "platform/tests/temp_registry.h"
 #include "platform/tick_clock.h"
@@ -190,7 +191,7 @@ TEST_F(AnnouncementListenerTest, TheTableIsCapped) {
   for (int d = 0; d < 5; ++d) {
     std::vector<std::string> names;
     std::vector<Heard> services;
-    for (int i = 0; i < 255; ++i) names.push_back("S" + std::to_string(d * 255 + i));
+    for (int i = 0; i < 255; ++i) names.push_back(NumberedName("S", d * 255 + i));
     for (int i = 0; i < 255; ++i) services.push_back({"Flood", names[size_t(i)].c_str(), uint16_t(i)});
     Hear(kAnnouncementMessage, services);
   }

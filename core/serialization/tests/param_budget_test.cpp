@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/serialization/comm_params.h"
+#include "core/tests/numbered_name.h"
 
 namespace ostravix {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // The bytes of a block of Count Integer parameters.
 TBytes BlockOf(int Count) {
   TCommParams params;
-  for (int i = 0; i < Count; ++i) params.CreateIntegerParam("P" + std::to_string(i), i);
+  for (int i = 0; i < Count; ++i) params.CreateIntegerParam(NumberedName("P", i), i);
   return params.ToBytes();
 }
 

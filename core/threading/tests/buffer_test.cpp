@@ -99,7 +99,7 @@ TEST(BufferTest, AppendsAfterCutsFromTheFrontKeepTheOrder) {
     ASSERT_EQ(Content(b), expected) << "step " << i;
   }
   b.AddBuffer("!", 1, 1);
-  expected.insert(1, "!");
+  expected.insert(1, 1, '!');
   EXPECT_EQ(Content(b), expected);
 }
 

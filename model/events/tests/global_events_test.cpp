@@ -91,7 +91,10 @@ TEST(GlobalEventDataTest, OnlyTheCoordinatesAreRequired) {
     SCOPED_TRACE("only GLA and GLO");
     TGlobalEventData read = Sentinel();
     EXPECT_TRUE(read.Deserialize(WireBlock().Single("GLA", 1).Single("GLO", 2).Build()));
-    EXPECT_EQ(read, (TGlobalEventData{false, "", "", 1.0f, 2.0f, {}, "", ""}));
+    TGlobalEventData expected;  // every field at its default but the two coordinates
+    expected.Latitude = 1.0f;
+    expected.Longitude = 2.0f;
+    EXPECT_EQ(read, expected);
   }
   {
     SCOPED_TRACE("without GLA");

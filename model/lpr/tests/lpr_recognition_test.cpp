@@ -15,7 +15,9 @@ namespace {
 std::string ZeroIntegers(std::initializer_list<const char*> names) {
   std::string notation;
   for (const char* name : names) {
-    notation += " " + std::string(std::strlen(name) == 2 ? "02" : "03") + " \"" + name + "\" 01 04 00 00 00 00 00 00 00";
+    notation += std::strlen(name) == 2 ? " 02 \"" : " 03 \"";
+    notation += name;
+    notation += "\" 01 04 00 00 00 00 00 00 00";
   }
   return notation;
 }

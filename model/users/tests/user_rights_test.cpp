@@ -8,6 +8,7 @@
 #include "core/base/compression.h"
 #include "core/base/text_helpers.h"
 #include "core/serialization/field_strings.h"
+#include "core/tests/numbered_name.h"
 #include "core/base/legacy_numbers.h"
 #include "model/tests/wire_block.h"
 
@@ -94,7 +95,7 @@ TEST(LegacyRightsTextTest, ReaderTable) {
 
 TEST(LegacyRightsTextTest, AListAtTheCeilingReads) {
   std::vector<String> items = {"CO:" + std::to_string(kMaxLegacyListCount)};
-  for (int k = kMaxLegacyListCount; k >= 1; --k) items.push_back(Entry(k, "3", "o" + std::to_string(k), "n"));
+  for (int k = kMaxLegacyListCount; k >= 1; --k) items.push_back(Entry(k, "3", NumberedName("o", k), "n"));
   TRights read;
   EXPECT_TRUE(TextToSystemObjectsRights(Pack(items), read, false));
   ASSERT_EQ(read.size(), static_cast<size_t>(kMaxLegacyListCount));

@@ -35,7 +35,7 @@ inline String KeyListing(std::span<const uint8_t> bytes) {
     listing += param.Name;
     listing += ':';
     listing.append(field_detail::WireTypeName(param.GetParamType()));
-    if (param.GetParamType() != ptBytes) listing += "=" + ScalarText(param);
+    if (param.GetParamType() != ptBytes) listing.append("=").append(ScalarText(param));
   }
   return listing;
 }

@@ -13,12 +13,13 @@ namespace ostravix {
 namespace {
 
 // Hands out the queued CPU readings in turn; memory is always 1 GiB more than last time.
+// The working set and the total memory are left out: they read 0.
 struct FakeSources {
   std::vector<int> cpu;
   size_t next = 0;
   int64_t memory = 0;
   TCPUHealthSources Sources() {
-    return {[this] { return cpu.at(next++); }, [this] { return memory += int64_t(1) << 30; }};
+    return {[this] { return cpu.at(next++); }, [this] { return memory += int64_t(1) << 30; }, {}, {}};
   }
 };
 

@@ -76,7 +76,7 @@ protected:
   static TOstravixOptions Options() {
     TOstravixOptions options;
     options.AnnouncementAddresses = {"127.0.0.1"};
-    options.CPUSources = {[] { return 0; }, [] { return int64_t(0); }};
+    options.CPUSources = {[] { return 0; }, [] { return int64_t(0); }, {}, {}};
     return options;
   }
 

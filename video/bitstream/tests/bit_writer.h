@@ -51,7 +51,9 @@ private:
 // 00 00 00 01, the NAL header and the payload with emulation-prevention bytes put in.
 inline Bytes NalUnit(std::initializer_list<uint8_t> Header, const Bytes& Payload) {
   Bytes nal = {0, 0, 0, 1};
-  nal.insert(nal.end(), Header);
+  // A byte at a time: on insert's reallocation path GCC 12 at -O3 warns (-Warray-bounds)
+  // of a copy past the four bytes, which cannot happen.
+  for (uint8_t b : Header) nal.push_back(b);
   int zeros = 0;
   for (uint8_t b : Payload) {
     if (zeros >= 2 && b <= 3) {

@@ -29,6 +29,7 @@
 #include "core/serialization/payload_bytes.h"
 #include "core/tests/fake_data_socket.h"
 #include "core/tests/fuzz_seeds.h"
+#include "core/tests/numbered_name.h"
 #include "platform/message_loop.h"
 
 namespace ostravix {
@@ -304,7 +305,7 @@ TCommParams EmptyParameters(int64_t Count) {
 std::string NestingFrame(int Levels, int PerBlock) {
   const auto named = [](int Count) {
     TCommParams block;
-    for (int i = 0; i < Count; ++i) block.CreateIntegerParam("P" + std::to_string(i), i);
+    for (int i = 0; i < Count; ++i) block.CreateIntegerParam(NumberedName("P", i), i);
     return block;
   };
   TCommParams block = named(PerBlock);
