@@ -157,7 +157,7 @@ public:
   uint16_t LastError() const { return lastError_.load(std::memory_order_relaxed); }
   int Handle() const { return fd_; }
   // Bytes taken by Send and not yet written.
-  size_t BufferedSendBytes() const;
+  size_t BufferedSendBytes() const override;
   std::string GetPeerAddr() const;
   std::string GetPeerPort() const;
   std::string GetXAddr() const;  // the local address

@@ -47,6 +47,9 @@ public:
   // once the peer has closed; resuming brings the events back for whatever waits. A socket
   // that cannot pause ignores it.
   virtual void SetReceivePaused(bool Paused) { (void)Paused; }
+  // Any thread. Bytes taken by Send and not written to the network yet; 0 for a socket that
+  // does not keep them.
+  virtual size_t BufferedSendBytes() const { return 0; }
 
   // Events; set on the owner thread, fired there. A handler may close or destroy the
   // socket, except a socket owned by a server, which the server frees itself.

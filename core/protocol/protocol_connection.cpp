@@ -175,10 +175,12 @@ void TConnection::CommCommandReceived(TCommCommand& Command) {
 }
 
 void TConnection::DataSending(int BytesSent) {
+  PeerRead();
   if (OnSendData) OnSendData(this, BytesSent);
 }
 
 void TConnection::DataSent(uint16_t ErrCode) {
+  PeerRead();
   if (OnDataSent) OnDataSent(this, ErrCode);
 }
 
@@ -278,6 +280,18 @@ bool TConnection::TurnSpent() const {
   return turnFrames_ > 0 && GetTickCount() - turnStart_ >= kMaxTurnMs;
 }
 
+bool TConnection::PeerBehind() {
+  if (!peerBehind_) peerBehind_ = clientSocket_->BufferedSendBytes() > MaxUnsentBytes;
+  return peerBehind_;
+}
+
+void TConnection::PeerRead() {
+  if (!peerBehind_ || clientSocket_->BufferedSendBytes() > MaxUnsentBytes / 2) return;
+  peerBehind_ = false;
+  // Inside a turn of this connection its end schedules the next.
+  if (dispatchDepth_ == 0 && !released_ && !malformed_) ScheduleTurn();
+}
+
 bool TConnection::FrameWaits() const {
   const size_t have = size_t(receiveBuffer_->GetSize());
   const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
@@ -295,7 +309,7 @@ void TConnection::ScheduleTurn() {
     receivePaused_ = pause;
     clientSocket_->SetReceivePaused(pause);
   }
-  if (!backlog_ || turnPosted_) return;
+  if (!backlog_ || turnPosted_ || peerBehind_) return;
   // Behind what is queued on the socket's thread: the other connections' events come first.
   std::weak_ptr<char> alive = alive_;
   turnPosted_ = MessageLoop::Current().PostTask([this, alive] {
@@ -338,7 +352,7 @@ void TConnection::ProcessReceivedData() {
   // has been dispatched, and nothing is appended during the pass.
   TLoadedFrame frame;
   while (!released_ && !malformed_ && !loading_ && receiveBuffer_->GetSize() > 0) {
-    if (TurnSpent()) {
+    if (TurnSpent() || PeerBehind()) {
       // A frame that may be whole waits for the connection's next turn; one still coming
       // in is read on.
       backlog_ = FrameWaits();

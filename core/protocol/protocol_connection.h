@@ -29,6 +29,12 @@
 // data event, nothing read, a peer's close held back), so the buffer does not grow and
 // frames keep their order. Each turn sends its own batch.
 //
+// A peer that does not read what it is sent: once more than MaxUnsentBytes wait in the
+// socket to be sent to it, its frames wait too (the socket paused, as above) until the
+// socket has written it down to half of that. So a client that pipelines requests and
+// never reads the answers holds no more than about MaxUnsentBytes of them, and costs no
+// thread time, instead of filling the socket's send queue (64 MiB) with answers.
+//
 // Loading apart: a command whose loading may cost more than a turn (CommandLoadedApart: one
 // that reads nested blocks or compressed values) is decoded and loaded on the connection's
 // own worker of the command loader (command_loader.h), under the same bounds, while the
@@ -130,6 +136,10 @@ public:
   size_t MaxFrameInflate = kDefaultMaxCommandFrameInflate;
   // What one turn (see above) may dispatch.
   static constexpr int kMaxFramesPerTurn = 64;
+  // Unsent bytes beyond which the peer's frames wait for it to read (above). The owner may
+  // change it on the socket's thread.
+  static constexpr size_t kDefaultMaxUnsentBytes = size_t(4) << 20;
+  size_t MaxUnsentBytes = kDefaultMaxUnsentBytes;
   static constexpr uint32_t kMaxTurnMs = 5;
 
   // Every bound that one received frame is read under, as the connection's settings say:
@@ -237,6 +247,10 @@ private:
   // or pauses the socket and posts the next turn while frames wait (resumes it once not).
   void EndDataEvent();
   bool TurnSpent() const;
+  // More than MaxUnsentBytes wait to be sent to the peer: its frames wait (and go on once
+  // the socket's send events show it has read).
+  bool PeerBehind();
+  void PeerRead();
   // A frame that may be complete is at the front of the receive buffer.
   bool FrameWaits() const;
   void ScheduleTurn();
@@ -310,6 +324,7 @@ private:
   bool backlog_ = false;         // frames wait for the next turn
   bool turnPosted_ = false;      // and it is posted
   bool receivePaused_ = false;   // the socket is paused for them
+  bool peerBehind_ = false;      // and they wait for the peer to read what it was sent
   // The connection's worker on the command loader, made at its first frame loaded apart.
   std::unique_ptr<TWorkerExecuteThread> loader_;
   bool loading_ = false;                 // it holds the receive buffer and its frame

@@ -39,6 +39,13 @@ public:
   void Close() override { state = ssClosed; }
   void CloseDelayed() override { ++closeRequests; }
   void SetReceivePaused(bool Paused) override { paused = Paused; }
+  size_t BufferedSendBytes() const override { return unsent; }
+  // The peer has read: Unsent bytes are left, and the send event says what was written.
+  void Written(size_t Unsent) {
+    const size_t written = unsent > Unsent ? unsent - Unsent : 0;
+    unsent = Unsent;
+    if (OnSendData && written > 0) OnSendData(this, static_cast<int>(written));
+  }
 
   // Queues copies of the chunks, then fires one data event.
   void Deliver(const std::vector<std::string>& chunks) {
@@ -63,6 +70,7 @@ public:
   TSocketState state = ssConnected;
   bool refuseSends = false;
   bool paused = false;
+  size_t unsent = 0;  // what BufferedSendBytes answers
   int closeRequests = 0;
   int reads = 0;
   size_t largestRead = 0;  // bytes

@@ -150,7 +150,10 @@ void TOstravixNetworkInterface::ClientConnected(TConnection* Connection) {
 void TOstravixNetworkInterface::ClientDisconnected(TConnection* Connection) {
   auto* connection = static_cast<TConnectionClass*>(Connection);
   if (connection->Leaving()) --leaving_;
-  if (connection->SessionCount() > 0) SessionsFreed();
+  // A peer that stopped reading may leave up to the socket's send cap of answers behind.
+  const auto* socket = dynamic_cast<const AsyncSocket*>(connection->ClientSocket());
+  const size_t unsent = socket ? socket->BufferedSendBytes() : 0;
+  if (connection->SessionCount() > 0 || unsent >= kTrimAfterUnsentBytes) SessionsFreed();
   TCustomQuorvaneProtocolServer::ClientDisconnected(Connection);
 }
 

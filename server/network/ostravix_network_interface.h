@@ -10,9 +10,10 @@
 // limit the longest-waiting connection that has not logged in is closed to make room for a
 // new one, and without one the new one is refused (each such episode is one stderr line when
 // it begins and one when it ends). Sessions: the caps of analytics_sessions_manager.h, per
-// connection and over the interface's connections. Memory the sessions held goes back to
-// the system from the next keep-alive after they are freed (a trim of the heaps on a thread
-// of its own, asked for at most once per keep-alive).
+// connection and over the interface's connections. Memory the sessions held, or the answers
+// queued for a peer that left without reading them, goes back to the system from the next
+// keep-alive after it is freed (a trim of the heaps on a thread of its own, asked for at
+// most once per keep-alive).
 //
 // Threads: created, used and freed on the service thread, whose loop serves its sockets and
 // timers. Destruction first frees every connection's sessions, waiting for running turns,
@@ -85,6 +86,8 @@ public:
   const std::shared_ptr<TSessionTally>& SharedSessions() const { return sessions_; }
   // Sessions were freed: the heap is trimmed at the next keep-alive.
   void SessionsFreed() { trimWanted_ = true; }
+  // A connection that leaves this much unsent has the heap trimmed as well.
+  static constexpr size_t kTrimAfterUnsentBytes = size_t(1) << 20;
 
 protected:
   bool AcceptConnection(AsyncSocket* ClientSocket) override;

@@ -1,5 +1,6 @@
 // Broken, stalled and unread frames against the running program, while a steady client
 // streams a session beside them and must keep getting every answer in good time.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -335,7 +336,7 @@ TEST_F(FaultTest, AFrameOfTenMillionTinyParametersCostsAtMostTwiceItsSizeAndStal
 
 // --- a client that never reads -----------------------------------------------------------
 
-// How late the steady client may be served while another client's answers pile up: twice
+// How late the steady client may be served while another client leaves its answers unread: twice
 // its p90 while the same client's same requests were served and read, never under a floor
 // of the calm figures' scale. One data event of those requests holds the service thread a
 // while (0.5 to 0.6 s under the sanitizers at load 25, against a calm p90 of 0.01 s), and
@@ -346,7 +347,7 @@ TEST_F(FaultTest, AFrameOfTenMillionTinyParametersCostsAtMostTwiceItsSizeAndStal
 constexpr double kStallFloor = 0.25;
 constexpr double kStallFactor = 2;
 
-TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherClient) {
+TEST_F(FaultTest, AClientThatNeverReadsIsNoLongerReadAndHarmsNoOtherClient) {
   InOwnNetwork([&] {
     ASSERT_TRUE(StartDaemon());
     SteadyStream steady(Port());
@@ -374,11 +375,11 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     ASSERT_TRUE(sink.ReadUntil(deleteAnswer, r, size));
     const size_t answerSize = size;
 
-    // Asks for twice as many answer bytes as the cap, in batches, each with a frame of its
-    // session and a pong (so the keep-alive leaves it to the end of the test).
+    // Asks for twice as many answer bytes as the send queue's cap, in batches, each with a
+    // frame of its session and a pong (so the keep-alive leaves it to the end of the test).
     const size_t cap = AsyncSocket::kDefaultMaxSendQueue;
-    const size_t requests = cap * 2 / answerSize;
     const size_t perBatch = 8;
+    const size_t requests = cap * 2 / answerSize / perBatch * perBatch;
     TBytes batch;
     for (size_t i = 0; i < perBatch; ++i) batch.insert(batch.end(), request.begin(), request.end());
     TFrameLayout frame("sink", Pictures()[1]);
@@ -406,41 +407,54 @@ TEST_F(FaultTest, AClientThatNeverReadsCostsAtMostItsSendQueueAndHarmsNoOtherCli
     ASSERT_EQ(readAnswers, readRequests) << "the flood that reads its answers was not served";
     const std::vector<double> loaded = steady.Latencies(loadedFrom);
 
+    // Then all of them without reading. Once its answers wait unread the server reads no
+    // more of its requests, so its sends stall; until then the server may take them.
     const size_t floodFrom = steady.Answered();
     const RssWatch rss(Server());
     ASSERT_TRUE(rss.Started()) << "the daemon's VmHWM could not be started again";
     const auto flood = TPeerClock::now();
-    size_t sent = 0;
-    for (; sent < requests; sent += perBatch) {
-      ASSERT_TRUE(sink.Send(batch)) << "after " << sent << " requests";
+    std::atomic<size_t> sent{0};
+    std::thread sender([&] {
+      for (size_t n = 0; n < requests; n += perBatch) {
+        if (!sink.Send(batch)) return;
+        sent = n + perBatch;
+      }
+    });
+    // Until its sends stop moving for 2 s (or all went), within the keep-alive's patience.
+    size_t last = 0;
+    auto moved = TPeerClock::now();
+    while (sent < requests && SecondsSince(moved) < 2 && SecondsSince(flood) < 20) {
+      std::this_thread::sleep_for(Ms(100));
+      if (sent != last) last = sent, moved = TPeerClock::now();
     }
-    // Until the server has taken every byte, and a moment for the last requests.
-    while (sink.Unsent() > 0 && SecondsSince(flood) < 30) std::this_thread::sleep_for(Ms(100));
-    std::this_thread::sleep_for(Ms(1000));
+    const size_t takenDuringFlood = sent;
     const double floodSeconds = SecondsSince(flood);
     const std::vector<double> flooded = steady.Latencies(floodFrom);
     const int64_t growth = rss.GrowthKiB();
 
-    // Read again: every frame whole, some answers missing, and the connection still served.
+    // Read again: the server goes on with the requests it held back, and every answer
+    // arrives whole, none dropped.
     size_t answers = 0;
-    while (sink.Read(r, size, Ms(1000))) answers += r.Command == deleteAnswer;
+    while (answers < requests && sink.Read(r, size, Ms(5000))) answers += r.Command == deleteAnswer;
+    sender.join();
     EXPECT_FALSE(sink.Cut()) << "a frame reached the client cut";
     ASSERT_TRUE(sink.Send(request));
     const bool servedAfter = sink.ReadUntil(deleteAnswer, r, size);
 
     steady.Stop();
     const double bound = LatencyBound(P90(loaded), kStallFloor, kStallFactor);
-    std::printf("never reads: %zu requests of %zu-byte answers in %.1f s; %zu answered, %zu dropped; server RSS "
-                "%lld KiB before, peak +%lld KiB (cap %zu KiB); steady latency median %.3f s / p90 %.3f s calm, p90 "
-                "%.3f s over %zu frames while %zu requests were read, under the flood median %.3f s / p90 %.3f s / max "
-                "%.3f s over %zu frames (bound %.3f s)\n",
-                sent, answerSize, floodSeconds, answers, sent - answers, (long long)rss.BeforeKiB(), (long long)growth,
-                cap >> 10, Median(calmBefore), P90(calmBefore), P90(loaded), loaded.size(), readRequests,
-                Median(flooded), P90(flooded), Max(flooded), flooded.size(), bound);
-    // The queue's buffer, and while it grows the smaller one it replaces.
-    EXPECT_LE(growth, int64_t(cap * 2) >> 10) << "the server held more than one send queue's worth";
-    EXPECT_LT(answers, sent) << "the send queue never filled";
-    EXPECT_GT(answers, (cap / 2) / answerSize) << "far fewer answers than the queue holds";
+    std::printf("never reads: %zu requests of %zu-byte answers; %zu sent in %.1f s before the sends stalled, %zu "
+                "answered in all; server RSS %lld KiB before, peak +%lld KiB (send queue cap %zu KiB); steady "
+                "latency median %.3f s / p90 %.3f s calm, p90 %.3f s over %zu frames while %zu requests were read, "
+                "under the flood median %.3f s / p90 %.3f s / max %.3f s over %zu frames (bound %.3f s)\n",
+                requests, answerSize, takenDuringFlood, floodSeconds, answers, (long long)rss.BeforeKiB(),
+                (long long)growth, cap >> 10, Median(calmBefore), P90(calmBefore), P90(loaded), loaded.size(),
+                readRequests, Median(flooded), P90(flooded), Max(flooded), flooded.size(), bound);
+    EXPECT_LT(takenDuringFlood, requests) << "the server read on while the client read nothing";
+    // A few MiB of answers unread, the requests in the receive buffer and the kernels'
+    // buffers: far from a send queue filled to its cap.
+    EXPECT_LT(growth, int64_t(cap / 4) >> 10) << "the server held its send queue's worth for the client";
+    EXPECT_EQ(answers, requests) << "answers were dropped";
     EXPECT_TRUE(servedAfter) << "the connection was not served once it read again";
     EXPECT_EQ(steady.Unanswered(), 0);
     EXPECT_GT(loaded.size(), 5u);

@@ -235,8 +235,9 @@ TEST_F(HostileTest, HealthRequestsPipelinedAndNeverRead) {
   AttackPlan plan;
   plan.Name = "health pipelined, never read";
   plan.Unit = "requests";
-  // The answers the server queues for the client, with the queue's growth, and its reads.
-  plan.AllowedBytes = 2 * int64_t(kMaxSendQueueBytes) + (int64_t(8) << 20);
+  // The answers the server queues for the client before it stops reading its requests,
+  // with the queue's growth, and its reads.
+  plan.AllowedBytes = 2 * int64_t(kMaxUnreadAnswerBytes) + (int64_t(8) << 20);
   plan.Run = [&](AttackContext& c) {
     AttackPeer peer(c.Port, false, 64 * 1024);
     int64_t sent = 0;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/protocol/command_frame.h"
-#include "platform/async_socket.h"
+#include "core/protocol/protocol_connection.h"
 #include "server/network/ostravix_network_connection.h"
 #include "server/network/ostravix_network_interface.h"
 
@@ -22,8 +22,8 @@ inline constexpr int64_t kBlockParamBudget = kDefaultMaxCommandBlockParams;
 // What one received frame may inflate over all its compressed values.
 inline constexpr size_t kInflateBudgetBytes = kDefaultMaxCommandFrameInflate;
 
-// The answers a connection that does not read may have queued.
-inline constexpr size_t kMaxSendQueueBytes = AsyncSocket::kDefaultMaxSendQueue;
+// Unread answers beyond which the server reads no more of the connection's requests.
+inline constexpr size_t kMaxUnreadAnswerBytes = TCustomQuorvaneProtocolServerClientConnection::kDefaultMaxUnsentBytes;
 
 // The largest frame a connection may send before its login.
 inline constexpr size_t kLoginMaxFrameBytes = TOstravixNetworkInterfaceClientConnection::kLoginMaxFrameSize;
