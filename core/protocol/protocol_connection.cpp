@@ -303,8 +303,12 @@ bool TConnection::FrameWaits() const {
 void TConnection::ScheduleTurn() {
   // While frames wait, or one is with the loader, the socket raises no data event: nothing
   // more is read until they are dispatched, so the buffer does not grow and what comes
-  // later stays behind them. The loader's result brings the next turn.
-  const bool pause = backlog_ || loading_;
+  // later stays behind them. The loader's result brings the next turn. Frames that wait
+  // for the peer to read are not paused for but left unread: a paused socket keeps a
+  // hang-up until it resumes, and a peer that has gone never reads, whereas a socket whose
+  // data event reads nothing reports the hang-up (dropping what waits) and otherwise
+  // raises no further events until it is read.
+  const bool pause = (backlog_ && !peerBehind_) || loading_;
   if (pause != receivePaused_) {
     receivePaused_ = pause;
     clientSocket_->SetReceivePaused(pause);

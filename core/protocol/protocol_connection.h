@@ -30,8 +30,9 @@
 // frames keep their order. Each turn sends its own batch.
 //
 // A peer that does not read what it is sent: once more than MaxUnsentBytes wait in the
-// socket to be sent to it, its frames wait too (the socket paused, as above) until the
-// socket has written it down to half of that. So a client that pipelines requests and
+// socket to be sent to it, its frames wait too (left unread in the socket, which is not
+// paused, so that the peer's going is seen at once) until the socket has written it down
+// to half of that. So a client that pipelines requests and
 // never reads the answers holds no more than about MaxUnsentBytes of them, and costs no
 // thread time, instead of filling the socket's send queue (64 MiB) with answers.
 //

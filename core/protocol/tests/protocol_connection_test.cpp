@@ -709,17 +709,22 @@ TEST_F(ProtocolConnectionTest, ATurnEndsAfterItsTimeWithAtLeastOneFrame) {
 }
 
 // A peer that does not read its answers gets no more of its frames read until it does:
-// what it pipelines costs it the wait, not the server a growing send queue.
+// what it pipelines costs it the wait, not the server a growing send queue. The socket is
+// not paused for it (a paused socket keeps a hang-up to itself): its data events read
+// nothing.
 TEST_F(ProtocolConnectionTest, FramesWaitWhileThePeerLeavesMoreThanTheLimitUnread) {
   connection_.MaxUnsentBytes = 1000;
   // Each answer stays unread in the socket; the third one takes it past the limit.
   connection_.onEach = [&](const std::string&) { socket_.unsent += 400; };
   socket_.Deliver({Frames("TA", 6)});
   EXPECT_EQ(connection_.seen, Seen("TA", 0, 3));
-  EXPECT_TRUE(socket_.paused) << "nothing is read while the peer is behind";
+  EXPECT_FALSE(socket_.paused);
   RunPostedTurns();
   EXPECT_EQ(connection_.seen.size(), 3u) << "no turn runs while the peer is behind";
-  socket_.Deliver({Frame("TB0")});  // held back by the pause
+  const int reads = socket_.reads;
+  socket_.Deliver({Frame("TB0")});
+  EXPECT_EQ(socket_.reads, reads) << "a data event read while the peer is behind";
+  EXPECT_EQ(connection_.seen.size(), 3u);
 
   // Reading down to above half the limit is not enough; to half of it is.
   socket_.Written(501);
@@ -727,10 +732,11 @@ TEST_F(ProtocolConnectionTest, FramesWaitWhileThePeerLeavesMoreThanTheLimitUnrea
   EXPECT_EQ(connection_.seen.size(), 3u);
   socket_.Written(500);
   EXPECT_EQ(connection_.seen.size(), 3u) << "the frames wait for their turn, not the send event";
+  EXPECT_TRUE(socket_.paused) << "waiting for their turn, nothing is read";
   RunPostedTurns();
   // 900 is within the limit, 1300 is not: two more frames, then the wait again.
   EXPECT_EQ(connection_.seen, Seen("TA", 0, 5));
-  EXPECT_TRUE(socket_.paused);
+  EXPECT_FALSE(socket_.paused);
   socket_.unsent = 0;
   socket_.OnDataSent(&socket_, 0);  // the queue ran empty
   RunPostedTurns();

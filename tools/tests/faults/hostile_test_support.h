@@ -456,6 +456,7 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
     while (Server().Running() && Server().OpenDescriptors() > descriptorsBefore && SecondsSince(left) < 20) {
       std::this_thread::sleep_for(Ms(20));
     }
+    const bool attackersClosed = !Server().Running() || Server().OpenDescriptors() <= descriptorsBefore;
     // A calm rate over a few frames would be decided by one frame more or less.
     while (SecondsSince(from) < AttackSeconds()) std::this_thread::sleep_for(Ms(20));
     const auto to = TPeerClock::now();
@@ -501,6 +502,7 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
           "the calm session fell to " + std::to_string(duringRate) + " frames/s from " + std::to_string(calmRate));
     Check(!stream.Closed() && !health.Closed(), "calm closed", "a calm client's connection was closed");
     Check(stream.Unanswered() == 0, "calm unanswered", "a calm frame went unanswered for 20 s");
+    Check(attackersClosed, "attackers kept", "the daemon still held the attackers' connections 20 s after they left");
     Check(during4 >= 0, "login v4 during", "no new login over IPv4 while the attack pressed");
     Check(during6 >= 0, "login v6 during", "no new login over IPv6 while the attack pressed");
     Check(after4 >= 0, "login v4 after", "no new login over IPv4 after the attack");
