@@ -38,18 +38,7 @@ template <size_t N>
 std::array<TPackedValue, N> PackedListFirstValues(std::string_view text,
                                                   const std::array<std::string_view, N>& keys) {
   std::array<TPackedValue, N> values;
-  size_t missing = N;
-  ForEachPackedString(text, [&](std::string_view item) {
-    const auto end = field_string_detail::KeyEnd(item);
-    if (!end) return true;
-    for (size_t i = 0; i < N; ++i) {
-      if (!values[i] && TextEquals(item.substr(0, *end), keys[i])) {
-        values[i] = item.substr(*end + 1);
-        --missing;
-      }
-    }
-    return missing > 0;
-  });
+  PackedListFirstValues(text, keys, values);
   return values;
 }
 

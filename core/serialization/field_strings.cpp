@@ -1,5 +1,6 @@
 #include "core/serialization/field_strings.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/base/text_compare.h"
@@ -96,19 +97,25 @@ String PackedListGetValue(std::string_view text, std::string_view key) {
   return StringArrayGetValue(UnpackStringList(text), key);
 }
 
-std::vector<std::string_view> PackedListGetValues(std::string_view text, std::span<const std::string_view> keys) {
-  std::vector<std::string_view> values(keys.size());
-  std::vector<bool> found(keys.size());
+void PackedListFirstValues(std::string_view text, std::span<const std::string_view> keys,
+                           std::span<std::optional<std::string_view>> values) {
+  std::fill(values.begin(), values.end(), std::nullopt);
   size_t left = keys.size();
   ForEachPackedItem(text, [&](std::string_view item) {
     for (size_t k = 0; k < keys.size(); ++k) {
-      if (found[k] || !StartsWithKey(item, keys[k], true)) continue;
+      if (values[k] || !StartsWithKey(item, keys[k], true)) continue;
       values[k] = item.substr(keys[k].size() + 1);
-      found[k] = true;
       --left;
     }
     return left > 0;
   });
+}
+
+std::vector<std::string_view> PackedListGetValues(std::string_view text, std::span<const std::string_view> keys) {
+  std::vector<std::optional<std::string_view>> found(keys.size());
+  PackedListFirstValues(text, keys, found);
+  std::vector<std::string_view> values(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) values[k] = found[k].value_or(std::string_view());
   return values;
 }
 

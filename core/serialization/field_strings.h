@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,11 @@ void ForEachPackedString(std::string_view text, const std::function<bool(std::st
 String StringArrayGetValue(std::span<const String> strings, std::string_view key);
 String PackedListGetValue(std::string_view text, std::string_view key);
 // The values of keys' items as PackedListGetValue finds them, in the order of keys, as views
-// into text: one pass without a copy, for texts a peer may have inflated to millions of
-// items.
+// into text, into values (one per key; nullopt for a key without an item): one pass without
+// a copy, for texts a peer may have inflated to millions of items.
+void PackedListFirstValues(std::string_view text, std::span<const std::string_view> keys,
+                           std::span<std::optional<std::string_view>> values);
+// The same, empty for a key without an item.
 std::vector<std::string_view> PackedListGetValues(std::string_view text, std::span<const std::string_view> keys);
 // Whether some item begins with Key + ":", compared exactly (case-sensitive), unlike
 // PackedListGetValue.
