@@ -108,17 +108,18 @@ void AsyncSocketServer::Accept(Listener& listener) {
       if (OnError) Fire(nullptr, [&] { OnError(this, SocketErrorFromErrno(err)); });
       return;
     }
-    AcceptingWorks(listener);
     try {
       AddClient(fd, listener.endpoint);
     } catch (...) {
       // A client that could not be set up (no memory, no room in the loop) is gone with
-      // its descriptor; the listener waits a little before the next.
+      // its descriptor; the listener waits a little before the next, in the same episode.
       if (alive.expired() || generation != listenGeneration_) return;
       return PauseAccepting(listener, ENOMEM);
     }
     // A handler may have closed the listeners or freed the server.
     if (alive.expired() || generation != listenGeneration_) return;
+    // Only a client set up ends a pause: one taken and lost at once is no recovery.
+    AcceptingWorks(listener);
   }
 }
 

@@ -89,12 +89,17 @@ TEST_F(AcceptFailures, OutOfDescriptorsPausesAndResumesWithOneLineEachWay) {
 }
 
 TEST_F(AcceptFailures, AClientThatCannotBeMadeCostsItsConnectionNotTheListener) {
-  server.clientsToBreak = 1;
+  // Two in a row: one episode, one line each way, and a client lost at once ends none.
+  server.clientsToBreak = 2;
   ::testing::internal::CaptureStderr();
   Connect();
   Connect();
+  Connect();
   ASSERT_TRUE(PumpUntil([&] { return connected == 1; }));
-  ::testing::internal::GetCapturedStderr();
+  const std::string lines = ::testing::internal::GetCapturedStderr();
+  const std::string name = "Listener 127.0.0.1:" + std::to_string(server.ListenerPort(0));
+  EXPECT_EQ(lines, name + ": taking a connection failed (Cannot allocate memory); accepting pauses and retries " +
+                       "every 100 ms\n" + name + ": accepting again after 2 pauses\n");
   EXPECT_EQ(server.ClientCount(), 1);
   Connect();
   ASSERT_TRUE(PumpUntil([&] { return connected == 2; }));
