@@ -467,7 +467,7 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
     watching = false;
     watch.join();
     const double duringRate = stream.Rate(from, to);
-    health.AwaitAnswers(to);
+    const bool healthAnswered = health.AwaitAnswers(to);
     const std::vector<double> duringHealth = health.Latencies(from, to);
     const std::vector<double> duringLogins = relogger.Seconds(from, to);
     const std::string stderrDuring = Server().Errors().substr(stderrBefore);
@@ -502,6 +502,7 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
           "the calm session fell to " + std::to_string(duringRate) + " frames/s from " + std::to_string(calmRate));
     Check(!stream.Closed() && !health.Closed(), "calm closed", "a calm client's connection was closed");
     Check(stream.Unanswered() == 0, "calm unanswered", "a calm frame went unanswered for 20 s");
+    Check(healthAnswered, "health unanswered", "a health request sent while the attack pressed went unanswered for 20 s");
     Check(attackersClosed, "attackers kept", "the daemon still held the attackers' connections 20 s after they left");
     Check(during4 >= 0, "login v4 during", "no new login over IPv4 while the attack pressed");
     Check(during6 >= 0, "login v6 during", "no new login over IPv6 while the attack pressed");
