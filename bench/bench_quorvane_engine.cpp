@@ -330,7 +330,8 @@ TBytes CreateSessionFrame(int64_t Which) {
     // Every zone reads as many parameters; the frame stays a little within the budget.
     auto& zones = config->Data.Zones.Zones;
     const int64_t largest = ReadParameters(*config);
-    zones.insert(zones.end(), zones.begin(), zones.end());
+    const auto copy = zones;  // a range of the vector itself may not be inserted into it
+    zones.insert(zones.end(), copy.begin(), copy.end());
     const int64_t perZone = (ReadParameters(*config) - largest) / kMaxSessionZones + 1;
     zones.resize(size_t(kMaxSessionZones + (kDefaultMaxCommandFrameParams - largest) / perZone - 1));
   }
