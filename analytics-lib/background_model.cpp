@@ -7,13 +7,16 @@
 namespace ostravix::analytics {
 
 BackgroundModel::BackgroundModel(int width, int height)
-    : width_(width), height_(height), mean_(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f) {}
+    : width_(width), height_(height) {}
 
 BackgroundResult BackgroundModel::Step(const cv::Mat& grey, cv::Mat& mask) {
   const uint64_t now = NowMs();
   if (!started_) {
     started_ = true;
     learningStart_ = now;
+    // Made at the first picture, not with the session: a session that is never fed holds
+    // and frees none of it, and its making costs the server's thread nothing.
+    mean_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0.0f);
   }
   if (phase_ == Phase::Accumulating) {
     const int64_t elapsed = static_cast<int64_t>(now - learningStart_);
