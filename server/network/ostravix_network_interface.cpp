@@ -13,6 +13,7 @@
 #include "platform/memory_manager.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/network/ostravix_network_connection.h"
+#include "server/sessions/session_reaper.h"
 
 namespace ostravix {
 
@@ -93,7 +94,8 @@ void TOstravixNetworkInterface::KeepAlive() {
     if (options_.TrimMemory) {
       options_.TrimMemory();
     } else {
-      TrimProcessMemoryInBackground();
+      // Once the sessions let go so far are freed: they may still be going.
+      AfterFreedSessions(TrimProcessMemoryInBackground);
     }
   }
 }

@@ -29,6 +29,18 @@ TAnalyticsSession::~TAnalyticsSession() {
   Terminate();
 }
 
+void TAnalyticsSession::Retire() {
+  Terminate();
+  // What they hold (the client's connection among it) is not touched again.
+  OnReady = nullptr;
+  OnInputDataResult = nullptr;
+  OnObjects = nullptr;
+  OnCounters = nullptr;
+  OnZones = nullptr;
+  OnEvent = nullptr;
+  OnTurn = nullptr;
+}
+
 void TAnalyticsSession::HookEngine() {
   if (!engine_) return;
   engine_->OnReady = [this](TAnalyticsEngine*) {

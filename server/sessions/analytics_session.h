@@ -13,9 +13,10 @@
 // during a turn runs in the next one.
 //
 // Threads: the service thread creates the session, sets the handlers, calls Initialize,
-// InputVideoFrame and SetCounter and frees it; Execute runs on a scheduler thread, never on
-// two at once. The handlers run on that scheduler thread. Freeing the session waits for a
-// turn in progress and runs no handler afterwards.
+// InputVideoFrame and SetCounter, and frees it or retires it (any thread may then free it).
+// Execute runs on a scheduler thread, never on two at once. The handlers run on that
+// scheduler thread. Freeing or retiring the session waits for a turn in progress and runs no
+// handler afterwards.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,11 @@ public:
   // the pending buffer, and Buffer gets the buffer it replaces (never one a turn is reading),
   // for the caller to fill again. Before the engine is initialized nothing changes hands.
   void InputVideoFrameBuffer(const TVideoFrame& VideoFrame, std::unique_ptr<TBuffer>& Buffer);
+
+  // Stops the session for good: waits for a turn in progress, and then neither a turn nor a
+  // handler runs again (the handlers are let go). What remains is freeing it, on any thread.
+  // Service thread.
+  void Retire();
 
   // The engine's SetCounter once it is initialized; nothing before. Takes no session lock.
   void SetCounter(int32_t ID, uint32_t Value);

@@ -9,6 +9,7 @@
 #include "core/base/text_helpers.h"
 #include "core/base/utf8.h"
 #include "core/config/config.h"
+#include "server/sessions/session_reaper.h"
 
 namespace ostravix {
 namespace {
@@ -67,7 +68,10 @@ void TAnalyticsSessionsManager::DeleteSession(std::string_view Name) {
   std::unique_ptr<TAnalyticsSession> session = std::move(*it);
   sessions_.erase(it);
   --tally_->Count;
-  session.reset();  // waits for its running turn
+  session->Retire();  // waits for its running turn
+  std::vector<std::unique_ptr<TAnalyticsSession>> gone;
+  gone.push_back(std::move(session));
+  FreeSessionsApart(std::move(gone));
 }
 
 void TAnalyticsSessionsManager::ClearSessions() {
@@ -76,19 +80,26 @@ void TAnalyticsSessionsManager::ClearSessions() {
   sessions_.clear();
   byName_.clear();
   tally_->Count -= static_cast<int>(sessions.size());
-  for (auto& session : sessions) session.reset();
+  for (auto& session : sessions) session->Retire();
+  FreeSessionsApart(std::move(sessions));
 }
 
 TWorkerThreadsScheduler* SessionScheduler() { return gSessionScheduler.load(std::memory_order_acquire); }
 
 void CreateSessionScheduler() {
   if (SessionScheduler() != nullptr) return;
+  CreateSessionReaper();
   const int count = ReadRegistryInteger(kSessionSchedulerKey, kSessionSchedulerThreadCountValue, GetProcessorCount());
   gSessionScheduler.store(new TWorkerThreadsScheduler(std::max(count, 1), tpNormal, kSessionSchedulerDebugName, false),
                           std::memory_order_release);
 }
 
-void FreeSessionScheduler() { delete gSessionScheduler.exchange(nullptr, std::memory_order_acq_rel); }
+void FreeSessionScheduler() {
+  // The sessions still waiting to be freed go first: they belong to the scheduler and to
+  // the engines' libraries, which go after it.
+  FreeSessionReaper();
+  delete gSessionScheduler.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 void RegisterSessionScheduler() {
   RegisterUnitInitProc(CreateSessionScheduler);

@@ -15,7 +15,9 @@
 // The manager is used on the service thread only and has no lock (nor has the tally).
 // Deleting a session (and clearing, and freeing the manager) returns only after the
 // session's running turn has ended, and no handler of the session runs afterwards: the
-// connection relies on that to free its socket after its sessions.
+// connection relies on that to free its socket after its sessions. The sessions themselves
+// are freed on the session reaper (session_reaper.h): a client that closes with hundreds of
+// them does not hold the service thread while they go.
 #pragma once
 
 #include <cstddef>
@@ -93,10 +95,11 @@ inline constexpr const char* kSessionSchedulerThreadCountValue = "SessionSchedul
 inline constexpr const char* kSessionSchedulerDebugName = "Analytics Session Scheduler";
 
 // The process's session scheduler, "Analytics Session Scheduler": null outside the deferred
-// initialization and finalization (Create does nothing while it exists).
+// initialization and finalization (Create does nothing while it exists). The session
+// reaper is made and freed with it.
 TWorkerThreadsScheduler* SessionScheduler();
 void CreateSessionScheduler();
-// Every session must be gone first.
+// Every session must be freed or retired first.
 void FreeSessionScheduler();
 // Adds the two above to the deferred initialization and finalization lists.
 void RegisterSessionScheduler();

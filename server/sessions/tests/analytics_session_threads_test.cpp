@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/sessions/analytics_session.h"
+#include "server/sessions/session_reaper.h"
 #include "server/sessions/tests/session_fakes.h"
 
 namespace ostravix::test {
@@ -61,6 +62,56 @@ TEST_F(AnalyticsSessionThreads, DeletingASessionWaitsForItsTurnAndEndsItsWork) {
   scheduler.reset();  // nothing more can run
   EXPECT_EQ(script.Logged(), (std::vector<std::string>{"decode A", "released", "report seOK", "deleted"}));
   EXPECT_EQ(manager->Count(), 0);
+}
+
+// What the sessions a client lets go cost to free is paid on the reaper: the service thread
+// returns while an engine is still being freed, and what follows their going (the memory
+// trim) runs after the last of them.
+TEST_F(AnalyticsSessionThreads, LetGoSessionsAreFreedOnTheReaperWithoutHoldingTheServiceThread) {
+  CreateSessionReaper();
+  LiveSession("a");
+  LiveSession("b");
+  script.WatchFrees(true);
+  std::future<void> cleared = std::async(std::launch::async, [&] {
+    manager->ClearSessions();
+    script.Log("cleared");
+  });
+  ASSERT_TRUE(script.WaitUntilHeld());
+  const bool returned = cleared.wait_for(kPatience) == std::future_status::ready;
+  std::promise<void> followed;
+  AfterFreedSessions([&] {
+    script.Log("after");
+    followed.set_value();
+  });
+  script.Release();
+  const bool ran = followed.get_future().wait_for(kPatience) == std::future_status::ready;
+  FreeSessionReaper();
+  cleared.get();
+  EXPECT_TRUE(returned) << "clearing the sessions waited for an engine's destructor";
+  ASSERT_TRUE(ran);
+  std::vector<std::string> logged = script.Logged();
+  // "cleared" is logged while the first engine is held: after it or before it.
+  std::erase(logged, "cleared");
+  EXPECT_EQ(logged, (std::vector<std::string>{"engine freed on Session Reaper", "engine freed on Session Reaper", "after"}));
+  EXPECT_EQ(manager->Count(), 0);
+}
+
+// Freeing the reaper (before the session scheduler and the engines' libraries go) frees
+// every session still queued.
+TEST_F(AnalyticsSessionThreads, FreeingTheReaperFreesTheSessionsStillQueued) {
+  CreateSessionReaper();
+  LiveSession("a");
+  LiveSession("b");
+  script.WatchFrees(true);
+  manager->DeleteSession("a");
+  manager->DeleteSession("b");  // queued behind a's held free
+  std::future<void> released = std::async(std::launch::async, [&] {
+    if (script.WaitUntilHeld()) script.Release();
+  });
+  FreeSessionReaper();
+  released.get();
+  EXPECT_FALSE(SessionReaperExists());
+  EXPECT_EQ(script.Logged(), (std::vector<std::string>{"engine freed on Session Reaper", "engine freed on Session Reaper"}));
 }
 
 TEST_F(AnalyticsSessionThreads, ABusySessionDoesNotHoldUpAnother) {

@@ -19,9 +19,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/threading/worker_threads.h"
+#include "platform/os_thread.h"
 #include "server/sessions/analytics_sessions_manager.h"
 #include "server/tests/analytics_samples.h"
 #include "server/tests/scoped_engine_factory.h"
@@ -105,6 +107,25 @@ public:
     changed_.notify_all();
   }
 
+  // From now on each engine's destructor logs "engine freed on <thread>"; with holdFirst the
+  // first of them then waits for Release.
+  void WatchFrees(bool holdFirst) {
+    std::lock_guard lock(mutex_);
+    watchFrees_ = true;
+    holdFree_ = holdFirst;
+  }
+  void EngineFreed(const std::string& thread) {
+    bool hold;
+    {
+      std::lock_guard lock(mutex_);
+      if (!watchFrees_) return;
+      log_.push_back("engine freed on " + thread);
+      hold = std::exchange(holdFree_, false);
+      changed_.notify_all();
+    }
+    if (hold) Hold();
+  }
+
   void Log(std::string entry) {
     std::lock_guard lock(mutex_);
     log_.push_back(std::move(entry));
@@ -163,6 +184,8 @@ private:
   int reports_ = 0;
   bool held_ = false;
   bool released_ = false;
+  bool watchFrees_ = false;
+  bool holdFree_ = false;
 };
 
 // The script the fakes follow; set by the fixture.
@@ -202,6 +225,9 @@ inline constexpr TVideoDecoderClass kScriptedDecoderClass = VideoDecoderClassOf<
 class ScriptedEngine : public TAnalyticsEngine {
 public:
   ScriptedEngine() : TAnalyticsEngine(atQuorvane) {}
+  ~ScriptedEngine() override {
+    if (SessionScript* script = CurrentScript()) script->EngineFreed(GetCurrentThreadName());
+  }
 
   using TAnalyticsEngine::DoEvent;
 
