@@ -23,6 +23,7 @@
 #include "server/network/login_answer.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/network/zone_list_frame.h"
+#include "server/sessions/session_reaper.h"
 #include "server/service/ostravix.h"
 #include "server/service/server_uptime.h"
 
@@ -375,10 +376,14 @@ TAnalyticsCreateSessionResponseCode TConnection::ReportRefusal(const String& Nam
       ReportLine("sessions per connection", session + "this connection holds " + std::to_string(sessions_->Count()) +
                                                 " sessions, the most one connection may");
       return crcErrorInitializingSession;
-    case TSessionRefusal::TooManyInAll:
-      ReportLine("sessions in all", session + "the server holds " + std::to_string(sessions_->Tally().Count) +
-                                        " sessions, the most it runs at once");
+    case TSessionRefusal::TooManyInAll: {
+      const int freeing = SessionsBeingFreed();
+      ReportLine("sessions in all", session + "the server holds " + std::to_string(sessions_->Tally().Count + freeing) +
+                                        " sessions" +
+                                        (freeing > 0 ? " (" + std::to_string(freeing) + " of them being freed)" : "") +
+                                        ", the most it runs at once");
       return crcErrorInitializingSession;
+    }
     case TSessionRefusal::NameTaken:
     case TSessionRefusal::None:
       break;

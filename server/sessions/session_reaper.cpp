@@ -1,5 +1,6 @@
 #include "server/sessions/session_reaper.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -59,6 +60,7 @@ private:
 
 std::mutex gLock;  // guards gReaper; held while queueing, so the reaper outlives the call
 TSessionReaper* gReaper = nullptr;
+std::atomic<int> gBeingFreed{0};
 
 }  // namespace
 
@@ -87,12 +89,20 @@ void FreeSessionsApart(std::vector<std::unique_ptr<TAnalyticsSession>> Sessions)
   auto held = std::make_shared<std::vector<std::unique_ptr<TAnalyticsSession>>>(std::move(Sessions));
   std::unique_lock lock(gLock);
   if (gReaper) {
-    gReaper->Queue([held] { held->clear(); });
+    gBeingFreed.fetch_add(static_cast<int>(held->size()), std::memory_order_relaxed);
+    gReaper->Queue([held] {
+      for (auto& session : *held) {
+        session.reset();
+        gBeingFreed.fetch_sub(1, std::memory_order_relaxed);
+      }
+    });
     return;
   }
   lock.unlock();
   held->clear();
 }
+
+int SessionsBeingFreed() { return gBeingFreed.load(std::memory_order_relaxed); }
 
 void AfterFreedSessions(std::function<void()> Then) {
   std::unique_lock lock(gLock);

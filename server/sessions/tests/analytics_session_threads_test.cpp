@@ -114,6 +114,36 @@ TEST_F(AnalyticsSessionThreads, FreeingTheReaperFreesTheSessionsStillQueued) {
   EXPECT_EQ(script.Logged(), (std::vector<std::string>{"engine freed on Session Reaper", "engine freed on Session Reaper"}));
 }
 
+// Sessions let go still hold their memory until the reaper has freed them: the cap in all
+// counts them, so a client that makes and lets go sessions faster than they are freed
+// meets the cap.
+TEST_F(AnalyticsSessionThreads, SessionsBeingFreedCountTowardTheCapInAll) {
+  CreateSessionReaper();
+  auto tally = std::make_shared<TSessionTally>();
+  tally->Max = 2;
+  TAnalyticsSessionsManager capped(scheduler.get(), tally);
+  const auto create = [&](const char* name) {
+    TSessionRefusal refusal = TSessionRefusal::None;
+    capped.CreateSession(name, atQuorvane, &refusal);
+    return refusal;
+  };
+  ASSERT_EQ(create("a"), TSessionRefusal::None);
+  ASSERT_EQ(create("b"), TSessionRefusal::None);
+  script.WatchFrees(true);
+  capped.ClearSessions();
+  ASSERT_TRUE(script.WaitUntilHeld());
+  EXPECT_EQ(SessionsBeingFreed(), 2);
+  EXPECT_EQ(create("c"), TSessionRefusal::TooManyInAll);
+  std::promise<void> freed;
+  AfterFreedSessions([&] { freed.set_value(); });
+  script.Release();
+  ASSERT_EQ(freed.get_future().wait_for(kPatience), std::future_status::ready);
+  EXPECT_EQ(SessionsBeingFreed(), 0);
+  EXPECT_EQ(create("c"), TSessionRefusal::None);
+  capped.ClearSessions();
+  FreeSessionReaper();
+}
+
 TEST_F(AnalyticsSessionThreads, ABusySessionDoesNotHoldUpAnother) {
   TAnalyticsSession& busy = *LiveSession("busy");
   TAnalyticsSession& other = *LiveSession("other");
