@@ -153,8 +153,7 @@ void TOstravixNetworkInterface::ClientDisconnected(TConnection* Connection) {
   auto* connection = static_cast<TConnectionClass*>(Connection);
   if (connection->Leaving()) --leaving_;
   // A peer that stopped reading may leave up to the socket's send cap of answers behind.
-  const auto* socket = dynamic_cast<const AsyncSocket*>(connection->ClientSocket());
-  const size_t unsent = socket ? socket->BufferedSendBytes() : 0;
+  const size_t unsent = connection->ClientSocket()->BufferedSendBytes();
   if (connection->SessionCount() > 0 || unsent >= kTrimAfterUnsentBytes) SessionsFreed();
   TCustomQuorvaneProtocolServer::ClientDisconnected(Connection);
 }

@@ -16,7 +16,7 @@
 // most once per keep-alive).
 //
 // Threads: created, used and freed on the service thread, whose loop serves its sockets and
-// timers. Destruction first frees every connection's sessions, waiting for running turns,
+// timers. Destruction first lets every connection's sessions go, waiting for running turns,
 // so no session worker sends on a socket that the base then frees.
 #pragma once
 
