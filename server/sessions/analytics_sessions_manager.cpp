@@ -36,7 +36,7 @@ TAnalyticsSession* TAnalyticsSessionsManager::CreateSession(const String& Name, 
     refusal = TSessionRefusal::NameTooLong;
   } else if (Count() >= maxSessions_) {
     refusal = TSessionRefusal::TooMany;
-  } else if (tally_->Count + SessionsBeingFreed() >= tally_->Max) {
+  } else if (tally_->Count >= tally_->Max || tally_->Count + SessionsBeingFreed() >= tally_->Max + maxSessions_) {
     refusal = TSessionRefusal::TooManyInAll;
   }
   if (Refusal) *Refusal = refusal;

@@ -17,9 +17,11 @@
 // session's running turn has ended, and no handler of the session runs afterwards: the
 // connection relies on that to free its socket after its sessions. The sessions themselves
 // are freed on the session reaper (session_reaper.h): a client that closes with hundreds of
-// them does not hold the service thread while they go. Until they are freed they count
-// toward the cap in all, so clients that make and let go sessions faster than the reaper
-// frees them meet the cap, not the machine's memory.
+// them does not hold the service thread while they go. Until they are freed they still hold
+// their memory: the cap in all lets them exceed it by one connection's worth (a client that
+// clears its sessions and makes them anew is not refused while the old ones go), and no
+// more, so clients that make and let go sessions faster than the reaper frees them meet the
+// cap, not the machine's memory.
 #pragma once
 
 #include <cstddef>

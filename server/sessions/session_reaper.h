@@ -27,7 +27,7 @@ bool SessionReaperExists();
 // Frees the sessions, which must be retired, in order.
 void FreeSessionsApart(std::vector<std::unique_ptr<TAnalyticsSession>> Sessions);
 // The sessions handed over and not freed yet: they still hold their memory, so the cap on
-// sessions in all counts them.
+// sessions in all counts them (analytics_sessions_manager.h).
 int SessionsBeingFreed();
 // Runs Then once every session handed over before has been freed: on the reaper's thread,
 // or at once on the caller's without a reaper. For what should follow their going (giving

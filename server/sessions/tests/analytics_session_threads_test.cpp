@@ -115,32 +115,36 @@ TEST_F(AnalyticsSessionThreads, FreeingTheReaperFreesTheSessionsStillQueued) {
 }
 
 // Sessions let go still hold their memory until the reaper has freed them: the cap in all
-// counts them, so a client that makes and lets go sessions faster than they are freed
-// meets the cap.
-TEST_F(AnalyticsSessionThreads, SessionsBeingFreedCountTowardTheCapInAll) {
+// lets them exceed it by one connection's worth and no more. A client that clears its
+// sessions and makes them anew is not refused while the old ones go; sessions made beyond
+// that are.
+TEST_F(AnalyticsSessionThreads, SessionsBeingFreedExceedTheCapInAllByOneConnectionsWorthAtMost) {
   CreateSessionReaper();
   auto tally = std::make_shared<TSessionTally>();
   tally->Max = 2;
-  TAnalyticsSessionsManager capped(scheduler.get(), tally);
-  const auto create = [&](const char* name) {
+  TAnalyticsSessionsManager first(scheduler.get(), tally, 1), second(scheduler.get(), tally, 1);
+  const auto create = [&](TAnalyticsSessionsManager& manager, const char* name) {
     TSessionRefusal refusal = TSessionRefusal::None;
-    capped.CreateSession(name, atQuorvane, &refusal);
+    manager.CreateSession(name, atQuorvane, &refusal);
     return refusal;
   };
-  ASSERT_EQ(create("a"), TSessionRefusal::None);
-  ASSERT_EQ(create("b"), TSessionRefusal::None);
+  ASSERT_EQ(create(first, "a"), TSessionRefusal::None);
+  ASSERT_EQ(create(second, "b"), TSessionRefusal::None);
   script.WatchFrees(true);
-  capped.ClearSessions();
+  first.ClearSessions();
+  second.ClearSessions();
   ASSERT_TRUE(script.WaitUntilHeld());
   EXPECT_EQ(SessionsBeingFreed(), 2);
-  EXPECT_EQ(create("c"), TSessionRefusal::TooManyInAll);
+  EXPECT_EQ(create(first, "c"), TSessionRefusal::None);  // 1 held and 2 going: within 2 + 1
+  EXPECT_EQ(create(second, "d"), TSessionRefusal::TooManyInAll);
   std::promise<void> freed;
   AfterFreedSessions([&] { freed.set_value(); });
   script.Release();
   ASSERT_EQ(freed.get_future().wait_for(kPatience), std::future_status::ready);
   EXPECT_EQ(SessionsBeingFreed(), 0);
-  EXPECT_EQ(create("c"), TSessionRefusal::None);
-  capped.ClearSessions();
+  EXPECT_EQ(create(second, "d"), TSessionRefusal::None);
+  first.ClearSessions();
+  second.ClearSessions();
   FreeSessionReaper();
 }
 

@@ -451,9 +451,11 @@ TEST_F(FaultTest, AClientThatNeverReadsIsNoLongerReadAndHarmsNoOtherClient) {
                 (long long)growth, cap >> 10, Median(calmBefore), P90(calmBefore), P90(loaded), loaded.size(),
                 readRequests, Median(flooded), P90(flooded), Max(flooded), flooded.size(), bound);
     EXPECT_LT(takenDuringFlood, requests) << "the server read on while the client read nothing";
-    // A few MiB of answers unread, the requests in the receive buffer and the kernels'
-    // buffers: far from a send queue filled to its cap.
-    EXPECT_LT(growth, int64_t(cap / 4) >> 10) << "the server held its send queue's worth for the client";
+    // A few MiB of answers unread and the requests in the receive buffer, far from a send
+    // queue filled to its cap (the fault: 64 MiB and more). The sanitizer build's allocator
+    // keeps freed blocks resident for a while, so its peak also counts the answers built and
+    // sent during the flood: 7 to 17 MiB measured, on calm and busy machines.
+    EXPECT_LT(growth, int64_t(cap / 2) >> 10) << "the server held its send queue's worth for the client";
     EXPECT_EQ(answers, requests) << "answers were dropped";
     EXPECT_TRUE(servedAfter) << "the connection was not served once it read again";
     EXPECT_EQ(steady.Unanswered(), 0);
