@@ -41,7 +41,13 @@ void LoadAndResend(const uint8_t* data, size_t size) {
     if (!params.DeserializeBorrowed(data, size)) return;
     const bool loaded = command.LoadParams(params);
     budget.AbortIfOverspent();
-    if (!loaded || budget.Exceeded()) return;
+    if (budget.Exceeded()) return;
+    // The server judges every configuration it is sent against the limits, loaded whole or
+    // not (one that did not load whole still makes a session).
+    if constexpr (std::is_same_v<Command, TCommCommandAnalyticsCreateSession>) {
+      if (command.Data) ZoneLimitsExcess(*command.Data);
+    }
+    if (!loaded) return;
   }
   AbortUnlessResendIsStable(command);
   if constexpr (std::is_same_v<Command, TCommCommandAnalyticsCreateSession>) JudgeAgainAfterResend(command);
