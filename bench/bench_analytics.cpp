@@ -12,10 +12,12 @@
 // shapes hard on a scanline fill: 2, a comb of 2048 teeth over every row: goal at most
 // 1.5x fillPoly, which only paints bytes where the region also keeps each row's spans.
 // 3 and 4, the largest zone the server accepts (4096 points) as chords crossing each other
-// and as random points: fillPoly takes 100-300 ms on these, work nothing like the fill's,
-// so they are judged per point and row of the picture, the region's bound for an outline
-// that crosses itself (ns_per_point_row), against fillPoly's on the comb, a shape it fills
-// with comparable work: goal at most 1.5x.
+// and as random points: fillPoly takes 100-300 ms on these, work nothing like the fill's, so
+// there is nothing to pair them with; each is a figure of its own against a budget: 10 ms,
+// what a zone's region may cost the session's worker once, at the session's start (a
+// session of 4 such zones then starts within 40 ms). Their rows show ns_per_point_row (time
+// per point and row of the picture, the region's bound for an outline that crosses itself),
+// as fillPoly's rows on the comb do.
 //
 // BM_FullPipeline: every detector active, per frame; face_ms_per_frame is the face
 // search's share of it (the search runs at most every 600 ms and only with motion), and
@@ -234,6 +236,9 @@ void CountPerPointRow(benchmark::State& state, size_t points) {
                                                               benchmark::Counter::kInvert);
 }
 
+// What the region of a zone of the largest size that crosses itself may cost, once.
+constexpr double kSelfCrossingBudget = 0.010;
+
 void BM_ZoneRegion(benchmark::State& state) {
   std::vector<analytics::RegionPoint> points;
   for (const cv::Point& p : ZonePoints(static_cast<int>(state.range(0)))) points.push_back({p.x, p.y});
@@ -258,7 +263,11 @@ bench::CompareAtStart c1("BM_QRVAnalyticInputImage", "BM_MOG2Apply", 1.0);
 bench::CompareAtStart c2("BM_ZoneRegion/0", "BM_ZoneFillPoly/0", 1.0);
 bench::CompareAtStart c3("BM_ZoneRegion/1", "BM_ZoneFillPoly/1", 1.0);
 bench::CompareAtStart c4("BM_ZoneRegion/2", "BM_ZoneFillPoly/2", 1.5);
-bench::CompareAtStart c5("BM_ZoneRegion/3", "BM_ZoneFillPoly/2", 1.5, bench::TFigure::CounterNamed("ns_per_point_row"));
-bench::CompareAtStart c6("BM_ZoneRegion/4", "BM_ZoneFillPoly/2", 1.5, bench::TFigure::CounterNamed("ns_per_point_row"));
+const bool kSelfCrossing = [] {
+  for (const char* shape : {"BM_ZoneRegion/3", "BM_ZoneRegion/4"}) {
+    bench::CompareWithBudget(shape, kSelfCrossingBudget, "10 ms of the session's worker", 1.0, bench::TFigure::Cpu());
+  }
+  return true;
+}();
 
 }  // namespace

@@ -59,6 +59,13 @@ void CompareWithBudget(const std::string& ours, double budgetSeconds, const std:
 void CompareCounters(const std::string& ours, const std::string& oursCounter, const std::string& referenceCounter,
                      const std::string& referenceName, double maxRatio, int rounds = kDefaultRounds);
 
+// Holds a counter of ours to a fixed ceiling in its own unit ("8 wake-ups a second"), named
+// `ceilingName` in the printed line: judged on the counter's median over Rounds, for a
+// figure that a reference measured beside it would move with (a yardstick built from our
+// own settings) and must not.
+void CompareCounterWithCeiling(const std::string& ours, const std::string& counter, double ceiling,
+                               const std::string& ceilingName, int rounds = kDefaultRounds);
+
 // Registers comparisons from a static initializer in a bench file; harmless because the
 // list is only read by main after static initialization has finished.
 struct CompareAtStart {

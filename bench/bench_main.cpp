@@ -22,10 +22,11 @@ struct Pair {
   TFigure figure;
   int rounds;
   double budgetNanoseconds = 0;
+  double ceiling = 0;  // for one counter of ours, in its own unit
   std::string referenceCounter;  // two counters of ours, measured side by side in each round
 
   // Judged on ours alone: against a budget, or one counter of ours against another.
-  bool Alone() const { return budgetNanoseconds > 0 || !referenceCounter.empty(); }
+  bool Alone() const { return budgetNanoseconds > 0 || ceiling > 0 || !referenceCounter.empty(); }
 };
 
 std::vector<Pair>& Pairs() {
@@ -191,6 +192,15 @@ void JudgeCounters(const Pair& p, const std::vector<Sample>& rounds) {
               reference.empty() ? 0 : Median(reference), ratios.size());
 }
 
+// One counter of ours against its ceiling: its median over the rounds.
+void JudgeCeiling(const Pair& p, const std::vector<Sample>& rounds) {
+  const double median = MedianOf(rounds, p.figure);
+  const std::string judged = RatioText(median, p.ceiling);
+  std::printf("ratio %-50s / %-40s = %s (goal <= %g, the median of %s against %g) %s  [median %.4g, %zu rounds]\n",
+              p.ours.c_str(), p.reference.c_str(), judged.c_str(), p.maxRatio, p.figure.CounterName.c_str(),
+              p.ceiling, Verdict(judged, p.maxRatio).c_str(), median, rounds.size());
+}
+
 void Judge(const Pair& p, const std::map<std::string, std::vector<Sample>>& samples) {
   const auto ours = samples.find(p.ours);
   const auto reference = samples.find(p.reference);
@@ -199,6 +209,7 @@ void Judge(const Pair& p, const std::map<std::string, std::vector<Sample>>& samp
     return;
   }
   if (!p.referenceCounter.empty()) return JudgeCounters(p, ours->second);
+  if (p.ceiling > 0) return JudgeCeiling(p, ours->second);
   const auto figureOfReference = [&](const TFigure& f) {
     if (p.budgetNanoseconds > 0) return f.Kind == p.figure.Kind ? p.budgetNanoseconds : 0;
     return MedianOf(reference->second, f);
@@ -226,17 +237,22 @@ std::string TFigure::Text() const {
 
 void Compare(const std::string& ours, const std::string& reference, double maxRatio, const TFigure& figure,
              int rounds) {
-  Pairs().push_back({ours, reference, maxRatio, figure, rounds, 0, {}});
+  Pairs().push_back({ours, reference, maxRatio, figure, rounds, 0, 0, {}});
 }
 
 void CompareWithBudget(const std::string& ours, double budgetSeconds, const std::string& budgetName, double maxRatio,
                        const TFigure& figure, int rounds) {
-  Pairs().push_back({ours, budgetName, maxRatio, figure, rounds, budgetSeconds * 1e9, {}});
+  Pairs().push_back({ours, budgetName, maxRatio, figure, rounds, budgetSeconds * 1e9, 0, {}});
 }
 
 void CompareCounters(const std::string& ours, const std::string& oursCounter, const std::string& referenceCounter,
                      const std::string& referenceName, double maxRatio, int rounds) {
-  Pairs().push_back({ours, referenceName, maxRatio, TFigure::CounterNamed(oursCounter), rounds, 0, referenceCounter});
+  Pairs().push_back({ours, referenceName, maxRatio, TFigure::CounterNamed(oursCounter), rounds, 0, 0, referenceCounter});
+}
+
+void CompareCounterWithCeiling(const std::string& ours, const std::string& counter, double ceiling,
+                               const std::string& ceilingName, int rounds) {
+  Pairs().push_back({ours, ceilingName, 1.0, TFigure::CounterNamed(counter), rounds, 0, ceiling, {}});
 }
 
 }  // namespace ostravix::bench

@@ -22,17 +22,30 @@
 // tracker run first builds the zones' regions (the rest of the start, on the session's
 // worker).
 //
-// BM_CreateSession: what the service thread does with a create-session, as the connection
-// does it: the frame decoded under the connection's parameter budget, the command made
-// (the configuration read), the session limits checked and, for a configuration within
-// them, the engine initialized. Argument 0: the largest QRVAnalytics configuration the
-// limits accept (server/tests/largest_configuration.h: faces on, every zone at the longest
-// name with both rules and event actions; the library reads the face cascade later, at the
-// session's first face run on its worker); 1: the largest VCA configuration (every rule
-// on every zone, every counter and object class at the longest text); both against 20 ms,
-// the most one command may hold the service thread that every client shares. 2: a VCA
-// configuration of as many zones (beyond the limits) as the parameter budget lets one
-// frame hold, read and refused: what the budget lets any one frame cost, for the record.
+// A create-session is served in two parts: the frame is decoded and its
+// command made (the configuration read) on the connection's worker of the command loader,
+// whose two threads every client shares; the limits checked, the session made and the
+// engine initialized on the service thread, which serves every client. Arguments of both:
+// 0, the largest QRVAnalytics configuration the limits accept
+// (server/tests/largest_configuration.h: faces on, every zone at the longest name with both
+// rules and event actions; the library reads the face cascade later, at the session's first
+// face run on its worker); 1, the largest VCA configuration (every rule on every zone, every
+// counter and object class at the longest text); 2, a VCA configuration of as many zones
+// (beyond the limits) as the parameter budget lets one frame hold, read and refused: what
+// the budget lets any one frame cost, for the record.
+//
+// BM_CreateSessionLoad: the loader's part, as the loader does it: the frame decoded under
+// the frame's parameter and inflate budgets and its command made. Goal for 0 and 1: 20 ms of
+// a loader thread, the most one command may hold a thread that every client shares.
+//
+// BM_CreateSessionServiceThread: the service thread's part, through a connection whose
+// create-sessions load apart on the command loader, as the server's do: the frame received,
+// cut and handed to the loader, and once loaded dispatched to a handler that checks the
+// limits and, for a configuration within them, initializes the engine, and the command
+// freed. Its figure is the service thread's CPU time for all of that (the wait for the
+// loader costs it none); initialize_ms is the engine's Initialize. Goal for 0 and 1: 10 ms,
+// half the 20 ms that one command may hold the service thread, which a read back on it
+// would pass.
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -47,13 +60,19 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_compare.h"
 #include "bench/library_instance.h"
 #include "core/protocol/command_frame.h"
+#include "core/protocol/command_loader.h"
 #include "core/protocol/command_mapping.h"
+#include "core/protocol/protocol_connection.h"
+#include "core/tests/fake_data_socket.h"
+#include "platform/message_loop.h"
 #include "core/serialization/param_budget.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/engines/zone_limits.h"
@@ -339,17 +358,15 @@ TBytes CreateSessionFrame(int64_t Which) {
   return EncodeCommandFrame(create);
 }
 
-// What the service thread does with a create-session, as the connection does it: the
-// frame decoded under the parameter budget, its command made (the configuration read), the
-// limits checked and, for a configuration within them, the engine initialized.
-void BM_CreateSession(benchmark::State& state) {
-  if (!LibraryReady(state) || !VCAReady(state)) return;
+// The loader's part: the frame decoded under the frame's budgets, its command made.
+void BM_CreateSessionLoad(benchmark::State& state) {
   RegisterCommands();
   const TBytes frame = CreateSessionFrame(state.range(0));
   int64_t parameters = 0;
-  bool refused = false;
   for (auto _ : state) {
-    TParamBudget budget(kDefaultMaxCommandFrameParams, kDefaultMaxCommandBlockParams);
+    const TParamBudget counted(INT64_MAX, INT64_MAX);
+    const TCustomQuorvaneProtocolServerClientConnection::TFrameBudget budget(
+        kDefaultMaxCommandFrameParams, kDefaultMaxCommandBlockParams, kDefaultMaxCommandFrameInflate);
     String name;
     TCommParams params;
     if (DecodeCommandFrameBorrowed(frame.data(), frame.size(), name, params) <= 0) {
@@ -358,32 +375,86 @@ void BM_CreateSession(benchmark::State& state) {
     const auto command = CreateCommandFromName(name, params);
     const auto* create = dynamic_cast<const TCommCommandAnalyticsCreateSession*>(command.get());
     if (budget.Exceeded() || create == nullptr || !create->Data) return state.SkipWithError("over the budget");
-    parameters = budget.Used();
+    parameters = counted.Used();
+  }
+  state.counters["parameters"] = double(parameters);
+  state.counters["frame_bytes"] = double(frame.size());
+}
+BENCHMARK(BM_CreateSessionLoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A connection whose create-sessions load apart, and whose handler does with them what the
+// server's service thread does: the limits, then the engine's Initialize.
+class TCreatingConnection : public TCustomQuorvaneProtocolServerClientConnection {
+public:
+  using TCustomQuorvaneProtocolServerClientConnection::TCustomQuorvaneProtocolServerClientConnection;
+  bool refused = false, failed = false, handled = false;
+  double initializeSeconds = 0;  // the engine's Initialize, of the service thread's part
+  std::unique_ptr<TAnalyticsEngine> engine;
+
+protected:
+  bool CommandLoadedApart(std::string_view Command) const override {
+    return Command == CommandNameOf<TCommCommandAnalyticsCreateSession>();
+  }
+  void CommCommandReceived(TCommCommand& Command) override {
+    handled = true;
+    auto* create = dynamic_cast<TCommCommandAnalyticsCreateSession*>(&Command);
+    failed = create == nullptr || !create->Data;
+    if (failed) return;
     refused = !ZoneLimitsExcess(*create->Data).empty();
-    if (refused) continue;
-    std::unique_ptr<TAnalyticsEngine> engine;
+    if (refused) return;
     if (create->Data->GetEngineType() == atVCA) {
       engine = std::make_unique<TAnalyticsEngineVCA>();
     } else {
       engine = std::make_unique<TAnalyticsEngineQuorvane>();
     }
-    if (engine->Initialize(create->Data.get()) != aeOK) return state.SkipWithError("the engine did not initialize");
-    state.PauseTiming();  // a delete-session's work
-    engine.reset();
-    state.ResumeTiming();
+    const double start = ThreadCpuSeconds();
+    failed = engine->Initialize(create->Data.get()) != aeOK;
+    initializeSeconds = ThreadCpuSeconds() - start;
   }
-  state.counters["parameters"] = double(parameters);
-  state.counters["frame_bytes"] = double(frame.size());
+};
+
+void BM_CreateSessionServiceThread(benchmark::State& state) {
+  if (!LibraryReady(state) || !VCAReady(state)) return;
+  RegisterCommands();
+  CreateCommandLoaderScheduler(kCommandLoaderThreads);
+  const TBytes frame = CreateSessionFrame(state.range(0));
+  const std::string bytes(frame.begin(), frame.end());
+  bool refused = false;
+  double initialize = 0;
+  for (auto _ : state) {
+    testing_support::FakeDataSocket socket;
+    TCreatingConnection connection(&socket);
+    const double start = ThreadCpuSeconds();
+    socket.Deliver({bytes});
+    for (int turns = 0; !connection.handled && turns < 1000; ++turns) {
+      if (connection.LoadingApart()) {
+        MessageLoop::Current().RunOnce(1000);
+      } else {
+        socket.Fire();  // the rest of the frame, when one data event did not read it all
+        MessageLoop::Current().ProcessPending();
+      }
+    }
+    const double cpu = ThreadCpuSeconds() - start;
+    if (!connection.handled || connection.failed) return state.SkipWithError("the create-session was not served");
+    refused = connection.refused;
+    initialize += connection.initializeSeconds;
+    state.SetIterationTime(cpu);
+  }
   state.counters["refused"] = refused ? 1 : 0;
+  state.counters["initialize_ms"] = initialize * 1e3 / double(state.iterations());
 }
-BENCHMARK(BM_CreateSession)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateSessionServiceThread)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 bench::CompareAtStart kCompare("BM_QuorvaneEngineInputData", "BM_QRVAnalyticInputImageAlone", 1.05);
 bench::CompareAtStart kZones("BM_ZonesSessionFrame/0", "BM_ZonesSessionFrame/1", 1.8, bench::TFigure::Real());
 // Registered at static-init time, as CompareAtStart does.
 const bool kCreateBudgets = [] {
-  bench::CompareWithBudget("BM_CreateSession/0", 0.020, "20 ms of the service thread", 1.0, bench::TFigure::Cpu());
-  bench::CompareWithBudget("BM_CreateSession/1", 0.020, "20 ms of the service thread", 1.0, bench::TFigure::Cpu());
+  for (const char* which : {"/0", "/1"}) {
+    bench::CompareWithBudget(std::string("BM_CreateSessionLoad") + which, 0.020, "20 ms of a loader thread", 1.0,
+                             bench::TFigure::Cpu());
+    bench::CompareWithBudget(std::string("BM_CreateSessionServiceThread") + which, 0.010,
+                             "10 ms of the service thread", 1.0, bench::TFigure::Real());
+  }
   return true;
 }();
 

@@ -1,5 +1,6 @@
 #include "core/base/inflate_budget.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ostravix {
@@ -14,9 +15,26 @@ TInflateBudget::TInflateBudget(size_t Limit) : limit_(Limit), outer_(tOpenBudget
 TInflateBudget::~TInflateBudget() { tOpenBudget = outer_; }
 
 bool TInflateBudget::Draw(size_t Bytes) {
-  used_ = Bytes > SIZE_MAX - used_ ? SIZE_MAX : used_ + Bytes;
-  if (used_ > limit_) exceeded_ = true;
-  return !exceeded_;
+  for (TInflateBudget* b = this; b != nullptr; b = b->outer_) {
+    b->used_ = Bytes > SIZE_MAX - b->used_ ? SIZE_MAX : b->used_ + Bytes;
+    if (b->used_ > b->limit_) b->exceeded_ = true;
+  }
+  return !Exceeded();
+}
+
+size_t TInflateBudget::Left() const {
+  size_t left = SIZE_MAX;
+  for (const TInflateBudget* b = this; b != nullptr; b = b->outer_) {
+    left = std::min(left, b->used_ < b->limit_ ? b->limit_ - b->used_ : 0);
+  }
+  return left;
+}
+
+bool TInflateBudget::Exceeded() const {
+  for (const TInflateBudget* b = this; b != nullptr; b = b->outer_) {
+    if (b->exceeded_) return true;
+  }
+  return false;
 }
 
 TInflateBudget* OpenInflateBudget() { return tOpenBudget; }

@@ -10,9 +10,12 @@
 // stays exceeded and every later stream under it fails at once, so the work done is bounded
 // by the budget, and the reader can refuse the input whole.
 //
-// A budget belongs to the thread that opened it, for the life of the object; an inner one
-// stands in for the outer until it ends. Inflating with no budget open (local files,
-// translation data) is bounded by the per-stream cap only.
+// A budget belongs to the thread that opened it, for the life of the object. One opened
+// while another is open is nested in it and bounds a part of the same input: what it is
+// charged is charged to every budget it is nested in, what it has left is the least any of
+// them has, and it is exceeded when any of them is. So a budget opened inside a command's
+// load may bound that part more tightly, but never lifts the frame's bound. Inflating with
+// no budget open (local files, translation data) is bounded by the per-stream cap only.
 #pragma once
 
 #include <cstddef>
@@ -26,14 +29,16 @@ public:
   TInflateBudget(const TInflateBudget&) = delete;
   TInflateBudget& operator=(const TInflateBudget&) = delete;
 
-  // Charges Bytes just inflated; false once the charges pass the limit, after which the
-  // budget stays exceeded.
+  // Charges Bytes just inflated to it and the budgets it is nested in; false once the
+  // charges pass the limit of any of them, after which they stay exceeded.
   bool Draw(size_t Bytes);
-  size_t Left() const { return used_ < limit_ ? limit_ - used_ : 0; }
-  // The bytes inflated under it so far, those of the call that passed the limit included:
-  // the work done, which is at most one byte over the limit.
+  // The least that it or a budget it is nested in has left.
+  size_t Left() const;
+  // The bytes inflated under it so far, those of the call that passed a limit included:
+  // the work done, which is at most one byte over the least limit.
   size_t Used() const { return used_; }
-  bool Exceeded() const { return exceeded_; }
+  // It, or a budget it is nested in, has passed its limit.
+  bool Exceeded() const;
 
 private:
   size_t limit_;

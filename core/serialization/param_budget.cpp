@@ -17,13 +17,24 @@ TParamBudget::TParamBudget(int64_t Limit, int64_t BlockLimit)
 TParamBudget::~TParamBudget() { tOpenBudget = outer_; }
 
 bool TParamBudget::Draw(int64_t Count) {
-  if (Count > blockLimit_ || Count > limit_ - used_) {
-    exceeded_ = true;
-    return false;
+  for (TParamBudget* b = this; b != nullptr; b = b->outer_) {
+    if (Count > b->blockLimit_ || Count > b->limit_ - b->used_) {
+      b->exceeded_ = true;
+      return false;
+    }
   }
-  used_ += Count;
-  largestBlock_ = std::max(largestBlock_, Count);
+  for (TParamBudget* b = this; b != nullptr; b = b->outer_) {
+    b->used_ += Count;
+    b->largestBlock_ = std::max(b->largestBlock_, Count);
+  }
   return true;
+}
+
+bool TParamBudget::Exceeded() const {
+  for (const TParamBudget* b = this; b != nullptr; b = b->outer_) {
+    if (b->exceeded_) return true;
+  }
+  return false;
 }
 
 bool DrawParamBudget(int64_t Count) { return tOpenBudget == nullptr || tOpenBudget->Draw(Count); }

@@ -11,8 +11,12 @@
 // (Deserialize answers false) and the budget stays exceeded, so the reader can refuse the
 // input whole.
 //
-// A budget belongs to the thread that opened it, for the life of the object; an inner one
-// stands in for the outer until it ends. Blocks read with no budget open are not bounded.
+// A budget belongs to the thread that opened it, for the life of the object. One opened
+// while another is open is nested in it and bounds a part of the same input: a block draws
+// from it and from every budget it is nested in, reads only when each of them has room for
+// it, and it is exceeded when any of them is. So a budget opened inside a command's load
+// may bound that part more tightly, but never lifts the frame's bounds. Blocks read with
+// no budget open are not bounded.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +30,15 @@ public:
   TParamBudget(const TParamBudget&) = delete;
   TParamBudget& operator=(const TParamBudget&) = delete;
 
-  // Takes the Count parameters of one block; false, taking nothing and leaving the budget
-  // exceeded, when Count is over the block limit or over what is left.
+  // Takes the Count parameters of one block from it and the budgets it is nested in; false,
+  // taking nothing and leaving exceeded the budget that refused, when Count is over the
+  // block limit or over what is left of any of them.
   bool Draw(int64_t Count);
   int64_t Used() const { return used_; }
   // The largest block drawn for.
   int64_t LargestBlock() const { return largestBlock_; }
-  bool Exceeded() const { return exceeded_; }
+  // It, or a budget it is nested in, refused a block.
+  bool Exceeded() const;
 
 private:
   int64_t limit_;

@@ -1,7 +1,8 @@
 // A connected socket without a network, for the protocol's tests, fuzz targets and
 // benchmarks: each queued chunk is what one read returns (cut to the reader's length), and
 // each Deliver is one data event, none while receiving is paused. Sends are kept in `sent`;
-// sends and closes are counted.
+// sends and closes are counted. What the peer has not read yet is `unsent`, set by the caller
+// or grown by each send.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +20,8 @@ class FakeDataSocket : public DataSocket {
 public:
   int Receive(void* Buffer, int Len) override {
     ++reads;
+    readCalled_ = true;
+    silent_ = false;
     if (incoming_.empty()) return -1;
     Chunk& chunk = incoming_.front();
     const std::string_view rest = chunk.bytes.substr(chunk.at);
@@ -33,12 +36,17 @@ public:
     ++sends;
     if (refuseSends || state != ssConnected) return -1;
     sent.append(static_cast<const char*>(Data), size_t(Len));
+    if (keepUnsent) unsent += size_t(Len);
     return Len;
   }
   TSocketState State() const override { return state; }
   void Close() override { state = ssClosed; }
   void CloseDelayed() override { ++closeRequests; }
-  void SetReceivePaused(bool Paused) override { paused = Paused; }
+  // Resuming brings the data events back, as the socket layer's does.
+  void SetReceivePaused(bool Paused) override {
+    paused = Paused;
+    if (!Paused) silent_ = false;
+  }
   size_t BufferedSendBytes() const override { return unsent; }
   // The peer has read: Unsent bytes are left, and the send event says what was written.
   void Written(size_t Unsent) {
@@ -60,9 +68,12 @@ public:
       if (!c.empty()) incoming_.emplace_back(std::string(), c, 0);
     }
   }
-  // One data event, unless paused.
+  // One data event, unless paused (or silent, below).
   void Fire() {
-    if (OnDataAvailable && !paused) OnDataAvailable(this, 0);
+    if (!OnDataAvailable || paused || silent_) return;
+    readCalled_ = false;
+    OnDataAvailable(this, 0);
+    if (quietUntilRead && !readCalled_ && !paused && !Drained()) silent_ = true;
   }
   bool Drained() const { return incoming_.empty(); }
 
@@ -71,12 +82,18 @@ public:
   bool refuseSends = false;
   bool paused = false;
   size_t unsent = 0;  // what BufferedSendBytes answers
+  bool keepUnsent = false;  // each send adds to it, until the peer has Written
+  // As the socket layer does: a data event in which nothing was read, with bytes waiting,
+  // raises no further data event until something reads.
+  bool quietUntilRead = false;
   int closeRequests = 0;
   int reads = 0;
   size_t largestRead = 0;  // bytes
   int sends = 0;  // calls, refused ones too
 
 private:
+  bool readCalled_ = false;
+  bool silent_ = false;
   struct Chunk {
     Chunk(std::string own, std::string_view view, size_t at) : owned(std::move(own)), bytes(view), at(at) {
       if (bytes.empty()) bytes = owned;

@@ -1,13 +1,17 @@
 // Replays every file of the given corpus folders (or files) through a fuzz target, then the
 // seeds the target makes itself (fuzz_seeds.h), so the normal test build checks each
 // target against its seeds without libFuzzer. `--write-seeds DIR` writes the target's own
-// seeds into DIR instead.
+// seeds into DIR instead. `--max-len N` first (the -max_len of the target's options file)
+// fails the replay for any input longer than N: libFuzzer would cut it, and a block cut
+// short does not read, so the fuzzing would never start from what the input is named for.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/tests/fuzz_seeds.h"
@@ -51,26 +55,42 @@ static int WriteSeeds(const fs::path& folder) {
   return 0;
 }
 
+// 1 when Size is over the fuzzer's input length.
+static int Overlong(const std::string& Name, size_t Size, size_t MaxLen) {
+  if (Size <= MaxLen) return 0;
+  std::fprintf(stderr, "%s is %zu bytes, more than the fuzzer's -max_len of %zu\n", Name.c_str(), Size, MaxLen);
+  return 1;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-seeds") == 0) return WriteSeeds(argv[2]);
+  int first = 1;
+  size_t maxLen = SIZE_MAX;
+  if (argc > 2 && std::strcmp(argv[1], "--max-len") == 0) {
+    maxLen = std::strtoull(argv[2], nullptr, 10);
+    first = 3;
+  }
   int failures = 0;
   size_t replayed = 0;
-  for (int i = 1; i < argc; ++i) {
+  const auto replay = [&](const fs::path& file) {
+    failures += Overlong(file.string(), fs::file_size(file), maxLen) + Replay(file);
+    ++replayed;
+  };
+  for (int i = first; i < argc; ++i) {
     const fs::path path(argv[i]);
     if (fs::is_directory(path)) {
       for (const auto& entry : fs::directory_iterator(path)) {
-        if (entry.is_regular_file()) {
-          failures += Replay(entry.path());
-          ++replayed;
-        }
+        if (entry.is_regular_file()) replay(entry.path());
       }
     } else {
-      failures += Replay(path);
-      ++replayed;
+      replay(path);
     }
   }
   const std::vector<TFuzzSeed> seeds = OwnSeeds();
-  for (const TFuzzSeed& seed : seeds) LLVMFuzzerTestOneInput(seed.Bytes.data(), seed.Bytes.size());
+  for (const TFuzzSeed& seed : seeds) {
+    failures += Overlong("the seed " + seed.Name, seed.Bytes.size(), maxLen);
+    LLVMFuzzerTestOneInput(seed.Bytes.data(), seed.Bytes.size());
+  }
   std::printf("replayed %zu inputs and %zu seeds the target makes\n", replayed, seeds.size());
   return failures == 0 && replayed > 0 ? 0 : 1;
 }

@@ -5,7 +5,11 @@
 // Threads: an engine belongs to one session. Initialize and SetCounter run on the service
 // thread, InputData on a session worker (never two at once), and the notifications on the
 // thread that called InputData. The lists and events handed to a notification belong to
-// the engine and live for the call only.
+// the engine and live for the call only. The engine is destroyed on the session reaper
+// (session_reaper.h), after its session's last InputData has returned, at the same time as
+// other sessions' engines run Initialize on the service thread and InputData on their
+// workers: whatever engines share (their library, its instance handles, tables of their
+// own) must bear a destructor running beside those calls of other engines of any type.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,9 @@
 // back grow with its zones, counters and object classes and their texts (the zone list,
 // counter list and object list that go out with every frame, the library's zone tests),
 // its start with their points (each zone's region), and the create-session's load on the
-// service thread with everything the configuration holds; so a client logged in for
-// control must not be able to make one session cost as much as many.
+// command loader, which every client shares, with everything the configuration holds; so
+// a client logged in for control must not be able to make one session cost as much as
+// many.
 //
 // Zones drawn in a client's rule editor hold a handful of points each (the VCA SDK's zone
 // record takes at most 40) and a camera has a few dozen zones, counters and object classes

@@ -110,26 +110,50 @@ TEST(InflateBudgetTest, AStreamThatEndsExactlyAtTheLimitFits) {
   EXPECT_TRUE(budget.Exceeded());
 }
 
-TEST(InflateBudgetTest, APerStreamCapBelowWhatIsLeftFailsOnlyThatStream) {
+// What a stream inflates before it fails is work done all the same: it counts.
+TEST(InflateBudgetTest, AStreamThatFailsCountsWhatItInflatedAndFailsOnlyItself) {
   const TBytes a(100'000, 'a');
   const TBytes packed = CompressBytes(a);
+  const TBytes truncated(packed.begin(), packed.begin() + packed.size() / 2);
   TInflateBudget budget(1 << 20);
   EXPECT_TRUE(DecompressBytes(packed, a.size() - 1).empty());
+  EXPECT_EQ(budget.Used(), a.size()) << "one byte past the stream's cap";
+  EXPECT_TRUE(DecompressBytes(truncated).empty());
+  const size_t brokenOff = budget.Used() - a.size();
+  EXPECT_GT(brokenOff, 0u);
   EXPECT_FALSE(budget.Exceeded());
   EXPECT_EQ(DecompressBytes(packed), a);
+  EXPECT_EQ(budget.Used(), 2 * a.size() + brokenOff);
 }
 
-TEST(InflateBudgetTest, AnInnerBudgetStandsInForTheOuterUntilItEnds) {
+// A budget opened while another is open bounds its part more tightly, never more loosely:
+// what is inflated under it is charged to the outer too, and a stream stops one byte past
+// the least that any of them has left.
+TEST(InflateBudgetTest, AnInnerBudgetCannotLiftTheOuterBound) {
   const TBytes a(100'000, 'a');
   const TBytes packed = CompressBytes(a);
-  TInflateBudget outer(a.size());
+  {
+    TInflateBudget outer(a.size() + a.size() / 2);
+    TInflateBudget inner(16 * a.size());
+    EXPECT_EQ(DecompressBytes(packed), a);
+    EXPECT_EQ(outer.Left(), a.size() / 2);
+    EXPECT_EQ(inner.Left(), a.size() / 2) << "the least left on the chain";
+    EXPECT_TRUE(DecompressBytes(packed).empty());
+    EXPECT_EQ(outer.Used(), a.size() + a.size() / 2 + 1) << "one byte past the outer's bound";
+    EXPECT_EQ(inner.Used(), outer.Used());
+    EXPECT_TRUE(outer.Exceeded());
+    EXPECT_TRUE(inner.Exceeded());
+  }
+  TInflateBudget outer(4 * a.size());
   {
     TInflateBudget inner(a.size() / 2);
     EXPECT_EQ(OpenInflateBudget(), &inner);
     EXPECT_TRUE(DecompressBytes(packed).empty());
     EXPECT_TRUE(inner.Exceeded());
+    EXPECT_FALSE(outer.Exceeded()) << "the outer's bound holds";
+    EXPECT_EQ(outer.Used(), a.size() / 2 + 1);
   }
   EXPECT_EQ(OpenInflateBudget(), &outer);
-  EXPECT_EQ(outer.Used(), 0u);
   EXPECT_EQ(DecompressBytes(packed), a);
+  EXPECT_EQ(outer.Used(), a.size() + a.size() / 2 + 1);
 }

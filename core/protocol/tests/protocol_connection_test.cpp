@@ -15,6 +15,7 @@
 #include "core/base/inflate_budget.h"
 #include "core/protocol/command_mapping.h"
 #include "core/protocol/protocol_server.h"
+#include "core/serialization/param_budget.h"
 #include "core/base/line_throttle.h"
 #include "core/tests/fake_data_socket.h"
 #include "core/tests/numbered_name.h"
@@ -384,6 +385,53 @@ TEST_F(ProtocolConnectionTest, WhatAFramesValuesInflateToTogetherIsBoundedAsThey
     EXPECT_EQ(connection.seen, c.seen);
     EXPECT_EQ(socket.closeRequests, c.seen.empty() ? 1 : 0);
     EXPECT_EQ(TInflatingCommand::Inflated(), c.inflated);
+  }
+}
+
+// Opens budgets of its own, far looser than the frame's, around reading its Bytes "Inner"
+// as a block and inflating its "A", as a loader bounding a part of its frame would.
+class TOwnBudgetCommand : public TCommCommand {
+  QRV_OBJECT(TOwnBudgetCommand, TCommCommand);
+  bool LoadParams(TCommParams& params) override {
+    const TParamBudget blocks(int64_t(1) << 40, int64_t(1) << 40);
+    const TInflateBudget inflate(size_t(1) << 40);
+    const std::span<const uint8_t> bytes = params.ReadBytesView("Inner", true);
+    TCommParams inner;
+    return inner.DeserializeBorrowed(bytes.data(), bytes.size()) &&
+           !DecompressBytes(params.ReadBytesView("A", true)).empty();
+  }
+};
+
+TEST_F(ProtocolConnectionTest, ABudgetOpenedAsACommandLoadsCannotLiftTheFramesBounds) {
+  RegisterCommCommand<TOwnBudgetCommand>();
+  constexpr size_t kLimit = 1 << 20;
+  const auto frame = [](int nested, const TBytes& a) {
+    TCommParams params;
+    params.CreateBytesParam("Inner", Parameters(nested).ToBytes());
+    params.CreateBytesParam("A", CompressBytes(a));
+    return Frame("TOwnBudgetCommand", &params);
+  };
+  const TBytes within(600'000, 'w');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool dispatched;
+  };
+  const Case cases[] = {
+      {"within both", frame(8, within), true},
+      {"a parameter over the frame's ten", frame(9, within), false},
+      {"a value inflating past the frame's MiB", frame(8, TBytes(16 << 20, 0)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSocket socket;
+    RecordingConnection connection(&socket);
+    connection.MaxFrameParams = 10;
+    connection.MaxBlockParams = 10;
+    connection.MaxFrameInflate = kLimit;
+    socket.Deliver({c.bytes});
+    EXPECT_EQ(connection.seen.size(), c.dispatched ? 1u : 0u);
+    EXPECT_EQ(socket.closeRequests, c.dispatched ? 0 : 1);
   }
 }
 

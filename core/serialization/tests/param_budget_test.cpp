@@ -50,16 +50,39 @@ TEST(ParamBudget, ABlockOverTheBlockLimitDoesNotReadWhateverIsLeft) {
   EXPECT_EQ(budget.LargestBlock(), 4);
 }
 
-TEST(ParamBudget, AnInnerBudgetStandsInForTheOuterUntilItEnds) {
-  TParamBudget outer(2, 2);
+// A budget opened while another is open (a loader bounding a part of the frame on its own)
+// bounds that part more tightly, never more loosely: what it draws is drawn from the outer
+// too, and a block over either does not read.
+TEST(ParamBudget, AnInnerBudgetCannotLiftTheOuterBounds) {
   {
-    TParamBudget inner(10, 10);
-    EXPECT_TRUE(Reads(5));
-    EXPECT_EQ(inner.Used(), 5);
+    TParamBudget outer(6, 4);
+    TParamBudget inner(100, 100);
+    EXPECT_FALSE(Reads(5)) << "over the outer's bound on one block";
+    EXPECT_TRUE(Reads(4));
+    EXPECT_FALSE(Reads(3)) << "over what the outer has left";
+    EXPECT_EQ(outer.Used(), 4);
+    EXPECT_EQ(inner.Used(), 4);
+    EXPECT_TRUE(outer.Exceeded());
+    EXPECT_TRUE(inner.Exceeded()) << "what it bounds did not read whole";
   }
-  EXPECT_EQ(outer.Used(), 0);
-  EXPECT_FALSE(Reads(5));
-  EXPECT_TRUE(outer.Exceeded());
+  TParamBudget outer(100, 100);
+  {
+    TParamBudget inner(3, 3);
+    EXPECT_FALSE(Reads(4));
+    EXPECT_TRUE(inner.Exceeded());
+    EXPECT_FALSE(outer.Exceeded()) << "the outer's bounds hold";
+    EXPECT_TRUE(Reads(3));
+  }
+  EXPECT_EQ(outer.Used(), 3);
+  EXPECT_TRUE(Reads(50));
+  EXPECT_EQ(outer.Used(), 53);
+  {
+    // One opened once the outer is exceeded is exceeded from the start.
+    TParamBudget small(1, 1);
+    EXPECT_FALSE(Reads(2));
+    TParamBudget inner(100, 100);
+    EXPECT_TRUE(inner.Exceeded());
+  }
 }
 
 TEST(ParamBudget, BlocksReadWithoutABudgetOrOnAnotherThreadAreNotBounded) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
+#include "core/tests/fuzz_frame_budget.h"
+#include "server/commands/analytics_payload_commands.h"
 #include "server/tests/largest_configuration.h"
+#include "server/tests/zone_limit_records.h"
 
 namespace ostravix {
 namespace {
@@ -101,6 +105,50 @@ TEST(ZoneLimitsTest, AListTheReadRefusedForItsSizeIsBeyondTheLimits) {
   TAnalyticsEngineConfigurationDataQuorvane read;
   EXPECT_FALSE(read.LoadParams(block));
   EXPECT_EQ(read.OversizedRead(), "");
+}
+
+// The fuzz targets' seeds for the limits: each, sent in a create-session and read under the
+// frame's budgets as the server reads it, passes those and is refused by the limit it is
+// named for (not by another, nor by the read).
+template <class Engine>
+void ExpectEachRefusedByItsLimit(const std::map<std::string, std::string>& Refusals) {
+  const auto records = ZoneLimitRecords<decltype(Engine::Data)>();
+  EXPECT_EQ(records.size(), Refusals.size());
+  for (const auto& [name, record] : records) {
+    SCOPED_TRACE(name);
+    Engine configuration;
+    configuration.Data = record;
+    TCommCommandAnalyticsCreateSession sent("Cam1", configuration);
+    TCommCommandAnalyticsCreateSession received;
+    const TFuzzFrameBudget budget;
+    TCommParams block;
+    const TBytes bytes = sent.GetParams().ToBytes();
+    ASSERT_TRUE(block.Deserialize(bytes));
+    const bool loaded = received.LoadParams(block);
+    EXPECT_FALSE(budget.Exceeded());
+    EXPECT_EQ(loaded, name != "list_one_too_long") << "only a list over its bound does not read";
+    ASSERT_NE(received.Data, nullptr);
+    EXPECT_EQ(ZoneLimitsExcess(*received.Data), Refusals.at(name));
+  }
+}
+
+TEST(ZoneLimitsTest, EachSeedOfTheFuzzTargetsIsRefusedByTheLimitItIsNamedFor) {
+  std::map<std::string, std::string> refusals = {
+      {"one_zone_too_many", "its 257 zones are more than 256"},
+      {"one_point_too_many", "its zones hold 16385 points, more than 16384"},
+      {"name_one_too_long", "the name of its zone 1 is longer than 255 characters"},
+      {"list_one_too_long", "it holds a list of 4097 entries, more than 4096"},
+  };
+  ExpectEachRefusedByItsLimit<TAnalyticsEngineConfigurationDataQuorvane>(refusals);
+  refusals.insert({
+      {"one_class_filter_too_many", "its zones' class filters hold 4097 classes, more than 4096"},
+      {"one_counter_too_many", "its 65 counters are more than 64"},
+      {"description_one_too_long", "the description of its counter 1 is longer than 255 characters"},
+      {"one_sub_counter_too_many", "its counters hold 1025 sub-counters, more than 1024"},
+      {"one_object_class_too_many", "its 65 object classes are more than 64"},
+      {"class_name_one_too_long", "the name of its object class 2 is longer than 255 characters"},
+  });
+  ExpectEachRefusedByItsLimit<TAnalyticsEngineConfigurationDataVCA>(refusals);
 }
 
 }  // namespace

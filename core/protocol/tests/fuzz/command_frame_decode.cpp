@@ -96,17 +96,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 namespace ostravix::testing_support {
 namespace {
 
-// A frame of exactly Size bytes: a picture frame whose payload fills what its head and
-// fields leave.
-TFuzzSeed FrameOfSize(std::string Name, size_t Size) {
+// A picture frame whose payload holds Picture bytes.
+TBytes PictureFrame(size_t Picture) {
   TCommCommandFuzzFrame frame;
   frame.Name = "Cam1";
   frame.FrameType = 100;
-  const size_t overhead = EncodeCommandFrame(frame).size();
-  TBytes picture(Size - overhead);
+  TBytes picture(Picture);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 13 + i / 241);
   frame.FrameData = std::move(picture);
-  const TBytes bytes = EncodeCommandFrame(frame);
+  return EncodeCommandFrame(frame);
+}
+
+// A frame of exactly Size bytes: a picture frame whose payload fills what its head and
+// fields leave, measured on a frame of its own (a command's block is made once, at its
+// first encoding). A seed of another size would check nothing at the size it is named for.
+TFuzzSeed FrameOfSize(std::string Name, size_t Size) {
+  const TBytes bytes = PictureFrame(Size - PictureFrame(0).size());
+  if (bytes.size() != Size) std::abort();
   return {std::move(Name), std::vector<uint8_t>(bytes.begin(), bytes.end())};
 }
 

@@ -3,14 +3,16 @@
 // loads must write bytes that load back to the same bytes. A record that loads is then held
 // to the zone limits, as the server holds a session's configuration before it makes the
 // session: one past a zone limit must be refused, and the record it writes again must get
-// the same verdict. Records past each limit (up to 450 KB) are seeds the target makes
-// itself; the fuzzing script raises the input length to match
-// (analytics_configuration_load.options).
+// the same verdict. The record is read under a frame's parameter and inflate budgets, as it
+// arrives inside a create-session (one over them is refused, and not checked further).
+// Records one past each limit (up to 600 KB) are seeds the target makes itself; the fuzzing
+// script raises the input length to match (analytics_configuration_load.options).
 #include <cstdlib>
 #include <span>
 #include <vector>
 
 #include "core/base/utf8.h"
+#include "core/tests/fuzz_frame_budget.h"
 #include "core/tests/fuzz_seeds.h"
 #include "server/configuration/analytics_quorvane_configuration.h"
 #include "server/configuration/analytics_vca_configuration.h"
@@ -34,7 +36,13 @@ bool BeyondZoneLimits(const std::vector<Zone>& Zones) {
 template <class Engine>
 void LoadAndResend(std::span<const uint8_t> data) {
   Engine loaded;
-  if (!loaded.Data.Deserialize(data)) return;
+  {
+    // The record arrives inside a create-session, read under the frame's budgets.
+    const testing_support::TFuzzFrameBudget budget;
+    const bool read = loaded.Data.Deserialize(data);
+    budget.AbortIfOverspent();
+    if (!read || budget.Exceeded()) return;
+  }
   const TBytes resent = loaded.Data.Serialize();
   Engine again;
   if (!again.Data.Deserialize(resent) || again.Data.Serialize() != resent) std::abort();
