@@ -24,7 +24,7 @@ TEST(PeerServerConfig, ShowsEveryFieldByWireNameWithItsTypeAndMasksAPassword) {
   EXPECT_EQ(shown.dump(),
             R"({"General":{"Network":"Quorvane Analytics","AdminPassword":"","SaveAdminPassword":false},)"
             R"("TCP":{"Port":8610,"SSL":{"UseSSL":true,"Port":8410,"CipherList":"","CryptoGroups":"",)"
-            R"("MinVersion":"sslVerSSL3","MaxVersion":"sslVerMax"}}})");
+            R"("MinVersion":"sslVerTLS1_2","MaxVersion":"sslVerMax"}}})");
   EXPECT_TRUE(masked.empty());
 
   c.General.AdminPassword = "hunter2";
