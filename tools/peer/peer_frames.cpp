@@ -85,8 +85,12 @@ public:
   }
 
   bool Open(const std::string& File, std::string& Error) {
-    if (avformat_open_input(&format_, File.c_str(), nullptr, nullptr) < 0) {
-      Error = "cannot open " + File;
+    if (const int rc = avformat_open_input(&format_, File.c_str(), nullptr, nullptr); rc < 0) {
+      // The system's reason for a file ("No such file or directory"), FFmpeg's for a
+      // stream or a file it cannot read.
+      char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+      av_strerror(rc, reason, sizeof reason);
+      Error = "cannot open " + File + ": " + reason;
       return false;
     }
     if (avformat_find_stream_info(format_, nullptr) < 0) {
@@ -110,6 +114,11 @@ public:
       return false;
     }
     return true;
+  }
+
+  double Rate() const override {
+    const AVRational rate = av_guess_frame_rate(format_, format_->streams[stream_], nullptr);
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
   }
 
   bool Next(TFrame& Frame, std::string& Error) override {
