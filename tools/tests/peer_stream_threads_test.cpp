@@ -428,6 +428,23 @@ TEST(PeerStream, AVideoSentUnpacedIsToldItsOwnRate) {
   }
 }
 
+// A camera's Motion JPEG decodes to full-range YUV: its pictures convert without a line
+// from libswscale for each of them.
+TEST(PeerStream, AMotionJpegVideoConvertsQuietly) {
+  test::TTempFolder folder("ostravix_peer_stream_mjpeg");
+  ASSERT_TRUE(test::MakeVideo(folder / "camera.avi", 64, 48, 5, AV_CODEC_ID_MJPEG));
+  TFakeAnalyticsServer server({});
+  testing::internal::CaptureStderr();
+  const TPeerRun r = RunPeerAgainst(server, {"stream", "--video", folder / "camera.avi", "--lockstep", "--fps", "100"});
+  const std::string printed = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(server.Seen().Frames.size(), 5u);
+  int w = 0, h = 0;
+  EXPECT_TRUE(test::JpegSize(server.Seen().Frames[0], w, h));
+  EXPECT_EQ(w, 64);
+}
+
 TEST(PeerStream, NoServerIsAFailureNotARefusal) {
   std::ostringstream out, err;
   // Port 1 on loopback: nothing listens there in a test environment.
