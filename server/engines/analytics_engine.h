@@ -5,7 +5,10 @@
 // Threads: an engine belongs to one session. Initialize and SetCounter run on the service
 // thread, InputData on a session worker (never two at once), and the notifications on the
 // thread that called InputData. The lists and events handed to a notification belong to
-// the engine and live for the call only.
+// the engine and live for the call only. The engine is destroyed on the session reaper
+// (server/sessions/session_reaper.h), after its last call but while other sessions' engines
+// run Initialize and InputData: whatever engines of a kind share (a library's global
+// state, a model read once) must bear being freed by one while others use it.
 #pragma once
 
 #include <cstdint>
