@@ -14,7 +14,7 @@
 // one core it keeps busy.
 //
 // What a wake-up costs is the machine's: on a virtual machine it moves with the load and
-// with the memory the process has resident (the README gives this one's figures). So the
+// with the memory the process has resident (docs/performance.md gives this one's figures). So the
 // reference first maps what the daemon has resident (the same libraries, anonymous memory
 // of the same sizes), and the verdict is the ratio of the two in each round: what the
 // daemon's wake-ups do beyond waking. A second reference, the same

@@ -130,7 +130,7 @@ BENCHMARK(BM_BlockingSendRecv)->UseRealTime();
 
 // Both sides wait on the kernel and on another thread: judged on wall time. A round's wall
 // time moves with each thread wake-up the machine makes late, so the median takes nine
-// rounds to hold still (the README gives the spread measured).
+// rounds to hold still (docs/performance.md gives the spread measured).
 bench::CompareAtStart compare("BM_SocketLayerFrames", "BM_BlockingSendRecv", 1.25, bench::TFigure::Real(), 9);
 
 }  // namespace

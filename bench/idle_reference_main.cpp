@@ -6,7 +6,7 @@
 // that wakes on it (a thread timer). Runs until killed.
 //
 // On a virtual machine a wake-up's accounted CPU can grow with the memory the process has
-// resident (the README gives this machine's figures), so with --like it first maps what
+// resident (docs/performance.md gives this machine's figures), so with --like it first maps what
 // the process Pid has resident, mapping by mapping: the same files at the same offsets and
 // anonymous memory of the same sizes, each touched as far as Pid has it resident. Its
 // wake-ups then cost what the daemon's would if they did nothing more.

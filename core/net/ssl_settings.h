@@ -26,7 +26,7 @@ public:
   static inline String KeysRoot;
   static inline String CipherList;    // empty: the library's default list
   static inline String CryptoGroups;  // empty: the library's default groups
-  static inline TSSLVersionMethod MinVersion = sslVerSSL3;
+  static inline TSSLVersionMethod MinVersion = sslVerTLS1_2;
   static inline TSSLVersionMethod MaxVersion = sslVerMax;
 
   static String GetKeysRoot();

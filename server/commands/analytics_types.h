@@ -80,7 +80,9 @@ struct TOstravixConfigTCPSsl {
     Port = kDefaultOstravixSSLPort;
     CipherList.clear();
     CryptoGroups.clear();
-    MinVersion = sslVerSSL3;
+    // Nothing below TLS 1.2 is spoken whatever is stored; shipped so, a first TLS start
+    // has no raised range to report.
+    MinVersion = sslVerTLS1_2;
     MaxVersion = sslVerMax;
   }
   // The effective TLS port: Port with UseSSL, else 0.

@@ -5,9 +5,19 @@
 #include "core/config/crypt.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/network/login_answer.h"
+#include "tools/peer/peer_frame_outcome.h"
 #include "tools/peer/peer_frames.h"
 
 namespace ostravix::peer {
+
+void SetLoginAnswer(TCommCommandAnalyticsLogin& Login, const String& NOnce, const String& Version, const String& CNOnce,
+                    bool Admin, const String& Password) {
+  Login.Admin = Admin;
+  Login.Username = Admin ? "admin" : "";
+  Login.CNOnce = CNOnce;
+  Login.Version = Version;
+  Login.Auth = LoginAuth(NOnce, CNOnce, Admin, Password);
+}
 
 TPeerClient::TPeerClient(std::ostream& Out, TPeerClock::time_point Start, TPeerClock::duration AnswerTimeout)
     : out_(Out), start_(Start), answerTimeout_(AnswerTimeout) {}
@@ -40,11 +50,14 @@ std::optional<TPeerReceived> TPeerClient::Next(TPeerClock::time_point Deadline) 
   if (SameText(r->Command, CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>()) &&
       SameText(r->Params.ReadStringParam("Name", true), tally_.Session)) {
     const String code = r->Params.ReadStringParam("ResponseCode", true);
+    const String error = r->Params.ReadStringParam("SessionErrorCode", true);
     ++tally_.FramesAnswered;
     ++tally_.Responses[code];
     if (!awaiting_.empty()) source = TakeAnswerSource();
-    if (code == EnumName(sidOK) && r->Params.ReadStringParam("SessionErrorCode", true) == EnumName(seOK)) {
+    if (code == EnumName(sidOK) && error == EnumName(seOK)) {
       source.reset();
+    } else {
+      ++tally_.Failed[FailureKey(code, error)];
     }
   }
   if (echo_) {
@@ -77,21 +90,43 @@ void TPeerClient::Linger(TPeerClock::duration Quiet) {
   }
 }
 
+std::optional<TPeerReceived> TPeerClient::AwaitChallenge() {
+  const std::string_view challenge = CommandNameOf<TCommCommandAnalyticsLoginRequired>();
+  const auto deadline = TPeerClock::now() + answerTimeout_;
+  const auto probe = std::min(deadline, TPeerClock::now() + kPlainProbeAfter);
+  bool probed = tls_;
+  for (auto until = probed ? deadline : probe;;) {
+    while (auto r = Next(until)) {
+      if (SameText(r->Command, challenge)) return r;
+    }
+    if (probed || connection_.Ended() || until == deadline) return std::nullopt;
+    // A TLS port says nothing until it hears a handshake. A pong is the one frame a plain
+    // port takes before login, and ignores; a TLS port takes it for a broken handshake and
+    // closes at once, which tells the two apart well before the answer timeout.
+    probed = true;
+    connection_.Send<TCommCommandAnalyticsPong>();
+    until = deadline;
+  }
+}
+
 bool TPeerClient::Login(bool Admin, const String& Password, bool& Refused, std::string& Error) {
   Refused = false;
-  auto challenge = WaitFor(CommandNameOf<TCommCommandAnalyticsLoginRequired>());
+  auto challenge = AwaitChallenge();
   if (!challenge) {
     Error = "no login challenge from the server";
-    // A TLS port says nothing until a handshake has been made.
-    if (!tls_ && !connection_.Ended()) Error += "; if this is its TLS port (8410 by default), connect with --tls";
+    if (!tls_ && connection_.FirstSpeech() == TPortSpeech::Tls) {
+      Error = "the server answered with TLS, not the analytics protocol: this is a TLS port; connect with --tls (" +
+              std::string(kWhichPortIsWhich) + ")";
+    } else if (!tls_ && connection_.FirstSpeech() == TPortSpeech::Nothing) {
+      Error += connection_.Ended() ? "; it closed the connection without a word, as a TLS port does on hearing no TLS"
+                                   : "; a TLS port says nothing until it hears TLS";
+      Error += ": if this is its TLS port, connect with --tls (" + std::string(kWhichPortIsWhich) + ")";
+    }
     return false;
   }
   TCommCommandAnalyticsLogin login;
-  login.Admin = Admin;
-  login.Username = Admin ? "admin" : "";
-  login.CNOnce = GenerateRandomToken();
-  login.Version = challenge->Params.ReadStringParam("Version", true);
-  login.Auth = LoginAuth(challenge->Params.ReadStringParam("NOnce", true), login.CNOnce, Admin, Password);
+  SetLoginAnswer(login, challenge->Params.ReadStringParam("NOnce", true),
+                 challenge->Params.ReadStringParam("Version", true), GenerateRandomToken(), Admin, Password);
   if (!connection_.Send(login)) {
     Error = "the connection closed";
     return false;

@@ -11,12 +11,18 @@
 #include <ostream>
 #include <string>
 
+#include "server/commands/analytics_network_commands.h"
 #include "server/engines/analytics_engine_configuration.h"
 #include "tools/peer/peer_connection.h"
 #include "tools/peer/peer_frames.h"
 #include "tools/peer/peer_output.h"
 
 namespace ostravix::peer {
+
+// Login becomes the answer to the challenge NOnce of a server of Version, with the
+// client's own CNOnce.
+void SetLoginAnswer(TCommCommandAnalyticsLogin& Login, const String& NOnce, const String& Version, const String& CNOnce,
+                    bool Admin, const String& Password);
 
 class TPeerClient {
 public:
@@ -29,8 +35,10 @@ public:
 
   // Waits for the challenge and answers it. True when a level was granted; false with
   // Error otherwise (Refused tells a refusal from a lost connection). A plain connection
-  // that hears no challenge is told that the port may want TLS.
+  // that hears no challenge within kPlainProbeAfter sends a pong to learn whether the port
+  // is a TLS port, and is told so.
   bool Login(bool Admin, const String& Password, bool& Refused, std::string& Error);
+  static constexpr auto kPlainProbeAfter = std::chrono::milliseconds(500);
 
   // The next received command until Deadline, printed and counted; nullopt at the deadline
   // or when the connection has ended with nothing left.
@@ -66,6 +74,8 @@ public:
   void PrintSummary();
 
 private:
+  // The login challenge, within the answer timeout.
+  std::optional<TPeerReceived> AwaitChallenge();
   // The frames an answer of the tally's session may be for; forgets the oldest of them.
   TAnswerSource TakeAnswerSource();
 

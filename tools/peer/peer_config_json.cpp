@@ -1,7 +1,5 @@
 #include "tools/peer/peer_config_json.h"
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "core/serialization/enum_names.h"
+#include "tools/peer/peer_files.h"
 
 namespace ostravix::peer {
 namespace {
@@ -271,13 +270,8 @@ std::unique_ptr<TAnalyticsEngineConfigurationData> EngineConfigurationFromJson(T
 std::unique_ptr<TAnalyticsEngineConfigurationData> LoadEngineConfiguration(const TPeerOptions& Options,
                                                                            std::string& Error) {
   std::string text;
-  if (!Options.ConfigFile.empty()) {
-    std::ifstream in(Options.ConfigFile, std::ios::binary);
-    if (!in) {
-      Error = "cannot read " + Options.ConfigFile;
-      return nullptr;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!Options.ConfigFile.empty() && !ReadPeerFile(Options.ConfigFile, Options.ConfigFile, text, Error)) {
+    return nullptr;
   }
   auto configuration = EngineConfigurationFromJson(Options.Engine, text, Options.Width, Options.Height, Error);
   if (!configuration) Error = Options.ConfigFile + ": " + Error;

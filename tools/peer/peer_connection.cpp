@@ -162,6 +162,7 @@ void TPeerConnection::ReaderLoop() {
     if (tls_) {
       open = TakeCipher(block, size_t(n));
     } else {
+      if (speech_ == TPortSpeech::Nothing) speech_ = SpeechOf(block, size_t(n));
       buffer_.insert(buffer_.end(), block, block + n);
     }
   }

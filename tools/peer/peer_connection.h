@@ -26,12 +26,12 @@
 #include "core/serialization/comm_params.h"
 #include "core/serialization/param_budget.h"
 #include "tools/peer/peer_options.h"
+#include "tools/peer/peer_tls.h"
 
 namespace ostravix::peer {
 
 using TPeerClock = std::chrono::steady_clock;
 
-class TPeerTls;
 
 // Sends all Size bytes on the blocking socket Fd; false once it fails.
 bool SendWhole(int Fd, const uint8_t* Data, size_t Size);
@@ -91,6 +91,8 @@ public:
   // TPeerFrameBudget among them: the frames before it are still received).
   bool Ended() const { return ended_.load(); }
   uint64_t PongsSent() const { return pongs_.load(); }
+  // What the server's first bytes were (a plain connection's; Nothing before any came).
+  TPortSpeech FirstSpeech() const { return speech_.load(); }
 
   // Stops the reader and closes the socket; the destructor does it too.
   void Close();
@@ -116,6 +118,7 @@ private:
   std::deque<TPeerReceived> queue_;
   std::atomic<bool> ended_{false};
   std::atomic<uint64_t> pongs_{0};
+  std::atomic<TPortSpeech> speech_{TPortSpeech::Nothing};
   TBytes buffer_;  // reader thread only
 };
 

@@ -85,8 +85,12 @@ public:
   }
 
   bool Open(const std::string& File, std::string& Error) {
-    if (avformat_open_input(&format_, File.c_str(), nullptr, nullptr) < 0) {
-      Error = "cannot open " + File;
+    if (const int rc = avformat_open_input(&format_, File.c_str(), nullptr, nullptr); rc < 0) {
+      // The system's reason for a file ("No such file or directory"), FFmpeg's for a
+      // stream or a file it cannot read.
+      char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+      av_strerror(rc, reason, sizeof reason);
+      Error = "cannot open " + File + ": " + reason;
       return false;
     }
     if (avformat_find_stream_info(format_, nullptr) < 0) {
@@ -110,6 +114,11 @@ public:
       return false;
     }
     return true;
+  }
+
+  double Rate() const override {
+    const AVRational rate = av_guess_frame_rate(format_, format_->streams[stream_], nullptr);
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
   }
 
   bool Next(TFrame& Frame, std::string& Error) override {
@@ -154,12 +163,15 @@ private:
       return false;
     }
     const int ow = width_ > 0 ? width_ : w, oh = height_ > 0 ? height_ : h;
-    scaler_ = sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(frame_->format), ow, oh,
-                                   AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    bool fullRange = frame_->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat format = PlainFormat(static_cast<AVPixelFormat>(frame_->format), fullRange);
+    scaler_ = sws_getCachedContext(scaler_, w, h, format, ow, oh, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
     if (scaler_ == nullptr) {
       Error = "the video's pixel format cannot be converted";
       return false;
     }
+    SetSourceRange(fullRange);
     rgb_.resize(static_cast<size_t>(ow) * oh * 3);
     uint8_t* planes[4] = {rgb_.data(), nullptr, nullptr, nullptr};
     int strides[4] = {ow * 3, 0, 0, 0};
@@ -175,6 +187,34 @@ private:
     Jpeg.assign(out, out + size);
     tjFree(out);
     return true;
+  }
+
+  // A camera's MJPEG decodes to the full-range "J" formats, which libswscale takes only
+  // with a warning on stderr and a new scaler for every picture: they go as their plain
+  // formats, with the full range set on the scaler.
+  static AVPixelFormat PlainFormat(AVPixelFormat Format, bool& FullRange) {
+    static const std::pair<AVPixelFormat, AVPixelFormat> plain[] = {
+        {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P}, {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P},
+        {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P}, {AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P},
+        {AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P}};
+    for (const auto& [j, p] : plain) {
+      if (Format == j) {
+        FullRange = true;
+        return p;
+      }
+    }
+    return Format;
+  }
+
+  void SetSourceRange(bool FullRange) {
+    int *inverse = nullptr, *table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(scaler_, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                 &saturation) < 0 ||
+        sourceRange == int(FullRange)) {
+      return;
+    }
+    sws_setColorspaceDetails(scaler_, inverse, int(FullRange), table, targetRange, brightness, contrast, saturation);
   }
 
   AVFormatContext* format_ = nullptr;

@@ -55,6 +55,8 @@ public:
   virtual ~TFrameSource() = default;
   // The next frame with its type; false at the end (Error set when the end is a failure).
   virtual bool Next(TFrame& Frame, std::string& Error) = 0;
+  // The frames a second the source was made at; 0 when it does not say (a folder).
+  virtual double Rate() const { return 0; }
 };
 
 // The files of ListFrameFiles, read one by one; nullptr with Error when the folder cannot

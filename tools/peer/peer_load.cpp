@@ -19,6 +19,7 @@
 #include "tools/peer/peer_client.h"
 #include "tools/peer/peer_config_json.h"
 #include "tools/peer/peer_discover.h"
+#include "tools/peer/peer_frame_outcome.h"
 #include "tools/peer/peer_frames.h"
 #include "tools/peer/peer_load_stats.h"
 #include "tools/peer/peer_run.h"
@@ -65,6 +66,7 @@ struct TLoadShared {
   TLatencySamples LastSecond;              // under Lock: since the last progress line
   std::map<std::string, uint64_t> Answers;  // under Lock
   uint64_t Failed = 0;                      // under Lock
+  TFrameOutcome Outcome;                    // under Lock: its Failed only
 };
 
 struct TLoadSession {
@@ -242,7 +244,10 @@ private:
       s->Waiting.pop_front();
     }
     ++shared_.Answers[code];
-    if (code != "sidOK") ++shared_.Failed;
+    if (code != "sidOK") {
+      ++shared_.Failed;
+      ++shared_.Outcome.Failed[FailureKey(code, r.Params.ReadStringParam("SessionErrorCode", true))];
+    }
     return true;
   }
 
@@ -430,7 +435,15 @@ int RunLoad(const TPeerOptions& o, const std::string& Password, std::ostream& Ou
     if (!c->Error().empty()) Err << "ostravix-peer: " << c->Target().Host << ":" << c->Target().Port << ": " << c->Error() << '\n';
   }
   Summarize(connections, targets, shared, summary);
-  return finish(kPeerExitOk);
+  TFrameOutcome& outcome = shared.Outcome;
+  outcome.Sent = summary.FramesSent;
+  outcome.Analysed = summary.FramesAnswered - summary.FramesFailed;
+  outcome.Unanswered = summary.FramesUnanswered;
+  outcome.Lockstep = o.Lockstep;
+  Err << DescribeFrameOutcome(outcome);
+  // A connection's own failure says more than the frames it could not get analysed.
+  const bool failed = !ready || summary.ExitCode != kPeerExitOk;
+  return finish(!failed && NothingAnalysed(outcome) ? kPeerExitNothingAnalysed : kPeerExitOk);
 }
 
 }  // namespace ostravix::peer

@@ -60,7 +60,8 @@ TSessionStart SessionStart(const std::vector<TFrame>& Frames, size_t Index);
 
 // Exit codes as RunPeer's: 0 when every connection logged in, created its sessions and
 // streamed to the end (frames left unanswered show in the summary, not in the code); 1
-// when a login or a session was refused; 2 for anything else.
+// when a login or a session was refused; 2 for anything else; 3 when all went so and yet
+// not one frame was analysed. Frames that failed are told on stderr by their answers.
 int RunLoad(const TPeerOptions& Options, const std::string& Password, std::ostream& Out, std::ostream& Err);
 
 }  // namespace ostravix::peer

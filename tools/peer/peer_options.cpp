@@ -3,13 +3,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "server/commands/analytics_types.h"
+#include "tools/peer/peer_files.h"
 #include "tools/peer/peer_server_config.h"
 
 namespace ostravix::peer {
@@ -77,72 +76,69 @@ bool ParseSize(std::string_view text, int32_t& Width, int32_t& Height) {
   return true;
 }
 
-// One option with its value; false with Error for an unknown option or a bad value.
-bool ApplyOption(std::string_view name, const std::string& value, TPeerOptions& o, std::string& Error) {
-  auto bad = [&] {
-    Error = "invalid value for " + std::string(name);
-    return false;
-  };
-  if (name == "--host") {
-    if (value.empty()) return bad();
-    o.Host = value;
-    o.HostGiven = true;
-  } else if (name == "--port") {
-    if (!ParseNumber(value, o.Port) || o.Port == 0) return bad();
-    o.PortGiven = true;
-  } else if (name == "--password-file") {
-    if (value.empty()) return bad();
-    o.PasswordFile = value;
-  } else if (name == "--new-password-file") {
-    if (value.empty()) return bad();
-    o.NewPasswordFile = value;
-  } else if (name == "--ca") {
-    if (value.empty()) return bad();
-    o.Tls.CAFile = value;
-  } else if (name == "--engine") {
-    if (value == "quorvane") o.Engine = TPeerEngine::Quorvane;
-    else if (value == "vca") o.Engine = TPeerEngine::VCA;
-    else return bad();
-  } else if (name == "--config") {
-    o.ConfigFile = value;
-  } else if (name == "--session") {
-    if (value.empty()) return bad();
-    o.Session = value;
-  } else if (name == "--width") {
-    if (!ParseNumber(value, o.Width) || o.Width <= 0) return bad();
-  } else if (name == "--height") {
-    if (!ParseNumber(value, o.Height) || o.Height <= 0) return bad();
-  } else if (name == "--folder") {
-    o.Folder = value;
-  } else if (name == "--video") {
-    o.Video = value;
-  } else if (name == "--fps") {
-    if (!ParseSeconds(value, o.Fps)) return bad();
-  } else if (name == "--save-pictures") {
-    o.SavePictures = value;
-  } else if (name == "--linger") {
-    if (!ParseSeconds(value, o.Linger)) return bad();
-  } else if (name == "--answer-timeout") {
-    if (!ParseSeconds(value, o.AnswerTimeout) || o.AnswerTimeout == 0) return bad();
-  } else if (name == "--frame-size") {
-    if (!ParseSize(value, o.FrameWidth, o.FrameHeight)) return bad();
-  } else if (name == "--connections") {
-    if (!ParseNumber(value, o.Connections) || o.Connections <= 0 || o.Connections > kMaxLoadConnections) return bad();
-  } else if (name == "--sessions") {
-    if (!ParseNumber(value, o.Sessions) || o.Sessions <= 0 || o.Sessions > kMaxLoadSessions) return bad();
-  } else if (name == "--seconds") {
-    if (!ParseSeconds(value, o.RunSeconds) || o.RunSeconds == 0) return bad();
-  } else if (name == "--warmup") {
-    if (!ParseSeconds(value, o.Warmup)) return bad();
-  } else if (name == "--server-pid") {
-    if (!ParseNumber(value, o.ServerPid) || o.ServerPid <= 0) return bad();
-  } else if (name == "--discover") {
-    if (!ParseSeconds(value, o.Discover) || o.Discover == 0) return bad();
-  } else {
-    Error = "unknown option " + std::string(name);
-    return false;
-  }
+// A text value, which may not be empty.
+bool SetText(const std::string& value, std::string& field) {
+  if (value.empty()) return false;
+  field = value;
   return true;
+}
+
+// The options that take a value: how each reads it (false for a bad value), and what a
+// good one is where the option's name does not say.
+struct TValueOption {
+  std::string_view Name;
+  bool (*Apply)(const std::string& value, TPeerOptions& o);
+  std::string_view Expected = {};
+};
+
+using O = TPeerOptions;
+constexpr TValueOption kValueOptions[] = {
+    {"--host", [](const std::string& v, O& o) { return o.HostGiven = SetText(v, o.Host); }},
+    {"--port", [](const std::string& v, O& o) { return o.PortGiven = ParseNumber(v, o.Port) && o.Port != 0; },
+     "a port, 1 to 65535"},
+    {"--password-file", [](const std::string& v, O& o) { return SetText(v, o.PasswordFile); }},
+    {"--new-password-file", [](const std::string& v, O& o) { return SetText(v, o.NewPasswordFile); }},
+    {"--ca", [](const std::string& v, O& o) { return SetText(v, o.Tls.CAFile); }},
+    {"--engine",
+     [](const std::string& v, O& o) {
+       if (v != "quorvane" && v != "vca") return false;
+       o.Engine = v == "vca" ? TPeerEngine::VCA : TPeerEngine::Quorvane;
+       return true;
+     },
+     "quorvane or vca"},
+    {"--config", [](const std::string& v, O& o) { return SetText(v, o.ConfigFile); }},
+    {"--session", [](const std::string& v, O& o) { return SetText(v, o.Session); }},
+    {"--width", [](const std::string& v, O& o) { return ParseNumber(v, o.Width) && o.Width > 0; }},
+    {"--height", [](const std::string& v, O& o) { return ParseNumber(v, o.Height) && o.Height > 0; }},
+    {"--folder", [](const std::string& v, O& o) { return SetText(v, o.Folder); }},
+    {"--video", [](const std::string& v, O& o) { return SetText(v, o.Video); }},
+    // 0 would mean unpaced, which leaving --fps out says: a 0 given is more likely a slip.
+    {"--fps", [](const std::string& v, O& o) { return ParseSeconds(v, o.Fps) && o.Fps > 0; },
+     "frames per second above 0; leave --fps out to send the frames unpaced"},
+    {"--save-pictures", [](const std::string& v, O& o) { return SetText(v, o.SavePictures); }},
+    {"--linger", [](const std::string& v, O& o) { return ParseSeconds(v, o.Linger); }},
+    {"--answer-timeout", [](const std::string& v, O& o) { return ParseSeconds(v, o.AnswerTimeout) && o.AnswerTimeout > 0; }},
+    {"--frame-size", [](const std::string& v, O& o) { return ParseSize(v, o.FrameWidth, o.FrameHeight); },
+     "WxH, each side 1 to 8192"},
+    {"--connections",
+     [](const std::string& v, O& o) {
+       return ParseNumber(v, o.Connections) && o.Connections > 0 && o.Connections <= kMaxLoadConnections;
+     },
+     "1 to 1024"},
+    {"--sessions",
+     [](const std::string& v, O& o) { return ParseNumber(v, o.Sessions) && o.Sessions > 0 && o.Sessions <= kMaxLoadSessions; },
+     "1 to 1024"},
+    {"--seconds", [](const std::string& v, O& o) { return ParseSeconds(v, o.RunSeconds) && o.RunSeconds > 0; }},
+    {"--warmup", [](const std::string& v, O& o) { return ParseSeconds(v, o.Warmup); }},
+    {"--server-pid", [](const std::string& v, O& o) { return ParseNumber(v, o.ServerPid) && o.ServerPid > 0; }},
+    {"--discover", [](const std::string& v, O& o) { return ParseSeconds(v, o.Discover) && o.Discover > 0; }},
+};
+
+const TValueOption* ValueOptionOf(std::string_view name) {
+  for (const TValueOption& option : kValueOptions) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
 }
 
 // The options that take no value.
@@ -282,6 +278,13 @@ TPeerArguments ParsePeerArguments(const std::vector<std::string>& Args) {
       r.Error = "unexpected argument (options start with --)";
       return r;
     }
+    // Known before its value is looked for, so that an unknown option is called so
+    // wherever it stands.
+    const TValueOption* option = ValueOptionOf(name);
+    if (option == nullptr) {
+      r.Error = "unknown option " + std::string(name);
+      return r;
+    }
     std::string value;
     if (eq != std::string::npos) {
       value = arg.substr(eq + 1);
@@ -291,7 +294,11 @@ TPeerArguments ParsePeerArguments(const std::vector<std::string>& Args) {
       r.Error = "missing value for " + std::string(name);
       return r;
     }
-    if (!ApplyOption(name, value, r.Options, r.Error)) return r;
+    if (!option->Apply(value, r.Options)) {
+      r.Error = "invalid value for " + std::string(name);
+      if (!option->Expected.empty()) r.Error += " (" + std::string(option->Expected) + ")";
+      return r;
+    }
   }
   r.Ok = CheckVerbOptions(r.Options, r.Error);
   return r;
@@ -338,7 +345,8 @@ std::string PeerUsage() {
          "                           .264: one per file, Annex B; a unit with an IDR slice\n"
          "                           goes as a key frame), sent in name order\n"
          "  --video FILE             a video, decoded and re-encoded as JPEG\n"
-         "  --fps N                  pace the frames (0: as fast as allowed)\n"
+         "  --fps N                  send N frames a second (N above 0); without it each\n"
+         "                           frame goes as soon as it is read (--lockstep: answered)\n"
          "  --lockstep               wait for each frame's answer (load: each session's\n"
          "                           next frame waits for its last one's answer, so no\n"
          "                           frame is replaced and every one must be answered)\n"
@@ -363,16 +371,23 @@ std::string PeerUsage() {
          "  --server-pid P           sample the server's CPU, memory and files from /proc\n"
          "  --discover S             listen S seconds for announced servers instead of\n"
          "                           --host, and spread the connections over them,\n"
-         "                           least loaded first (with --tls: their TLS ports)\n";
+         "                           least loaded first (with --tls: their TLS ports)\n"
+         "exit status:\n"
+         "  0  done; stream and load: at least one frame was analysed (stderr counts the\n"
+         "     frames that failed, by their answer)\n"
+         "  1  the login, a session or the administrator's change was refused\n"
+         "  2  any other failure: the arguments, a file, the connection, TLS, an answer\n"
+         "     that never came\n"
+         "  3  stream and load: frames were sent and not one was analysed (every answer an\n"
+         "     error, or none came); stderr says how many failed and why\n";
 }
 
 namespace {
 
-// A secret file's content without its trailing line end; false when it cannot be read.
-bool ReadSecretFile(const std::string& Path, std::string& Secret) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// A secret file's content without its trailing line end.
+bool ReadSecretFile(const std::string& Path, const std::string& What, std::string& Secret, std::string& Error) {
+  std::string text;
+  if (!ReadPeerFile(Path, What, text, Error)) return false;
   if (text.ends_with('\n')) text.pop_back();
   if (text.ends_with('\r')) text.pop_back();
   Secret = std::move(text);
@@ -393,18 +408,14 @@ bool ReadPeerPassword(const TPeerOptions& Options, const char* EnvValue, std::st
     Password = EnvValue;
     return true;
   }
-  if (!ReadSecretFile(Options.PasswordFile, Password)) {
-    Error = "cannot read the password file";
-    return false;
-  }
-  return true;
+  return ReadSecretFile(Options.PasswordFile, "the password file " + Options.PasswordFile, Password, Error);
 }
 
 bool ReadPeerSecrets(const TPeerOptions& Options, const char* EnvValue, TPeerSecrets& Secrets, std::string& Error) {
   if (Options.Admin && !ReadPeerPassword(Options, EnvValue, Secrets.Password, Error)) return false;
   if (Options.NewPasswordFile.empty()) return true;
-  if (!ReadSecretFile(Options.NewPasswordFile, Secrets.NewPassword)) {
-    Error = "cannot read the new password's file";
+  if (!ReadSecretFile(Options.NewPasswordFile, "the new password's file " + Options.NewPasswordFile,
+                      Secrets.NewPassword, Error)) {
     return false;
   }
   if (Secrets.NewPassword.empty()) {

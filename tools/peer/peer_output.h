@@ -48,6 +48,7 @@ struct TPeerTally {
   uint64_t PicturesSaved = 0;
   std::map<String, uint64_t> Received;   // per command name
   std::map<String, uint64_t> Responses;  // input-data responses by ResponseCode
+  std::map<String, uint64_t> Failed;     // error answers by FailureKey (peer_frame_outcome.h)
   int ExitCode = 0;
 };
 

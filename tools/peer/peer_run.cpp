@@ -9,6 +9,7 @@
 #include "tools/peer/peer_admin.h"
 #include "tools/peer/peer_client.h"
 #include "tools/peer/peer_config_json.h"
+#include "tools/peer/peer_frame_outcome.h"
 #include "tools/peer/peer_frames.h"
 #include "tools/peer/peer_load.h"
 
@@ -67,34 +68,74 @@ bool StreamFrames(TPeerClient& client, TFrameSource& source, const TPeerOptions&
   return true;
 }
 
-int RunSessionVerb(TPeerClient& client, const TPeerOptions& o, std::ostream& Err) {
+// What a session verb reads from files and folders: read before connecting, so that a
+// mistyped name costs no login and says why.
+struct TSessionInputs {
+  std::unique_ptr<TAnalyticsEngineConfigurationData> Configuration;
+  std::unique_ptr<TFrameSource> Source;  // stream only
+};
+
+bool PrepareSessionInputs(const TPeerOptions& o, TSessionInputs& In, std::ostream& Err) {
   std::string error;
-  std::unique_ptr<TFrameSource> source;
   if (o.Verb == TPeerVerb::Stream) {
-    source = o.Folder.empty() ? OpenVideoFrames(o.Video, error, o.FrameWidth, o.FrameHeight)
-                              : OpenFolderFrames(o.Folder, error);
-    if (!source) {
-      Err << "ostravix-peer: " << error << '\n';
-      return kPeerExitFailed;
-    }
+    In.Source = o.Folder.empty() ? OpenVideoFrames(o.Video, error, o.FrameWidth, o.FrameHeight)
+                                 : OpenFolderFrames(o.Folder, error);
   }
-  auto configuration = LoadEngineConfiguration(o, error);
-  if (!configuration) {
+  if (error.empty()) In.Configuration = LoadEngineConfiguration(o, error);
+  if (error.empty() && !o.SavePictures.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.SavePictures, ec);
+    if (ec) error = "cannot make the folder " + o.SavePictures + ": " + ec.message();
+  }
+  if (!error.empty()) {
     Err << "ostravix-peer: " << error << '\n';
-    return kPeerExitFailed;
+    return false;
   }
-  if (!client.CreateSession(o.Session, *configuration, error)) {
+  // Unpaced, a recorded clip plays faster than real time, and the detectors time on the
+  // server's clock: said, since nothing else would show it.
+  const double rate = In.Source ? In.Source->Rate() : 0;
+  std::error_code ec;
+  if (o.Fps == 0 && rate > 0 && std::filesystem::is_regular_file(o.Video, ec)) {
+    Err << "ostravix-peer: no --fps: the frames go as fast as the server takes them, faster than the video's own "
+        << rate << " a second; the detectors time on the server's clock (--fps " << rate << " plays it at its rate)\n";
+  }
+  return true;
+}
+
+TFrameOutcome OutcomeOf(const TPeerTally& Tally, bool Lockstep) {
+  TFrameOutcome o;
+  o.Sent = Tally.FramesSent;
+  o.Lockstep = Lockstep;
+  o.Unanswered = Tally.FramesSent > Tally.FramesAnswered ? Tally.FramesSent - Tally.FramesAnswered : 0;
+  uint64_t failed = 0;
+  for (const auto& [key, count] : Tally.Failed) {
+    o.Failed[key] = count;
+    failed += count;
+  }
+  o.Analysed = Tally.FramesAnswered - std::min(failed, Tally.FramesAnswered);
+  return o;
+}
+
+int RunSessionVerb(TPeerClient& client, const TPeerOptions& o, TSessionInputs& In, std::ostream& Err) {
+  std::string error;
+  if (!client.CreateSession(o.Session, *In.Configuration, error)) {
     Err << "ostravix-peer: " << error << '\n';
     return client.Connection().Ended() ? kPeerExitFailed : kPeerExitRefused;
   }
-  const bool streamed = source == nullptr || StreamFrames(client, *source, o, Err);
+  const bool streamed = In.Source == nullptr || StreamFrames(client, *In.Source, o, Err);
   client.Linger(Seconds(o.Linger));
   const bool deleted = client.DeleteSession(o.Session);
   if (!deleted) Err << "ostravix-peer: no answer to delete-session\n";
-  return streamed && deleted ? kPeerExitOk : kPeerExitFailed;
+  const TFrameOutcome outcome = OutcomeOf(client.Tally(), o.Lockstep);
+  Err << DescribeFrameOutcome(outcome);
+  if (!streamed || !deleted) return kPeerExitFailed;
+  return NothingAnalysed(outcome) ? kPeerExitNothingAnalysed : kPeerExitOk;
 }
 
 int RunVerb(TPeerClient& client, const TPeerOptions& o, const TPeerSecrets& Secrets, std::ostream& Err) {
+  TSessionInputs inputs;
+  const bool session = o.Verb == TPeerVerb::CreateSession || o.Verb == TPeerVerb::Stream;
+  if (session && !PrepareSessionInputs(o, inputs, Err)) return kPeerExitFailed;
   std::string error;
   if (!client.Connect(o.Host, o.Port, error, o.Tls)) {
     Err << "ostravix-peer: " << error << '\n';
@@ -114,7 +155,7 @@ int RunVerb(TPeerClient& client, const TPeerOptions& o, const TPeerSecrets& Secr
       return kPeerExitFailed;
     case TPeerVerb::CreateSession:
     case TPeerVerb::Stream:
-      return RunSessionVerb(client, o, Err);
+      return RunSessionVerb(client, o, inputs, Err);
     case TPeerVerb::ConfigGet:
       return RunConfigGet(client, Err);
     case TPeerVerb::ConfigSet:
@@ -138,8 +179,6 @@ int RunPeer(const TPeerOptions& Options, const TPeerSecrets& Secrets, std::ostre
   TPeerClient client(Out, TPeerClock::now(), Seconds(Options.AnswerTimeout));
   client.Tally().Session = Options.Session;
   if (!Options.SavePictures.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(Options.SavePictures, ec);
     client.OnReceived = [&client, &Options](TPeerReceived& r) { SavePicture(client, Options.SavePictures, r); };
   }
   const int code = RunVerb(client, Options, Secrets, Err);

@@ -1,9 +1,10 @@
 // The peer's verbs, callable in-process: a test runs them against a server it started on
 // a loopback port and reads the JSON lines from a string stream.
 //
-// Exit codes: 0 done; 1 the login, the session or an administrator's change was refused;
-// 2 anything else (bad arguments, no connection or TLS handshake, an unreadable
-// configuration or frame source).
+// Exit codes (--help lists them): 0 done; 1 the login, the session or an administrator's
+// change was refused; 2 anything else (bad arguments, no connection or TLS handshake, an
+// unreadable configuration or frame source); 3 stream and load: frames were sent and not
+// one was analysed (every answer an error, or none came).
 #pragma once
 
 #include <ostream>
@@ -17,6 +18,7 @@ namespace ostravix::peer {
 inline constexpr int kPeerExitOk = 0;
 inline constexpr int kPeerExitRefused = 1;
 inline constexpr int kPeerExitFailed = 2;
+inline constexpr int kPeerExitNothingAnalysed = 3;
 
 // Runs Options' verb with the secrets it asked for. JSON lines go to Out, diagnostics
 // (never a password) to Err.

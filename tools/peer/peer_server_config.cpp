@@ -73,6 +73,31 @@ std::string Expected(E) {
   return "one of " + names;
 }
 
+// The ports are Integers in the record, but only 1 to 65535 is a port: refused here with
+// that range, before anything is sent, whether or not the server would use the port now.
+bool IsPortField(std::string_view Field) { return SameText(Field, "Port"); }
+constexpr int32_t kLowestPort = 1;
+constexpr int32_t kHighestPort = 65535;
+
+// Parses Text into the field, or says what the field takes.
+template <class T>
+bool ParseField(std::string_view Field, std::string_view Text, T& Value, std::string& Takes) {
+  if constexpr (std::same_as<T, int32_t>) {
+    if (IsPortField(Field)) {
+      T port = 0;
+      if (ParseValue(Text, port) && port >= kLowestPort && port <= kHighestPort) {
+        Value = port;
+        return true;
+      }
+      Takes = "a port, " + std::to_string(kLowestPort) + " to " + std::to_string(kHighestPort);
+      return false;
+    }
+  }
+  if (ParseValue(Text, Value)) return true;
+  Takes = Expected(Value);
+  return false;
+}
+
 template <class T>
 ordered_json ToJson(const T& Value) {
   if constexpr (NamedEnum<T>) {
@@ -114,8 +139,8 @@ bool Assign(TOstravixConfig& Config, std::string_view Name, std::string_view Val
     if (IsPasswordFieldName(field)) {
       Error = path + " is not set by name: --new-password-file FILE sets the password, reset-password empties it";
       ok = false;
-    } else if (!ParseValue(Value, value)) {
-      Error = path + " takes " + Expected(value);
+    } else if (std::string takes; !ParseField(field, Value, value, takes)) {
+      Error = path + " takes " + takes;
       ok = false;
     }
   });

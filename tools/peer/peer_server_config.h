@@ -2,8 +2,8 @@
 // walked through the record's own field list, so that names and types follow the record.
 // A field is named by the path of wire names from the record down ("TCP.SSL.UseSSL"), or
 // by its own name where no other field has it ("UseSSL"), case ignored. Values are
-// written as JSON shows them: true or false, an integer, text, an enumeration's value
-// name (or its ordinal).
+// written as JSON shows them: true or false, an integer (a port 1 to 65535), text, an
+// enumeration's value name (or its ordinal).
 //
 // A field whose name holds "Password" belongs to the administrator password: it is never
 // set by name (the new password comes from a file, reset-password empties it), and one

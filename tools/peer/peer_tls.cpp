@@ -9,9 +9,22 @@
 #include <climits>
 #include <stdexcept>
 
+#include "core/protocol/command_frame.h"
 #include "tools/peer/peer_connection.h"
 
 namespace ostravix::peer {
+
+TPortSpeech SpeechOf(const uint8_t* Data, size_t Size) {
+  if (Size == 0) return TPortSpeech::Nothing;
+  // A record starts with its content type (change cipher spec, alert, handshake or
+  // application data: 20 to 23) and the major version 3 of every SSL and TLS.
+  constexpr uint8_t kFirstRecordType = 20, kLastRecordType = 23, kRecordMajorVersion = 3;
+  if (Data[0] >= kFirstRecordType && Data[0] <= kLastRecordType && (Size < 2 || Data[1] == kRecordMajorVersion)) {
+    return TPortSpeech::Tls;
+  }
+  const size_t known = std::min(Size, sizeof kCommandFrameMagic);
+  return std::equal(Data, Data + known, kCommandFrameMagic) ? TPortSpeech::Plain : TPortSpeech::Other;
+}
 
 std::unique_ptr<TPeerTls> TPeerTls::Create(const TPeerTlsOptions& Options, const std::string& Host,
                                            std::string& Error) {
@@ -35,6 +48,7 @@ bool TPeerTls::Handshake(int Fd, int64_t TimeoutMs, std::string& Error) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
   std::vector<uint8_t> cipher;
   uint8_t block[16384];
+  bool heardNothing = true;
   while (true) {
     const TlsSession::Status status = session_->Handshake();
     // A failure's alert goes out too, so the server learns why.
@@ -58,9 +72,21 @@ bool TPeerTls::Handshake(int Fd, int64_t TimeoutMs, std::string& Error) {
     const ssize_t n = recv(Fd, block, sizeof block, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Error = "the server closed the connection during the TLS handshake (is the port a TLS port?)";
+      Error = std::string("the server closed the connection during the TLS handshake (is the port a TLS port? ") +
+              kWhichPortIsWhich + ")";
       return false;
     }
+    // A plain port greets every client at once: told as that, not as the library's
+    // "wrong version number".
+    if (heardNothing && SpeechOf(block, size_t(n)) != TPortSpeech::Tls) {
+      Error = std::string(SpeechOf(block, size_t(n)) == TPortSpeech::Plain
+                              ? "the server answered in the clear with the analytics protocol, not with TLS: this is "
+                                "a plain port; leave out --tls, or connect to the TLS port ("
+                              : "what the server sent is not TLS (") +
+              kWhichPortIsWhich + ")";
+      return false;
+    }
+    heardNothing = false;
     session_->PutCipher(block, size_t(n));
   }
 }

@@ -19,6 +19,16 @@
 
 namespace ostravix::peer {
 
+// What the first bytes a server sent say about its port: a TLS record, a command frame of
+// the analytics protocol in the clear, or nothing yet.
+enum class TPortSpeech { Nothing, Tls, Plain, Other };
+TPortSpeech SpeechOf(const uint8_t* Data, size_t Size);
+
+// Which port is which, for the hints of a client on the wrong one.
+inline constexpr char kWhichPortIsWhich[] =
+    "the plain port is the server's TCP.Port (8610 by default), the TLS port its TCP.SSL.Port (8410 by default, open "
+    "once TLS is switched on)";
+
 class TPeerTls {
 public:
   // A client session for Host: verifying the server's certificate against Options.CAFile

@@ -125,7 +125,7 @@ TEST_F(PeerAgainstDaemon, RefusesACertificateItCannotTrustAndSaysWhenItChecksNon
          "IP address mismatch"},
         {"no check", {"--tls-insecure"}, 0, "--tls-insecure: the server's certificate is not checked"},
         {"the plain TCP port", {"--ca", pki_.Path("SSLRootCert"), "--port", std::to_string(port_)}, 2,
-         "TLS handshake"},
+         "answered in the clear with the analytics protocol, not with TLS: this is a plain port; leave out --tls"},
     };
     for (const TCase& c : cases) {
       const TProgramRun r = Peer(Joined({"login", "--tls", "--port", port}, c.Args));
@@ -133,6 +133,18 @@ TEST_F(PeerAgainstDaemon, RefusesACertificateItCannotTrustAndSaysWhenItChecksNon
       EXPECT_NE(r.Err.find(c.ErrPart), std::string::npos) << c.Name << ": " << r.Err;
       EXPECT_EQ(r.Named("TCommCommandAnalyticsLoginResponse").is_null(), c.Exit != 0) << c.Name << ": " << r.Out;
     }
+  });
+}
+
+// A plain client on the TLS port learns so as soon as the port turns its pong away: with an
+// answer timeout far beyond the test's patience, waiting it out would fail the test.
+TEST_F(PeerAgainstDaemon, APlainClientOnTheTlsPortIsToldWhichPortIsWhich) {
+  WithDaemon([&] {
+    const TProgramRun r = Peer({"login", "--port", std::to_string(tlsPort_), "--answer-timeout", "3600"});
+    EXPECT_EQ(r.Exit, 2) << r.Err;
+    EXPECT_NE(r.Err.find("if this is its TLS port, connect with --tls (the plain port is the server's TCP.Port"),
+              std::string::npos)
+        << r.Err;
   });
 }
 
@@ -174,7 +186,8 @@ TEST(PeerProgram, HelpShowsTlsAndTheAdministratorVerbs) {
   EXPECT_EQ(WaitForExit(pid, kPeerPatienceMs), 0);
   const std::string help = FileText(out);
   for (const char* part : {"--tls", "--ca FILE", "--tls-insecure", "config get", "config set NAME=VALUE",
-                           "TCP.SSL.UseSSL", "reset-password", "--password-file /dev/null", "own rate"}) {
+                           "TCP.SSL.UseSSL", "reset-password", "--password-file /dev/null", "own rate",
+                           "exit status:", "  3  stream and load: frames were sent and not one was analysed"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.find("General.AdminPassword"), std::string::npos) << "a password field is not set by name";

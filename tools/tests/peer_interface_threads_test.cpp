@@ -220,16 +220,47 @@ TEST_F(PeerAgainstInterface, ANewPasswordComesFromItsFileAndResetPasswordEmpties
   EXPECT_EQ(Run({"login", "--admin"}, "").Exit, kPeerExitOk);
 }
 
-// A port rule the peer checks itself: it names the rule broken and sends nothing.
+// A port rule the peer checks itself against the server's configuration: it names the
+// rule broken and sends nothing. (A port out of range is refused before connecting.)
 TEST_F(PeerAgainstInterface, AChangeThePortRulesRefuseExitsAsARefusalWithNothingSent) {
   const TOstravixConfig before = server_->Config();
-  const TPeerRun r = Run({"config", "set", "--admin", "TCP.Port=0"}, "");
+  const TPeerRun r = Run({"config", "set", "--admin", "TCP.SSL.UseSSL=true",
+                          "TCP.SSL.Port=" + std::to_string(before.TCP.Port)},
+                         "");
   EXPECT_EQ(r.Exit, kPeerExitRefused) << r.Err;
   EXPECT_TRUE(r.Named("TCommCommandAnalyticsSetServerConfigResponse").empty()) << r.Out;
-  EXPECT_NE(r.Err.find("the server would refuse the configuration: the TCP port must be 1 to 65535; nothing was sent"),
+  EXPECT_NE(r.Err.find("the server would refuse the configuration: the TLS port must differ from the TCP port; "
+                       "nothing was sent"),
             std::string::npos)
       << r.Err;
   EXPECT_EQ(server_->Config(), before);
+}
+
+// The peer's own check of a port's range, before it connects: exit 2 and the range.
+TEST_F(PeerAgainstInterface, APortOutOfRangeIsRefusedWithItsRangeBeforeConnecting) {
+  const TPeerRun r = Run({"config", "set", "--admin", "TCP.Port=abc"}, "");
+  EXPECT_EQ(r.Exit, kPeerExitFailed) << r.Err;
+  EXPECT_NE(r.Err.find("TCP.Port takes a port, 1 to 65535"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(Interface().GetConnectionCount(), 0);
+}
+
+// Files named .jpg that hold no JPEG: the server answers each seErrorDecoding, and the run
+// says so on stderr and exits 3, so that a script sees that nothing was analysed.
+TEST_F(PeerAgainstInterface, AFolderOfFilesThatAreNoJpegExitsThreeAndSaysWhy) {
+  test::TTempFolder folder("ostravix_peer_interface_not_jpeg");
+  for (int i = 0; i < 3; ++i) {
+    const std::string text = "not a picture " + std::to_string(i);
+    test::WriteFile(folder / ("frame_" + std::to_string(i) + ".jpg"), TBytes(text.begin(), text.end()));
+  }
+  const TPeerRun r = Run({"stream", "--folder", folder.Path().string(), "--lockstep"});
+  EXPECT_EQ(r.Exit, kPeerExitNothingAnalysed) << r.Err;
+  EXPECT_EQ(r.Summary()["responses"], json({{"sidErrorSessionError", 3}}));
+  EXPECT_EQ(r.Summary()["exit"], kPeerExitNothingAnalysed);
+  EXPECT_EQ(r.Err,
+            "ostravix-peer: 3 of 3 frames failed with sidErrorSessionError/seErrorDecoding: the server could not "
+            "decode them (not pictures of their frame type, or of a codec it does not decode)\n"
+            "ostravix-peer: no frame was analysed\n");
 }
 
 }  // namespace

@@ -149,10 +149,19 @@ TEST(PeerArguments, RefusesMalformedCommandLines) {
       {{"dance"}, "unknown verb"},
       {{"login", "--port"}, "missing value for --port"},
       {{"login", "--port", "0"}, "--port"},
-      {{"login", "--port", "70000"}, "--port"},
+      {{"login", "--port", "70000"}, "invalid value for --port (a port, 1 to 65535)"},
       {{"login", "--port", "12x"}, "--port"},
       {{"login", "--engine", "other"}, "--engine"},
       {{"login", "--colour", "red"}, "unknown option --colour"},
+      // Unknown wherever it stands: last, where a value would be missing, and before a value
+      // option.
+      {{"login", "--bogus"}, "unknown option --bogus"},
+      {{"login", "--bogus=1"}, "unknown option --bogus"},
+      {{"login", "--bogus", "--port", "9000"}, "unknown option --bogus"},
+      {{"stream", "--folder", "a", "--fps", "0"}, "invalid value for --fps (frames per second above 0; leave --fps out"},
+      {{"stream", "--folder", "a", "--fps", "-2"}, "invalid value for --fps"},
+      {{"stream", "--folder", ""}, "invalid value for --folder"},
+      {{"create-session", "--config", ""}, "invalid value for --config"},
       {{"login", "stray"}, "unexpected argument"},
       {{"hunter2"}, "unknown verb"},
       {{"login", "--admin=yes"}, "takes no value"},
@@ -194,7 +203,7 @@ TEST(PeerArguments, RefusesMalformedCommandLines) {
       {{"reset-password"}, "need --admin"},
       {{"config", "set", "--admin"}, "config set needs NAME=VALUE or --new-password-file FILE"},
       {{"config", "set", "--admin", "Colour=stray"}, "no field Colour"},
-      {{"config", "set", "--admin", "TCP.Port=stray"}, "TCP.Port takes an integer"},
+      {{"config", "set", "--admin", "TCP.Port=stray"}, "TCP.Port takes a port, 1 to 65535"},
       {{"config", "set", "--admin", "AdminPassword=hunter2"}, "is not set by name"},
       {{"config", "set", "--admin", "stray"}, "config set takes NAME=VALUE"},
       {{"config", "get", "--admin", "Network=x"}, "unexpected argument"},
@@ -218,6 +227,7 @@ TEST(PeerArguments, AnErrorIsOneLineAndAPointerToHelp) {
     std::string Said;
   } cases[] = {
       {{"login", "--bogus", "x"}, "ostravix-peer: unknown option --bogus\n"},
+      {{"login", "--bogus"}, "ostravix-peer: unknown option --bogus\n"},
       {{"fly"}, "ostravix-peer: unknown verb"},
       {{"stream", "--lockstep"}, "ostravix-peer: stream needs exactly one of --folder DIR and --video FILE\n"},
   };

@@ -99,7 +99,7 @@ TEST(PeerOutput, TheConfigurationAnswerShowsItsRecordTyped) {
   EXPECT_EQ(line["ServerConfig"]["General"], json({{"Network", "Site B"}, {"AdminPassword", ""},
                                                    {"SaveAdminPassword", false}}));
   EXPECT_EQ(line["ServerConfig"]["TCP"]["SSL"]["UseSSL"], false);
-  EXPECT_EQ(line["ServerConfig"]["TCP"]["SSL"]["MinVersion"], "sslVerSSL3");
+  EXPECT_EQ(line["ServerConfig"]["TCP"]["SSL"]["MinVersion"], "sslVerTLS1_2");
   EXPECT_EQ(line["NetworkNames"], "Site A,Site B");
   EXPECT_FALSE(line.contains("masked"));
 }

@@ -24,7 +24,7 @@ TEST(PeerServerConfig, ShowsEveryFieldByWireNameWithItsTypeAndMasksAPassword) {
   EXPECT_EQ(shown.dump(),
             R"({"General":{"Network":"Quorvane Analytics","AdminPassword":"","SaveAdminPassword":false},)"
             R"("TCP":{"Port":8610,"SSL":{"UseSSL":true,"Port":8410,"CipherList":"","CryptoGroups":"",)"
-            R"("MinVersion":"sslVerSSL3","MaxVersion":"sslVerMax"}}})");
+            R"("MinVersion":"sslVerTLS1_2","MaxVersion":"sslVerMax"}}})");
   EXPECT_TRUE(masked.empty());
 
   c.General.AdminPassword = "hunter2";
@@ -50,6 +50,10 @@ TEST(PeerServerConfig, SetsFieldsByPathOrUniqueNameInTheirOwnTypes) {
   EXPECT_EQ(c.TCP.SSL.MinVersion, sslVerTLS1_2);
   EXPECT_EQ(c.TCP.SSL.MaxVersion, sslVerTLS1_3);
   EXPECT_EQ(c.TCP.SSL.CryptoGroups, "P-256:X25519=x");
+
+  ASSERT_TRUE(ApplyConfigAssignments(c, {"TCP.Port=1", "TCP.SSL.Port=65535"}, error)) << error;
+  EXPECT_EQ(c.TCP.Port, 1);
+  EXPECT_EQ(c.TCP.SSL.Port, 65535);
 }
 
 TEST(PeerServerConfig, RefusesWhatIsNoFieldOrNotOfItsTypeWithoutQuotingTheValue) {
@@ -61,8 +65,13 @@ TEST(PeerServerConfig, RefusesWhatIsNoFieldOrNotOfItsTypeWithoutQuotingTheValue)
       {"NetworkNames=x", "no field NetworkNames"},
       {"General=x", "no field General"},
       {"Port=hunter2", "Port names TCP.Port and TCP.SSL.Port: give the whole path"},
-      {"TCP.Port=hunter2", "TCP.Port takes an integer from -2147483648 to 2147483647"},
-      {"TCP.Port=99999999999", "TCP.Port takes an integer"},
+      // A port is named by its range, whatever its type on the wire would hold.
+      {"TCP.Port=hunter2", "TCP.Port takes a port, 1 to 65535"},
+      {"TCP.Port=abc", "TCP.Port takes a port, 1 to 65535"},
+      {"TCP.Port=99999999999", "TCP.Port takes a port, 1 to 65535"},
+      {"TCP.Port=0", "TCP.Port takes a port, 1 to 65535"},
+      {"TCP.Port=65536", "TCP.Port takes a port, 1 to 65535"},
+      {"TCP.SSL.Port=-1", "TCP.SSL.Port takes a port, 1 to 65535"},
       {"UseSSL=hunter2", "TCP.SSL.UseSSL takes true or false"},
       {"MinVersion=hunter2", "takes one of sslVerMax, sslVerSSL3, sslVerTLS1, sslVerTLS1_1, sslVerTLS1_2, sslVerTLS1_3"},
       {"MinVersion=6", "TCP.SSL.MinVersion takes one of"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "core/tests/numbered_name.h"
@@ -321,6 +322,127 @@ TEST(PeerStream, VerbsExitByWhatTheServerAnswered) {
       EXPECT_TRUE(server.Seen().LoginAdmin) << c.Label;
     }
   }
+}
+
+// What became of the frames decides the exit code and what stderr says: a run that
+// analysed nothing is not a success, and frames that failed are counted by their answer.
+TEST(PeerStream, ExitsAndTellsByWhatBecameOfTheFrames) {
+  test::TTempFolder folder("ostravix_peer_stream_outcome");
+  test::MakeJpegFolder(folder, 3, 16, 16);
+  const std::string decoding = "failed with sidErrorSessionError/seErrorDecoding: the server could not decode them";
+  struct TCase {
+    const char* Label;
+    std::set<size_t> Failed, Replaced;
+    bool Lockstep;
+    int Exit;
+    std::vector<std::string> Said;  // each in stderr, in this order
+  } cases[] = {
+      {"every frame analysed", {}, {}, true, kPeerExitOk, {}},
+      {"one of three failed", {1}, {}, true, kPeerExitOk, {"ostravix-peer: 1 of 3 frames " + decoding}},
+      {"every frame failed",
+       {0, 1, 2},
+       {},
+       true,
+       kPeerExitNothingAnalysed,
+       {"ostravix-peer: 3 of 3 frames " + decoding, "ostravix-peer: no frame was analysed\n"}},
+      {"none answered, unpaced",
+       {},
+       {0, 1, 2},
+       false,
+       kPeerExitNothingAnalysed,
+       {"ostravix-peer: 3 of 3 frames never answered: replaced by newer frames", "no frame was analysed"}},
+      {"two failed, one never answered",
+       {0, 1},
+       {2},
+       false,
+       kPeerExitNothingAnalysed,
+       {"2 of 3 frames " + decoding, "1 of 3 frames never answered", "no frame was analysed"}},
+  };
+  for (const TCase& c : cases) {
+    TFakeAnalyticsServer::TSettings settings;
+    settings.Failed = c.Failed;
+    settings.Replaced = c.Replaced;
+    TFakeAnalyticsServer server(settings);
+    std::vector<std::string> args = {"stream", "--folder", folder.Path().string()};
+    if (c.Lockstep) args.push_back("--lockstep");
+    const TPeerRun r = RunPeerAgainst(server, args);
+    EXPECT_EQ(r.Exit, c.Exit) << c.Label << ": " << r.Err;
+    EXPECT_EQ(r.Summary()["exit"], c.Exit) << c.Label;
+    size_t at = 0;
+    for (const std::string& part : c.Said) {
+      at = r.Err.find(part, at);
+      EXPECT_NE(at, std::string::npos) << c.Label << ": " << part << " in " << r.Err;
+    }
+    if (c.Said.empty()) {
+      EXPECT_EQ(r.Err, "") << c.Label;
+    }
+  }
+}
+
+// The files a run needs are read before it connects: nothing listens on port 1, so a run
+// that tried to connect first would say "cannot connect".
+TEST(PeerStream, FilesAreCheckedBeforeConnectingWithTheSystemsReason) {
+  test::TTempFolder folder("ostravix_peer_stream_files");
+  test::MakeJpegFolder(folder, 1, 16, 16);
+  test::WriteFile(folder / "plain", TBytes{'x'});
+  const std::string missing = folder / "missing";
+  const std::string unmakeable = folder / "plain/out";
+  const std::string frames = folder.Path().string();
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Said;
+  } cases[] = {
+      {{"create-session", "--config", missing}, "cannot read " + missing + ": No such file or directory"},
+      {{"create-session", "--config", frames}, "cannot read " + frames + ": Is a directory"},
+      {{"stream", "--video", missing}, "cannot open " + missing + ": No such file or directory"},
+      {{"stream", "--folder", missing}, "cannot list " + missing + ": No such file or directory"},
+      {{"stream", "--folder", frames, "--config", missing}, "cannot read " + missing + ": No such file or directory"},
+      {{"stream", "--folder", frames, "--save-pictures", unmakeable},
+       "cannot make the folder " + unmakeable + ": Not a directory"},
+      {{"login", "--admin", "--password-file", missing},
+       "cannot read the password file " + missing + ": No such file or directory"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {"--port", "1"});
+    std::ostringstream out, err;
+    EXPECT_EQ(PeerMain(args, nullptr, out, err), kPeerExitFailed) << c.Said;
+    EXPECT_EQ(err.str(), "ostravix-peer: " + c.Said + "\n");
+  }
+}
+
+// Without --fps a recorded clip goes faster than real time: said, with the clip's own rate.
+TEST(PeerStream, AVideoSentUnpacedIsToldItsOwnRate) {
+  test::TTempFolder folder("ostravix_peer_stream_rate");
+  ASSERT_TRUE(test::MakeVideo(folder / "clip.mkv", 32, 32, 2));
+  for (const bool paced : {false, true}) {
+    TFakeAnalyticsServer server({});
+    std::vector<std::string> args = {"stream", "--video", folder / "clip.mkv", "--lockstep"};
+    if (paced) args.insert(args.end(), {"--fps", "100"});
+    const TPeerRun r = RunPeerAgainst(server, args);
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, paced ? ""
+                           : "ostravix-peer: no --fps: the frames go as fast as the server takes them, faster than "
+                             "the video's own 25 a second; the detectors time on the server's clock (--fps 25 plays "
+                             "it at its rate)\n");
+  }
+}
+
+// A camera's Motion JPEG decodes to full-range YUV: its pictures convert without a line
+// from libswscale for each of them.
+TEST(PeerStream, AMotionJpegVideoConvertsQuietly) {
+  test::TTempFolder folder("ostravix_peer_stream_mjpeg");
+  ASSERT_TRUE(test::MakeVideo(folder / "camera.avi", 64, 48, 5, AV_CODEC_ID_MJPEG));
+  TFakeAnalyticsServer server({});
+  testing::internal::CaptureStderr();
+  const TPeerRun r = RunPeerAgainst(server, {"stream", "--video", folder / "camera.avi", "--lockstep", "--fps", "100"});
+  const std::string printed = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(server.Seen().Frames.size(), 5u);
+  int w = 0, h = 0;
+  EXPECT_TRUE(test::JpegSize(server.Seen().Frames[0], w, h));
+  EXPECT_EQ(w, 64);
 }
 
 TEST(PeerStream, NoServerIsAFailureNotARefusal) {

@@ -83,12 +83,13 @@ inline bool JpegSize(const TBytes& jpeg, int& w, int& h) {
   return ok;
 }
 
-// Writes Frames frames of w x h as MPEG-4 part 2 into path (the container from its
-// extension); false when libavcodec cannot.
-inline bool MakeVideo(const std::string& path, int w, int h, int Frames) {
+// Writes Frames frames of w x h as MPEG-4 part 2 (or Motion JPEG, as a camera sends, in
+// full-range YUV) into path (the container from its extension); false when libavcodec
+// cannot.
+inline bool MakeVideo(const std::string& path, int w, int h, int Frames, AVCodecID Codec = AV_CODEC_ID_MPEG4) {
   AVFormatContext* oc = nullptr;
   if (avformat_alloc_output_context2(&oc, nullptr, nullptr, path.c_str()) < 0) return false;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  const AVCodec* codec = avcodec_find_encoder(Codec);
   AVCodecContext* enc = codec ? avcodec_alloc_context3(codec) : nullptr;
   AVStream* stream = avformat_new_stream(oc, nullptr);
   AVFrame* frame = av_frame_alloc();
@@ -97,7 +98,7 @@ inline bool MakeVideo(const std::string& path, int w, int h, int Frames) {
   if (ok) {
     enc->width = w;
     enc->height = h;
-    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->pix_fmt = Codec == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     enc->time_base = AVRational{1, 25};
     enc->gop_size = 5;
     enc->max_b_frames = 0;

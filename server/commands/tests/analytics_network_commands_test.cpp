@@ -67,7 +67,7 @@ TOstravixConfig DefaultConfigWithPassword(const String& password) {
   config.General.AdminPassword = password;
   config.TCP.Port = 8610;
   config.TCP.SSL.Port = 8410;
-  config.TCP.SSL.MinVersion = sslVerSSL3;
+  config.TCP.SSL.MinVersion = sslVerTLS1_2;
   config.TCP.SSL.MaxVersion = sslVerMax;
   return config;
 }
@@ -349,7 +349,7 @@ TEST(AnalyticsNetworkCommands, TheConfigurationAnswerNeverCarriesThePassword) {
                          .Build());
   TCommParams ssl;
   ASSERT_TRUE(ssl.Deserialize(NestedBlock(block, {"ServerConfig", "TCP", "SSL"})));
-  EXPECT_EQ(ssl.ReadStringParam("MinVersion"), "sslVerSSL3");
+  EXPECT_EQ(ssl.ReadStringParam("MinVersion"), "sslVerTLS1_2");
   EXPECT_EQ(ssl.ReadStringParam("MaxVersion"), "sslVerMax");
   EXPECT_EQ(ssl.ReadIntegerParam("Port"), 8410);
 

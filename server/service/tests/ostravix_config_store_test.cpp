@@ -35,7 +35,8 @@ TEST_F(OstravixConfigStoreTest, AnEmptyRegistryGivesTheDefaultsAndStoresTheEmpty
   EXPECT_EQ(loaded.Config.General.Network, "Quorvane Analytics");
   EXPECT_EQ(loaded.Config.TCP.Port, 8610);
   EXPECT_EQ(loaded.Config.TCP.SSL.GetPort(), 0);
-  EXPECT_EQ(loaded.Config.TCP.SSL.MinVersion, sslVerSSL3);
+  // Shipped at TLS 1.2, the least the server speaks, so no raised range is reported.
+  EXPECT_EQ(loaded.Config.TCP.SSL.MinVersion, sslVerTLS1_2);
   EXPECT_FALSE(loaded.AdminPasswordUnreadable);
   EXPECT_EQ(StoredPassword(), "4-EV1:");
 }
@@ -104,18 +105,20 @@ TEST_P(StoredValuesTest, StoredValuesTheServerCannotUseKeepTheirDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredValuesTest,
     ::testing::Values(
-        StoredValueCase{"SSL_MinVersion", "4", false, 0, 0, 8610, 8410, sslVerTLS1_2, sslVerMax, 0},
-        StoredValueCase{"SSL_MinVersion", "9", false, 0, 0, 8610, 8410, sslVerSSL3, sslVerMax, 1},
-        StoredValueCase{"SSL_MaxVersion", "-1", false, 0, 0, 8610, 8410, sslVerSSL3, sslVerMax, 1},
-        StoredValueCase{"", "", false, 9000, 9001, 9000, 9001, sslVerSSL3, sslVerMax, 0},
-        StoredValueCase{"Port", "0", false, 0, 0, 8610, 8410, sslVerSSL3, sslVerMax, 1},
-        StoredValueCase{"Port", "70000", false, 0, 0, 8610, 8410, sslVerSSL3, sslVerMax, 1},
+        // An older minimum stored is read as stored: the TLS context raises it, with its line.
+        StoredValueCase{"SSL_MinVersion", "1", false, 0, 0, 8610, 8410, sslVerSSL3, sslVerMax, 0},
+        StoredValueCase{"SSL_MinVersion", "5", false, 0, 0, 8610, 8410, sslVerTLS1_3, sslVerMax, 0},
+        StoredValueCase{"SSL_MinVersion", "9", false, 0, 0, 8610, 8410, sslVerTLS1_2, sslVerMax, 1},
+        StoredValueCase{"SSL_MaxVersion", "-1", false, 0, 0, 8610, 8410, sslVerTLS1_2, sslVerMax, 1},
+        StoredValueCase{"", "", false, 9000, 9001, 9000, 9001, sslVerTLS1_2, sslVerMax, 0},
+        StoredValueCase{"Port", "0", false, 0, 0, 8610, 8410, sslVerTLS1_2, sslVerMax, 1},
+        StoredValueCase{"Port", "70000", false, 0, 0, 8610, 8410, sslVerTLS1_2, sslVerMax, 1},
         // Without TLS its port is not used, so it is not checked.
-        StoredValueCase{"", "", false, 9000, 70000, 9000, 70000, sslVerSSL3, sslVerMax, 0},
-        StoredValueCase{"", "", true, 9000, 70000, 9000, 8410, sslVerSSL3, sslVerMax, 1},
-        StoredValueCase{"", "", true, 9000, 9000, 8610, 8410, sslVerSSL3, sslVerMax, 1},
+        StoredValueCase{"", "", false, 9000, 70000, 9000, 70000, sslVerTLS1_2, sslVerMax, 0},
+        StoredValueCase{"", "", true, 9000, 70000, 9000, 8410, sslVerTLS1_2, sslVerMax, 1},
+        StoredValueCase{"", "", true, 9000, 9000, 8610, 8410, sslVerTLS1_2, sslVerMax, 1},
         // Equal only once the TLS port took its default.
-        StoredValueCase{"", "", true, 8410, -1, 8610, 8410, sslVerSSL3, sslVerMax, 2}));
+        StoredValueCase{"", "", true, 8410, -1, 8610, 8410, sslVerTLS1_2, sslVerMax, 2}));
 
 TEST_F(OstravixConfigStoreTest, SavedValuesReadBackAndTheFlagIsNeverStored) {
   TOstravixConfig saved;

@@ -197,6 +197,25 @@ INSTANTIATE_TEST_SUITE_P(
         SetConfigCase{"TCPPort", [](TOstravixConfig& c, auto& p) { c.TCP.Port = p[2]; }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The shipped minimum is TLS 1.2: switching TLS on with the stored defaults raises
+// nothing, so no line says the stored range reaches below it (a stored older range is
+// still raised and said, core/net/tests/ssl_sockets_test.cpp).
+TEST_F(ServerObjectTest, TheShippedTlsSettingsNeedNoRaisingAndSayNothing) {
+  TOstravix server(Options());
+  TOstravixConfig wanted = server.Config();
+  EXPECT_EQ(wanted.TCP.SSL.MinVersion, sslVerTLS1_2);
+  EXPECT_EQ(wanted.TCP.SSL.MaxVersion, sslVerMax);
+  wanted.TCP.SSL.UseSSL = true;
+  TSSLSettings::ResetRangeReport();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
+  EXPECT_TRUE(Accepts(ports_[1]));
+  const auto context = TSSLContextFactory::CreateSSLContext();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.find("stored protocol range"), std::string::npos) << printed;
+  EXPECT_EQ(context->MinVersion(), TLS1_2_VERSION);
+}
+
 TEST_F(ServerObjectTest, TLSSettingsReachTheSocketLayerOnlyWhenTheInterfaceRestarts) {
   TOstravix server(Options());
   TOstravixConfig wanted = server.Config();
@@ -204,7 +223,7 @@ TEST_F(ServerObjectTest, TLSSettingsReachTheSocketLayerOnlyWhenTheInterfaceResta
   wanted.TCP.SSL.MinVersion = sslVerTLS1_3;
   ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
   EXPECT_EQ(TSSLSettings::CipherList, "");
-  EXPECT_EQ(TSSLSettings::MinVersion, sslVerSSL3);
+  EXPECT_EQ(TSSLSettings::MinVersion, sslVerTLS1_2);
 
   wanted.TCP.SSL.UseSSL = true;
   ASSERT_EQ(server.SetConfig(wanted), TSetConfigResult::Applied);
