@@ -1,6 +1,7 @@
 // A throw-away PKI for TLS tests, made at run time: a CA, and a server certificate signed
 // by it for "localhost" and 127.0.0.1, written as "SSLCert", "SSLKey" and "SSLRootCert"
-// into a temporary keys folder. No key ever lives in the repository.
+// into a temporary keys folder. No key ever lives in the repository. Keys are EC P-256
+// unless the server's is asked to be RSA.
 #pragma once
 
 #include <openssl/evp.h>
@@ -21,13 +22,15 @@ namespace ostravix::testing_support {
 
 class TestPki {
 public:
-  TestPki() {
+  enum class ServerKey { Ec, Rsa };
+
+  explicit TestPki(ServerKey Kind = ServerKey::Ec) {
     char pattern[] = "/tmp/ostravix-tls-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
     EVP_PKEY* caKey = EVP_EC_gen("P-256");
     X509* ca = MakeCertificate(caKey, nullptr, caKey, "Ostravix Test CA", true);
-    EVP_PKEY* serverKey = EVP_EC_gen("P-256");
+    EVP_PKEY* serverKey = Kind == ServerKey::Rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
     X509* server = MakeCertificate(serverKey, ca, caKey, "localhost", false);
     WriteCertificate("SSLCert", server);
     WriteCertificate("SSLRootCert", ca);

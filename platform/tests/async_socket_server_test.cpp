@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <thread>
@@ -106,7 +108,10 @@ TEST_F(AcceptFailures, AClientThatCannotBeMadeCostsItsConnectionNotTheListener) 
 }
 
 // The real thing: a process at its descriptor limit. The listener's pause needs no new
-// descriptor, and once descriptors are free again the waiting connection is taken.
+// descriptor, and once descriptors are free again the waiting connection is taken. While
+// paused the listener is not watched: each pause of 100 ms costs one failed accept (one
+// OnError). A listener left watched would spin on the waiting connection, tens of
+// thousands of failed accepts in 300 ms, against 3 or 4.
 TEST(AsyncSocketServerLimits, AtTheDescriptorLimitTheListenerPausesAndComesBack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -118,8 +123,9 @@ TEST(AsyncSocketServerLimits, AtTheDescriptorLimitTheListenerPausesAndComesBack)
           AsyncSocketServer server;
           server.Endpoints = {{"127.0.0.1", "0", false}};
           server.Listen();
-          int connected = 0;
+          int connected = 0, failed = 0;
           server.OnClientConnect = [&](AsyncSocketServer*, AsyncSocket*, uint16_t) { ++connected; };
+          server.OnError = [&](AsyncSocketServer*, uint16_t) { ++failed; };
           const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
           rlimit limit{};
           getrlimit(RLIMIT_NOFILE, &limit);
@@ -132,7 +138,19 @@ TEST(AsyncSocketServerLimits, AtTheDescriptorLimitTheListenerPausesAndComesBack)
           a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
           a.sin_port = htons(server.ListenerPort(0));
           if (connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-          for (int i = 0; i < 60; ++i) MessageLoop::Current().RunOnce(5);  // several pauses
+          // Several pauses.
+          const auto start = std::chrono::steady_clock::now();
+          const auto elapsedMs = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+          };
+          while (elapsedMs() < 300) MessageLoop::Current().RunOnce(5);
+          // The first failure, and one at the end of each pause since; a loop held up by a
+          // busy machine makes fewer, never more.
+          const int most = 2 + int(elapsedMs() / AsyncSocketServer::kAcceptPauseMs);
+          if (failed < 2 || failed > most) {
+            std::fprintf(stderr, "%d failed accepts in %.0f ms, bound %d\n", failed, elapsedMs(), most);
+            return;
+          }
           if (connected != 0 || !server.Listening()) return;
           for (int fd : filler) close(fd);
           if (PumpUntil([&] { return connected == 1; })) result = 0;

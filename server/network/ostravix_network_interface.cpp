@@ -91,12 +91,8 @@ void TOstravixNetworkInterface::KeepAlive() {
   }
   if (full_ && OpenConnections() < MaxConnections) ReportFull(false);
   if (std::exchange(trimWanted_, false)) {
-    if (options_.TrimMemory) {
-      options_.TrimMemory();
-    } else {
-      // Once the sessions let go so far are freed: they may still be going.
-      AfterFreedSessions(TrimProcessMemoryInBackground);
-    }
+    // Once the sessions let go so far are freed: they may still be going.
+    AfterFreedSessions(options_.TrimMemory ? options_.TrimMemory : TrimProcessMemoryInBackground);
   }
 }
 

@@ -41,8 +41,8 @@ struct TOstravixNetworkInterfaceOptions {
   // The address a client connects from, asked at each login; the socket's peer address
   // when empty.
   std::function<String(DataSocket* ClientSocket)> PeerAddress;
-  // Gives freed heap memory back to the system; when empty, TrimProcessMemoryInBackground
-  // once the sessions let go so far are freed.
+  // Gives freed heap memory back to the system (TrimProcessMemoryInBackground when empty);
+  // called once the sessions let go so far are freed, whichever it is.
   std::function<void()> TrimMemory;
 };
 

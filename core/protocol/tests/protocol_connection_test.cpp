@@ -18,6 +18,7 @@
 #include "core/serialization/param_budget.h"
 #include "core/base/line_throttle.h"
 #include "core/tests/fake_data_socket.h"
+#include "core/tests/freed_memory_guard.h"
 #include "core/tests/numbered_name.h"
 #include "core/tests/scoped_command_loader.h"
 #include "core/tests/scoped_command_registry.h"
@@ -795,6 +796,41 @@ TEST_F(ProtocolConnectionTest, FramesWaitWhileThePeerLeavesMoreThanTheLimitUnrea
   EXPECT_EQ(socket_.closeRequests, 0);
 }
 
+// The bounds of a connection as it comes, at the figures the documentation gives: a frame's
+// values may inflate to 4 MiB (4,194,304 bytes) in all, and the peer's frames wait once more
+// than 4 MiB of answers wait unread.
+TEST_F(ProtocolConnectionTest, AsItComesAConnectionBoundsInflatingAndUnreadAnswersAtFourMebibytes) {
+  constexpr size_t kFourMiB = 4'194'304;
+  RegisterCommCommand<TInflatingCommand>();
+  const TBytes half(kFourMiB / 2, 'h'), halfAndOne(kFourMiB / 2 + 1, 'h');
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool served;
+    size_t inflated;
+  } cases[] = {
+      {"values that come to the bound", InflatingFrame("TInflatingCommand", half, half), true, kFourMiB},
+      {"one byte more", InflatingFrame("TInflatingCommand", half, halfAndOne), false, kFourMiB + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInflatingCommand::Inflated() = 0;
+    FakeSocket socket;
+    RecordingConnection connection(&socket);
+    socket.Deliver({c.bytes});
+    EXPECT_EQ(connection.seen.size(), c.served ? 1u : 0u);
+    EXPECT_EQ(socket.closeRequests, c.served ? 0 : 1);
+    EXPECT_EQ(TInflatingCommand::Inflated(), c.inflated);
+  }
+
+  // Each answer stays unread: 4 MiB after the fourth frame is not more than the bound, the
+  // fifth's 5 MiB is.
+  connection_.onEach = [&](const std::string&) { socket_.unsent += kFourMiB / 4; };
+  socket_.Deliver({Frames("TA", 8)});
+  RunPostedTurns();
+  EXPECT_EQ(connection_.seen, Seen("TA", 0, 5));
+}
+
 TEST_F(ProtocolConnectionTest, ALaterTurnMeetsMalformedFramesAndLargeFramesAsTheFirstWould) {
   constexpr int kTurn = TCustomQuorvaneProtocolServerClientConnection::kMaxFramesPerTurn;
   // A frame that is not a frame, behind the turn: the frames before it are dispatched.
@@ -825,12 +861,12 @@ TEST_F(ProtocolConnectionTest, ALaterTurnMeetsMalformedFramesAndLargeFramesAsThe
 TEST_F(ProtocolConnectionTest, AConnectionGoneBeforeItsNextTurnIsNotTouched) {
   constexpr int kTurn = TCustomQuorvaneProtocolServerClientConnection::kMaxFramesPerTurn;
   TClientConnectionManager manager;
-  manager.SetConnectionClass<RecordingConnection>();
+  manager.SetConnectionClass<testing_support::FaultsWhenTouchedAfterFree<RecordingConnection>>();
   FakeSocket socket;
   auto* connection = static_cast<RecordingConnection*>(manager.CreateConnection(&socket));
   socket.Deliver({Frames("TA", kTurn + 1)});
   manager.ReleaseConnection(&socket);
-  RunPostedTurns();  // under ASan, a turn run on the freed connection fails here
+  RunPostedTurns();  // a turn run on the freed connection faults here
 
   // Released by its own handler during a later turn: freed once that turn ends.
   int handled = 0;
@@ -1055,8 +1091,8 @@ TEST_F(LoadingApartTest, AConnectionReleasedWhileItsFrameLoadsIsFreedWithoutWait
   int live = 0;
   std::vector<std::string> seen;
   manager.ConnectionClass = [&](DataSocket* s) {
-    struct Counted : ApartConnection {
-      Counted(DataSocket* s, int* live) : ApartConnection(s), live_(live) { ++*live_; }
+    struct Counted : testing_support::FaultsWhenTouchedAfterFree<ApartConnection> {
+      Counted(DataSocket* s, int* live) : FaultsWhenTouchedAfterFree(s), live_(live) { ++*live_; }
       ~Counted() override { --*live_; }
       int* live_;
     };
@@ -1073,7 +1109,7 @@ TEST_F(LoadingApartTest, AConnectionReleasedWhileItsFrameLoadsIsFreedWithoutWait
   EXPECT_EQ(RetiredCommandLoaderWorkers(), 1);
   Gate().Open();
   // Once its run has ended, the worker is freed at the next release; the result it posted
-  // finds the connection gone (under ASan, a result handed to it fails here).
+  // finds the connection gone (a result handed to it faults here).
   ASSERT_TRUE(PumpUntil([&] {
     ReleaseCommandLoaderWorker(nullptr);
     return RetiredCommandLoaderWorkers() == 0;

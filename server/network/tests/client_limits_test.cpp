@@ -84,10 +84,12 @@ TEST_F(ClientLimits, AConnectionThatDoesNotLogInIsClosedAtTheDeadlineWhateverItA
   EXPECT_FALSE(control->closed);
   ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 1; }));
 
-  // A refused login gives no more time, and a level lost starts the deadline anew.
+  // A refused login gives no more time, and a level lost starts the deadline anew. The
+  // guessing client answers the pings, so that only the login's deadline may close it.
   auto guessing = Connect();
   Step(29000);
   control->Send<TCommCommandAnalyticsPong>();
+  guessing->Send<TCommCommandAnalyticsPong>();
   guessing->Send(LoginFrame(false, "WRONG"));
   control->Send(LoginFrame(false, "WRONG"));
   control->Settle();
@@ -128,16 +130,63 @@ TEST_F(ClientLimits, SessionCapsAndLongNamesAreRefusedWithTheirCodesAndOneLinePe
   EXPECT_EQ(Ask(*first, FrameText(clear)), " True ");
   EXPECT_EQ(Interface().Sessions().Count, 1);
   EXPECT_EQ(Ask(*second, Create("b2", data)), "b2 crcOK seOK");
-  EXPECT_EQ(trims_, 0);
+  EXPECT_EQ(Trims(), 0);
   Interface().KeepAlive();
-  EXPECT_EQ(trims_, 1);
+  EXPECT_EQ(Trims(), 1);
   Interface().KeepAlive();
-  EXPECT_EQ(trims_, 1);  // nothing freed since
+  EXPECT_EQ(Trims(), 1);  // nothing freed since
   second.reset();
   ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 1; }));
   EXPECT_EQ(Interface().Sessions().Count, 0);
   Interface().KeepAlive();
-  EXPECT_EQ(trims_, 2);
+  EXPECT_EQ(Trims(), 2);
+}
+
+// The trim gives back what the sessions let go held only once they are freed: asked for
+// while the reaper still frees them, it waits behind them.
+TEST_F(ClientLimits, TheHeapIsTrimmedOnlyOnceTheSessionsLetGoAreFreed) {
+  auto peer = LoggedIn(aalControl);
+  const TAnalyticsEngineConfigurationDataQuorvane data;
+  EXPECT_EQ(Ask(*peer, Create("a1", data)), "a1 crcOK seOK");
+  script_.WatchFrees(true);
+  // Whatever fails below, the reaper is let go.
+  const struct ReleaseOnExit {
+    test::SessionScript& script;
+    ~ReleaseOnExit() { script.Release(); }
+  } releaseOnExit{script_};
+  TCommCommandAnalyticsClearSessions clear;
+  EXPECT_EQ(Ask(*peer, FrameText(clear)), " True ");
+  ASSERT_TRUE(script_.WaitUntilHeld()) << "the session is not being freed";
+  Interface().KeepAlive();
+  EXPECT_EQ(trims_, 0) << "trimmed while the session still held its memory";
+  script_.Release();
+  EXPECT_EQ(Trims(), 1);
+}
+
+// The server's own caps: 400 sessions on one connection, whatever it pipelines.
+TEST_F(ClientLimits, OneConnectionHoldsFourHundredSessionsAndIsRefusedTheFourHundredAndFirst) {
+  constexpr int kPerConnection = 400;
+  auto peer = LoggedIn(aalControl);
+  const TAnalyticsEngineConfigurationDataQuorvane data;
+  std::string creates;
+  for (int i = 1; i <= kPerConnection + 1; ++i) creates += Create("s" + std::to_string(i), data);
+  const size_t before = peer->frames.size();
+  ::testing::internal::CaptureStderr();
+  peer->Send(creates);
+  const bool answered = peer->WaitFrames(before + kPerConnection + 1);
+  const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStderr());
+  ASSERT_TRUE(answered);
+  const auto answer = [&](int Index) {
+    const ReceivedFrame& f = peer->frames[before + size_t(Index)];
+    return f.Text("Name") + " " + f.Text("ResponseCode") + " " + f.Text("SessionErrorCode");
+  };
+  int created = 0;
+  while (created < kPerConnection && answer(created) == "s" + std::to_string(created + 1) + " crcOK seOK") ++created;
+  EXPECT_EQ(created, kPerConnection);
+  EXPECT_EQ(answer(kPerConnection), "s401 crcErrorInitializingSession seError");
+  EXPECT_EQ(Interface().Sessions().Count, kPerConnection);
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "Session \"s401\" refused: this connection holds 400 sessions, the most one connection may"});
 }
 
 TEST_F(ClientLimits, LinesAClientProvokesComeOncePerMinuteWithTheCountHeldBack) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "server/network/login_answer.h"
 #include "server/network/ostravix_network_connection.h"
 #include "server/service/ostravix.h"
+#include "server/sessions/session_reaper.h"
 #include "server/tests/service_test_support.h"
 
 namespace ostravix::testing_support {
@@ -172,6 +175,15 @@ protected:
     ASSERT_EQ(server_->SetConfig(config), TSetConfigResult::Applied);
   }
 
+  // The trims made so far: the interface asks for one behind the sessions being freed, on
+  // the session reaper, so whatever was asked for before is done first.
+  int Trims() {
+    std::promise<void> done;
+    AfterFreedSessions([&] { done.set_value(); });
+    done.get_future().wait();
+    return trims_;
+  }
+
   // Moves the clock by Ms in one step, ticks the timer engine once and runs what fell due.
   void Step(uint32_t Ms) {
     clock_.Advance(Ms);
@@ -189,7 +201,7 @@ protected:
   std::vector<int32_t> ports_;
   int64_t usedMemory_ = 0;
   int sourceReads_ = 0;
-  int trims_ = 0;
+  std::atomic<int> trims_{0};
   bool peerRemote_ = false;
   std::unique_ptr<TOstravix> server_;
 };

@@ -358,6 +358,15 @@ const KeyFileCase kKeyFileCases[] = {
                                   std::filesystem::copy_options::overwrite_existing);
      },
      "SSLKey", " does not belong to the certificate "},
+    // An EC key beside an RSA certificate loads into a slot of its own: only the check of
+    // the pair sees that they do not belong together.
+    {"KeyOfAnotherKind",
+     [](const TestPki& p) {
+       const TestPki rsa(TestPki::ServerKey::Rsa);
+       std::filesystem::copy_file(rsa.Path("SSLCert"), p.Path("SSLCert"),
+                                  std::filesystem::copy_options::overwrite_existing);
+     },
+     "SSLKey", " does not belong to the certificate "},
 };
 
 void PrintTo(const KeyFileCase& c, std::ostream* os) { *os << c.name; }

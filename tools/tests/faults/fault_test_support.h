@@ -494,8 +494,8 @@ protected:
     tlsPort_ = ports[1];
     StorePorts(port_, tlsPort_, useTls_);
     const char* asan = std::getenv("ASAN_OPTIONS");
-    Options.Environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                                  ":quarantine_size_mb=16:thread_local_quarantine_size_kb=256");
+    Options.Environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=" +
+                                  std::to_string(quarantineMiB_) + ":thread_local_quarantine_size_kb=256");
     daemon_ = std::make_unique<Daemon>(registry_.Dir(), std::move(Options));
     EXPECT_TRUE(daemon_->Started());
     const std::string ready = daemon_->Started() ? daemon_->Notification() : "";
@@ -515,6 +515,8 @@ protected:
 
   TempRegistry registry_;
   bool useTls_ = false;
+  // What the sanitizer's allocator keeps aside of freed memory in the daemon, in MiB.
+  int quarantineMiB_ = 16;
 
 private:
   int32_t port_ = 0;

@@ -347,7 +347,20 @@ TEST_F(FaultTest, AFrameOfTenMillionTinyParametersCostsAtMostTwiceItsSizeAndStal
 constexpr double kStallFloor = 0.25;
 constexpr double kStallFactor = 2;
 
+// What the server may hold for a client that never reads: the answers it leaves unsent
+// before it stops reading the client's requests, 4 MiB as docs/operations.md gives the
+// figure, and the one answer that took it past; on top of them what the daemon's memory
+// grows by otherwise while the flood is taken (the requests read, the sanitizer allocator's
+// blocks), measured with its quarantine at 1 MiB: 2.2 to 2.9 MiB in 4 runs at once on a
+// busy machine (peaks of +6.2 to +6.9 MiB; with the bound at 8 MiB +11.1 to +11.4 MiB, at
+// 16 MiB +20.4 to +21.0 MiB). The default quarantine of the fault tests (16 MiB) kept a
+// varying part of the answers sent and freed resident: +5.7 to +7.8 MiB here, and +14.1
+// MiB on another machine.
+constexpr int64_t kUnreadAnswersBound = int64_t(4) << 20;
+constexpr int64_t kFloodMarginBytes = int64_t(5) << 20;
+
 TEST_F(FaultTest, AClientThatNeverReadsIsNoLongerReadAndHarmsNoOtherClient) {
+  quarantineMiB_ = 1;
   InOwnNetwork([&] {
     ASSERT_TRUE(StartDaemon());
     SteadyStream steady(Port());
@@ -443,19 +456,18 @@ TEST_F(FaultTest, AClientThatNeverReadsIsNoLongerReadAndHarmsNoOtherClient) {
 
     steady.Stop();
     const double bound = LatencyBound(P90(loaded), kStallFloor, kStallFactor);
+    const int64_t held = kUnreadAnswersBound + int64_t(answerSize) + kFloodMarginBytes;
     std::printf("never reads: %zu requests of %zu-byte answers; %zu sent in %.1f s before the sends stalled, %zu "
-                "answered in all; server RSS %lld KiB before, peak +%lld KiB (send queue cap %zu KiB); steady "
-                "latency median %.3f s / p90 %.3f s calm, p90 %.3f s over %zu frames while %zu requests were read, "
-                "under the flood median %.3f s / p90 %.3f s / max %.3f s over %zu frames (bound %.3f s)\n",
+                "answered in all; server RSS %lld KiB before, peak +%lld KiB (bound %lld KiB, send queue cap %zu "
+                "KiB); steady latency median %.3f s / p90 %.3f s calm, p90 %.3f s over %zu frames while %zu "
+                "requests were read, under the flood median %.3f s / p90 %.3f s / max %.3f s over %zu frames (bound "
+                "%.3f s)\n",
                 requests, answerSize, takenDuringFlood, floodSeconds, answers, (long long)rss.BeforeKiB(),
-                (long long)growth, cap >> 10, Median(calmBefore), P90(calmBefore), P90(loaded), loaded.size(),
-                readRequests, Median(flooded), P90(flooded), Max(flooded), flooded.size(), bound);
+                (long long)growth, (long long)(held >> 10), cap >> 10, Median(calmBefore), P90(calmBefore),
+                P90(loaded), loaded.size(), readRequests, Median(flooded), P90(flooded), Max(flooded), flooded.size(),
+                bound);
     EXPECT_LT(takenDuringFlood, requests) << "the server read on while the client read nothing";
-    // A few MiB of answers unread and the requests in the receive buffer, far from a send
-    // queue filled to its cap (the fault: 64 MiB and more). The sanitizer build's allocator
-    // keeps freed blocks resident for a while, so its peak also counts the answers built and
-    // sent during the flood: 7 to 17 MiB measured, on calm and busy machines.
-    EXPECT_LT(growth, int64_t(cap / 2) >> 10) << "the server held its send queue's worth for the client";
+    EXPECT_LE(growth, held >> 10) << "the server held more than the unread answers' bound for the client";
     EXPECT_EQ(answers, requests) << "answers were dropped";
     EXPECT_TRUE(servedAfter) << "the connection was not served once it read again";
     EXPECT_EQ(steady.Unanswered(), 0);

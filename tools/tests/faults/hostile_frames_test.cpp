@@ -38,21 +38,44 @@ const TAnalyticsConfigurationDataQuorvane* QuorvaneRecord(const TCommCommand* Co
 }
 
 // Sends Copies of Frame a second on one logged-in connection while the attack presses,
-// logging in anew when the server closed it. Answers the frames sent.
-int64_t Rounds(AttackContext& Context, const TBytes& Frame, int Copies) {
+// logging in anew when the server closed it; a health request follows each round's copies.
+// Whatever the server makes of the frames, a connection it leaves open answers the
+// requests behind them; with Refused each connection that sent them must have been closed.
+// Answers the frames sent.
+int64_t Rounds(AttackContext& Context, const TBytes& Frame, int Copies, bool Refused) {
+  const TBytes health = HealthRequest();
+  const auto healthAnswer = CommandNameOf<TCommCommandOstravixHealth>();
   std::unique_ptr<AttackPeer> peer;
-  int64_t sent = 0;
+  int64_t sent = 0, connections = 0, closed = 0, asked = 0, askedOpen = 0, answeredOpen = 0;
+  const auto leave = [&] {
+    if (!peer || !peer->Ready()) return;
+    const auto until = TPeerClock::now() + Ms(20000);
+    while (!peer->Closed() && peer->Received(healthAnswer) < asked && TPeerClock::now() < until) {
+      std::this_thread::sleep_for(Ms(10));
+    }
+    if (Refused) {
+      while (!peer->Closed() && TPeerClock::now() < until) std::this_thread::sleep_for(Ms(10));
+    }
+    ++connections;
+    closed += peer->Closed();
+    if (!peer->Closed()) askedOpen += asked, answeredOpen += peer->Received(healthAnswer);
+    peer->Leave(Ms(0));
+  };
   Context.Pressing();
   while (Context.Pressed()) {
     const auto round = TPeerClock::now();
     if (!peer || peer->Closed()) {
-      if (peer) peer->Leave(Ms(0));
+      leave();
       peer = std::make_unique<AttackPeer>(Context.Port);
+      asked = 0;
     }
     for (int i = 0; i < Copies && peer->Ready() && peer->Send(Frame, Context.Until); ++i) ++sent;
+    if (peer->Ready() && peer->Send(health, Context.Until)) ++asked;
     while (Context.Pressed() && TPeerClock::now() < round + Ms(1000)) std::this_thread::sleep_for(Ms(10));
   }
-  if (peer) peer->Leave(Ms(20000));
+  leave();
+  Context.Answered("health requests behind the frames answered on connections left open", askedOpen, answeredOpen);
+  if (Refused) Context.Answered("connections closed for their frames", connections, closed);
   return sent;
 }
 
@@ -82,7 +105,8 @@ TEST_F(HostileTest, AZoneListThatInflatesToTheCap) {
   AttackPlan plan;
   plan.Name = "zone list inflating to 64 MiB";
   plan.AllowedBytes = int64_t(kInflateBudgetBytes) + 4 * int64_t(frame.size());
-  plan.Run = [&](AttackContext& c) { return Rounds(c, frame, 4); };
+  // Not a command a client sends: read past, never answered.
+  plan.Run = [&](AttackContext& c) { return Rounds(c, frame, 4, false); };
   RunAttack(plan);
 }
 
@@ -146,7 +170,7 @@ TEST_F(HostileTest, OldFormatEventActionsThatInflateToTheCap) {
   AttackPlan plan;
   plan.Name = "old event actions, 28 inflating to 64 MiB";
   plan.AllowedBytes = int64_t(kInflateBudgetBytes) + 2 * int64_t(frame.size());
-  plan.Run = [&](AttackContext& c) { return Rounds(c, frame, 1); };
+  plan.Run = [&](AttackContext& c) { return Rounds(c, frame, 1, true); };
   RunAttack(plan);
 }
 
@@ -206,17 +230,21 @@ TEST_F(HostileTest, FramesJustUnderTheParameterBudgetFromFourClients) {
   // Each connection may hold one frame as received, and the one being loaded its blocks.
   plan.AllowedBytes = 2 * kClients * int64_t(frame.size());
   plan.Run = [&](AttackContext& c) {
-    std::atomic<int64_t> sent{0};
+    std::atomic<int64_t> sent{0}, answered{0}, kept{0};
     std::vector<std::thread> clients;
     for (int i = 0; i < kClients; ++i) {
       clients.emplace_back([&] {
         AttackPeer peer(c.Port);
         while (peer.Ready() && c.Pressed() && peer.Send(frame, c.Until)) ++sent;
+        kept += !peer.Closed();
         peer.Leave(Ms(20000));
+        answered += peer.Received(CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>());
       });
     }
     c.Pressing();
     for (std::thread& t : clients) t.join();
+    c.Answered("connections kept open", kClients, kept);
+    c.Answered("creates answered", sent, answered);
     return int64_t(sent);
   };
   RunAttack(plan);
@@ -254,7 +282,10 @@ TEST_F(HostileTest, HealthRequestsPipelinedAndNeverRead) {
       due += Ms(50);
       std::this_thread::sleep_until(due);
     }
-    peer.Leave(Ms(0));
+    // Reading at last, it is answered all it sent.
+    peer.StartReading();
+    peer.Leave(Ms(20000));
+    c.Answered("health requests answered", sent, peer.Received(CommandNameOf<TCommCommandOstravixHealth>()));
     return sent;
   };
   RunAttack(plan);
@@ -293,10 +324,12 @@ TEST_F(HostileTest, CreateSessionsThatEachPrintLines) {
     const auto seconds = std::chrono::duration<double>(c.Until - TPeerClock::now()).count();
     const std::vector<TBytes> pairs(size_t(std::max(0.0, 50 * seconds)), pair);
     c.Pressing();
-    const int64_t sent = peer.Ready() ? SendAnswered(peer, pairs, CommandNameOf<TCommCommandAnalyticsDeleteSessionResponse>(),
-                                                     5, Ms(100), c.Until, c.Stop)
-                                      : 0;
+    const auto deleted = CommandNameOf<TCommCommandAnalyticsDeleteSessionResponse>();
+    const int64_t sent = peer.Ready() ? SendAnswered(peer, pairs, deleted, 5, Ms(100), c.Until, c.Stop) : 0;
+    c.Answered("connections kept open", 1, !peer.Closed());
     peer.Leave(Ms(20000));
+    c.Answered("creates answered", sent, peer.Received(CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>()));
+    c.Answered("deletes answered", sent, peer.Received(deleted));
     return sent;
   };
   // Two kinds of line, from one connection, within the minute.

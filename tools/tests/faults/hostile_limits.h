@@ -35,6 +35,14 @@ inline constexpr std::chrono::milliseconds kLoginDeadline{TOstravixNetworkInterf
 // its sessions, each fed frames, hold no more than this.
 inline constexpr int64_t kSessionBytesPerConnection = int64_t(1) << 30;
 
+// The sessions one connection may hold, as docs/operations.md gives the figure: stated here,
+// not read from the server's constant, since an allowance that followed the constant would
+// grow with a cap set too loose. And what an idle session holds in the sanitized test build,
+// measured as 0.27 MiB: 400 sessions more on one connection raised the peak by 110 MiB
+// (docs/operations.md gives under 0.5 MiB, a bound, for the release build).
+inline constexpr int kSessionsPerConnection = 400;
+inline constexpr int64_t kIdleSessionBytes = int64_t(300) << 10;
+
 // The stderr lines one connection may cause per kind of line and minute: the throttle lets
 // one out per window, and the next one out says how many it held back.
 inline constexpr int kLinesPerKindAndMinute = 2;

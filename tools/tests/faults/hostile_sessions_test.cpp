@@ -20,14 +20,16 @@ TEST_F(HostileTest, TenThousandSessionCreatesOnOneConnection) {
   AttackPlan plan;
   plan.Name = "10,000 session creates";
   plan.Unit = "creates";
-  plan.AllowedBytes = kSessionBytesPerConnection;
+  // The cap's idle sessions: the creates past it are refused.
+  plan.AllowedBytes = kSessionsPerConnection * kIdleSessionBytes;
   plan.Run = [&](AttackContext& c) {
     AttackPeer peer(c.Port);
     c.Pressing();
-    const int64_t sent = peer.Ready() ? SendAnswered(peer, creates, CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>(),
-                                                     100, Ms(0), c.GiveUp, c.Stop)
-                                      : 0;
+    const auto created = CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>();
+    const int64_t sent = peer.Ready() ? SendAnswered(peer, creates, created, 100, Ms(0), c.GiveUp, c.Stop) : 0;
+    c.Answered("connections kept open", 1, !peer.Closed());
     peer.Leave(Ms(20000));
+    c.Answered("creates answered", sent, peer.Received(created));
     return sent;
   };
   RunAttack(plan);
@@ -63,12 +65,18 @@ TEST_F(HostileTest, SessionsOfSixteenKilobyteNames) {
     const auto created = CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>();
     int64_t sent = peer.Ready() ? SendAnswered(peer, creates, created, 50, Ms(0), c.GiveUp, c.Stop) : 0;
     peer.AwaitReceived(created, sent, std::chrono::duration_cast<Ms>(c.GiveUp - TPeerClock::now()), c.Stop);
+    const int64_t createsSent = sent;
     const auto until = std::min(TPeerClock::now() + c.Press, c.GiveUp);
     for (auto due = TPeerClock::now(); peer.Ready() && !c.Stop && due < until && peer.Send(unknown, until); ++sent) {
       due += Ms(10);
       std::this_thread::sleep_until(due);
     }
+    c.Answered("connections kept open", 1, !peer.Closed());
     peer.Leave(Ms(20000));
+    c.Answered("creates answered", createsSent, peer.Received(created));
+    // Each answered that its session is none of them.
+    c.Answered("frames for no session answered", sent - createsSent,
+               peer.Received(CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>()));
     return sent;
   };
   RunAttack(plan);
@@ -109,9 +117,11 @@ TEST_F(HostileTest, VcaSessionsOfManyCountersWithLongDescriptions) {
   plan.Run = [&](AttackContext& c) {
     AttackPeer peer(c.Port);
     const auto created = CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>();
-    int64_t sent = peer.Ready() ? SendAnswered(peer, creates, created, kSessions, Ms(0), c.GiveUp, c.Stop) : 0;
+    const int64_t createsSent =
+        peer.Ready() ? SendAnswered(peer, creates, created, kSessions, Ms(0), c.GiveUp, c.Stop) : 0;
     c.Pressing();
-    peer.AwaitReceived(created, sent, std::chrono::duration_cast<Ms>(c.GiveUp - TPeerClock::now()), c.Stop);
+    peer.AwaitReceived(created, createsSent, std::chrono::duration_cast<Ms>(c.GiveUp - TPeerClock::now()), c.Stop);
+    int64_t sent = createsSent;
     const auto until = std::min(TPeerClock::now() + c.Press, c.GiveUp);
     for (auto due = TPeerClock::now(); peer.Ready() && !c.Stop && due < until; due += Ms(100)) {
       for (const TBytes& frame : frames) sent += peer.Send(frame, until);
@@ -119,7 +129,12 @@ TEST_F(HostileTest, VcaSessionsOfManyCountersWithLongDescriptions) {
     }
     std::printf("counters: %lld counter lists received\n",
                 (long long)peer.Received(CommandNameOf<TCommCommandAnalyticsCounterList>()));
+    c.Answered("connections kept open", 1, !peer.Closed());
     peer.Leave(Ms(20000));
+    c.Answered("creates answered", createsSent, peer.Received(created));
+    // A frame a newer one replaced is never answered: half of them must be.
+    c.Answered("frames answered", sent - createsSent,
+               peer.Received(CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>()), (sent - createsSent) / 2);
     return sent;
   };
   RunAttack(plan);

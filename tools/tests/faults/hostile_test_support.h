@@ -8,7 +8,9 @@
 //                 AttackSeconds() (or done its count) and left, and the daemon has closed
 //                 its connections; new logins over IPv4 and IPv6 while it presses and after.
 //   the verdicts  the calm session kept at least 90% of its calm frame rate; no calm
-//                 connection was closed; every new login succeeded; the daemon's peak
+//                 connection was closed; every new login succeeded; the attack's own work
+//                 that the server takes was answered (what the attack tells, below); the
+//                 daemon's peak
 //                 memory (VmHWM, since the attack began) stayed within what the attack may
 //                 make it hold (hostile_limits.h) over its memory before. With a report
 //                 file (OSTRAVIX_HOSTILE_REPORT, scripts/hostile.sh on the release build) the
@@ -18,7 +20,9 @@
 //                 peak only.
 //
 // Each attack is a plan: how the daemon starts, what the attack may cost in memory, and
-// the attack itself, which answers how many frames (or requests, connections) it sent.
+// the attack itself, which answers how many frames (or requests, connections) it sent and
+// tells what of them the server should have answered and did (AttackContext::Answered):
+// a server that drops an attacker's work passes no verdict on the calm clients alone.
 // The service thread's CPU time per such unit is reported, not judged: it is a figure of
 // the machine.
 #pragma once
@@ -149,7 +153,7 @@ class AttackPeer {
 public:
   explicit AttackPeer(int32_t Port, bool Reads = true, int ReceiveBuffer = 0) : wire_(Port, ReceiveBuffer) {
     ready_ = wire_.Connected() && wire_.LogIn();
-    if (ready_ && Reads) reader_ = std::thread([this] { Drain(); });
+    if (Reads) StartReading();
   }
   ~AttackPeer() {
     if (wire_.Fd() >= 0) shutdown(wire_.Fd(), SHUT_RDWR);
@@ -160,6 +164,10 @@ public:
 
   // Connected and logged in.
   bool Ready() const { return ready_; }
+  // One that did not read begins to: what the server held back for it comes now.
+  void StartReading() {
+    if (ready_ && !reader_.joinable()) reader_ = std::thread([this] { Drain(); });
+  }
   // Sends what the socket takes at once after the Sent bytes of Bytes, adding to Sent;
   // false once the connection failed.
   bool SendSome(const TBytes& Bytes, size_t& Sent) {
@@ -315,7 +323,14 @@ struct AttackContext {
   std::function<void()> Pressing;
   // The logins "during" are done.
   std::function<bool()> DuringDone;
+  // The attack tells What of its own work the server took (Sent) and how much of it was
+  // answered (or done, as What says): at least Least, all that was sent unless given, must
+  // be. Any thread.
+  std::function<void(const std::string& What, int64_t Sent, int64_t Answered, int64_t Least)> Told;
 
+  void Answered(const std::string& What, int64_t Sent, int64_t Answered, int64_t Least = -1) const {
+    if (Told) Told(What, Sent, Answered, Least < 0 ? Sent : Least);
+  }
   bool Pressed() const { return !Stop && TPeerClock::now() < Until; }
 };
 
@@ -443,13 +458,23 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
     const auto from = TPeerClock::now();
     const double serviceFrom = Server().ThreadCpuSeconds(service);
     const auto until = from + std::chrono::duration_cast<Ms>(std::chrono::duration<double>(pressSeconds));
+    struct Account {
+      std::string what;
+      int64_t sent, answered, least;
+    };
+    std::mutex toldLock;
+    std::vector<Account> told;
     AttackContext context{Port(), until, until - from, until + Ms(20000), stop,
                           [&] {
                             const std::lock_guard lock(pressingLock);
                             pressing = true;
                             pressingSet.notify_all();
                           },
-                          [&] { return bool(duringDone); }};
+                          [&] { return bool(duringDone); },
+                          [&](const std::string& What, int64_t Sent, int64_t Answered, int64_t Least) {
+                            const std::lock_guard lock(toldLock);
+                            told.push_back({What, Sent, Answered, Least});
+                          }};
     const int64_t units = Plan.Run(context);
     const auto left = TPeerClock::now();
     // The daemon has dealt with the attack once it has closed the attackers' connections.
@@ -497,7 +522,17 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
                 Mib(rssBefore), Mib(peak), Mib(allowedKiB),
                 retained < 0 ? "" : (", " + std::to_string(retained >> 10) + " MiB 10 s after").c_str());
 
+    for (const Account& t : told) {
+      std::printf("%s: %s: %lld of %lld (at least %lld)\n", Plan.Name.c_str(), t.what.c_str(), (long long)t.answered,
+                  (long long)t.sent, (long long)t.least);
+    }
+
     // The verdicts.
+    for (const Account& t : told) {
+      Check(t.answered >= t.least, t.what,
+            "the attack's " + t.what + ": " + std::to_string(t.answered) + " of " + std::to_string(t.sent) +
+                ", at least " + std::to_string(t.least) + " should have been");
+    }
     Check(duringRate >= 0.9 * calmRate, "calm rate",
           "the calm session fell to " + std::to_string(duringRate) + " frames/s from " + std::to_string(calmRate));
     Check(!stream.Closed() && !health.Closed(), "calm closed", "a calm client's connection was closed");
