@@ -3,7 +3,9 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/base/text_compare.h"
 #include "core/base/utf8.h"
@@ -27,6 +29,62 @@ uint32_t FoldCase(uint32_t cp) {
   return static_cast<uint32_t>(towlower_l(static_cast<wint_t>(cp), locale));
 }
 
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+bool IsAsciiWord(uint64_t Word) { return (Word & kHighBits) == 0; }
+
+// Eight ASCII bytes with A-Z folded to a-z: a byte's high bit says, after the additions,
+// whether it is past 'Z', and whether it is 'A' or past it.
+uint64_t FoldAsciiWord(uint64_t Word) {
+  if constexpr (std::endian::native == std::endian::big) Word = __builtin_bswap64(Word);
+  const uint64_t pastZ = Word + (0x7F - 'Z') * kEveryByte;
+  const uint64_t fromA = Word + (0x80 - 'A') * kEveryByte;
+  return Word | ((fromA & ~pastZ & kHighBits) >> 2);
+}
+
+// The hash of a sequence of folded code points, whatever bytes they came from: ASCII ones
+// are taken eight to a word (the first in the lowest byte), any other one on its own.
+// Where a word begins depends only on the code points before it, so texts that fold alike
+// hash alike, and a run of eight ASCII bytes can be taken at once.
+class TFoldedHash {
+public:
+  bool Aligned() const { return count_ == 0; }
+  void AsciiWord(uint64_t Word) { Mix(Word); }
+  void Ascii(uint8_t Cp) {
+    word_ |= uint64_t(Cp) << (8 * count_);
+    if (++count_ == 8) Flush();
+  }
+  void Other(uint32_t Cp) {
+    Flush();
+    Mix(Cp | 0xFF00000000000000ull);  // byte 7 of no ASCII word
+  }
+  size_t Finish() {
+    Flush();
+    uint64_t h = hash_;  // splitmix64's finish
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+
+private:
+  void Flush() {
+    if (count_ == 0) return;
+    // A partial word is marked by a high bit just past its last byte.
+    Mix(count_ == 8 ? word_ : word_ | uint64_t(0x80) << (8 * count_));
+    word_ = 0;
+    count_ = 0;
+  }
+  void Mix(uint64_t Word) {
+    hash_ = (hash_ ^ Word) * 0x9E3779B97F4A7C15ull;
+    hash_ ^= hash_ >> 29;
+  }
+
+  uint64_t hash_ = 14695981039346656037ull;
+  uint64_t word_ = 0;
+  int count_ = 0;
+};
+
 }  // namespace
 
 std::string_view TrimView(std::string_view text) {
@@ -42,18 +100,25 @@ std::string_view TrimView(std::string_view text) {
 bool SameTextLocale(std::string_view a, std::string_view b) { return a == b || CompareTextLocale(a, b) == 0; }
 
 size_t HashTextLocale(std::string_view text) {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded code points
+  TFoldedHash hash;
   for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    uint32_t cp;
-    if (byte < 0x80) {
-      cp = static_cast<uint8_t>(AsciiLower(text[i++]));
+    uint64_t word;
+    if (hash.Aligned() && text.size() - i >= 8 && (std::memcpy(&word, text.data() + i, 8), IsAsciiWord(word))) {
+      hash.AsciiWord(FoldAsciiWord(word));
+      i += 8;
+    } else if (static_cast<unsigned char>(text[i]) < 0x80) {
+      hash.Ascii(static_cast<uint8_t>(AsciiLower(text[i++])));
     } else {
-      cp = FoldCase(DecodeUtf8(text, i));
+      // A character may fold to an ASCII letter (KELVIN SIGN to 'k'): it is hashed as one.
+      const uint32_t cp = FoldCase(DecodeUtf8(text, i));
+      if (cp < 0x80) {
+        hash.Ascii(static_cast<uint8_t>(cp));
+      } else {
+        hash.Other(cp);
+      }
     }
-    hash = (hash ^ cp) * 1099511628211ull;
   }
-  return static_cast<size_t>(hash);
+  return hash.Finish();
 }
 
 int CompareTextLocale(std::string_view a, std::string_view b) {

@@ -1,6 +1,7 @@
 #include "core/base/windows1252.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/base/utf8.h"
 
@@ -37,6 +38,18 @@ void AppendUtf8(String& out, uint32_t cp) {
   }
 }
 
+// Eight bytes at a time: texts may be long (a datagram's names, 64 KB).
+bool IsAscii(std::string_view text) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<uint8_t>(text[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
 
 String Windows1252ToUtf8(std::string_view text) {
@@ -46,15 +59,17 @@ String Windows1252ToUtf8(std::string_view text) {
 }
 
 void Windows1252ToUtf8(std::string_view text, String& Out) {
+  Out.clear();
+  AppendWindows1252ToUtf8(text, Out);
+}
+
+void AppendWindows1252ToUtf8(std::string_view text, String& Out) {
   // ASCII is the same in both; command names and most texts are nothing else.
-  bool ascii = true;
-  for (char c : text) ascii &= static_cast<uint8_t>(c) < 0x80;
-  if (ascii) {
-    Out.assign(text);
+  if (IsAscii(text)) {
+    Out.append(text);
     return;
   }
-  Out.clear();
-  Out.reserve(text.size());
+  Out.reserve(Out.size() + text.size());
   for (char c : text) AppendUtf8(Out, CharOfByte(static_cast<uint8_t>(c)));
 }
 

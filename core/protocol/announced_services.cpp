@@ -5,10 +5,16 @@
 
 #include "core/base/text_helpers.h"
 #include "core/base/windows1252.h"
+#include "core/protocol/announcement_reader.h"
 
 namespace ostravix {
 
 // --- the list ------------------------------------------------------------------------------
+
+size_t AnnouncedNameHash(std::string_view Network, std::string_view Service) {
+  const size_t network = HashTextLocale(Network);
+  return network ^ (HashTextLocale(Service) + 0x9E3779B97F4A7C15ull + (network << 6) + (network >> 2));
+}
 
 TAnnouncedService* TAnnouncedServicesList::Items(int Index) const {
   if (Index < 0 || Index >= Count()) return nullptr;
@@ -17,28 +23,51 @@ TAnnouncedService* TAnnouncedServicesList::Items(int Index) const {
 
 bool TAnnouncedServicesList::Add(const String& Network, const String& Service, const TBytes& Data,
                                  uint8_t DataVersion, uint16_t Port) {
-  if (LocateByName(Network, Service) || LocateByPort(Port)) return false;
+  const size_t hash = AnnouncedNameHash(Network, Service);
+  if (LocateByPort(Port) || Locate(hash, Network, Service)) return false;
   items_.push_back(std::make_unique<TAnnouncedService>(TAnnouncedService{Network, Service, Port, DataVersion, Data}));
+  TAnnouncedService* added = items_.back().get();
+  byName_.emplace(hash, added);
+  byPort_.emplace(Port, added);
   return true;
 }
 
 void TAnnouncedServicesList::Remove(const TAnnouncedService* Service) {
   auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& s) { return s.get() == Service; });
-  if (it != items_.end()) items_.erase(it);
+  if (it == items_.end()) return;
+  auto [first, last] = byName_.equal_range(AnnouncedNameHash(Service->Network, Service->Service));
+  for (; first != last; ++first) {
+    if (first->second == Service) {
+      byName_.erase(first);
+      break;
+    }
+  }
+  byPort_.erase(Service->Port);
+  items_.erase(it);
+}
+
+void TAnnouncedServicesList::Clear() {
+  byName_.clear();
+  byPort_.clear();
+  items_.clear();
 }
 
 TAnnouncedService* TAnnouncedServicesList::LocateByName(std::string_view Network, std::string_view Service) const {
-  for (const auto& s : items_) {
-    if (SameTextLocale(s->Network, Network) && SameTextLocale(s->Service, Service)) return s.get();
+  return Locate(AnnouncedNameHash(Network, Service), Network, Service);
+}
+
+TAnnouncedService* TAnnouncedServicesList::Locate(size_t Hash, std::string_view Network, std::string_view Service) const {
+  auto [first, last] = byName_.equal_range(Hash);
+  for (; first != last; ++first) {
+    const TAnnouncedService& s = *first->second;
+    if (SameTextLocale(s.Network, Network) && SameTextLocale(s.Service, Service)) return first->second;
   }
   return nullptr;
 }
 
 TAnnouncedService* TAnnouncedServicesList::LocateByPort(uint16_t Port) const {
-  for (const auto& s : items_) {
-    if (s->Port == Port) return s.get();
-  }
-  return nullptr;
+  const auto found = byPort_.find(Port);
+  return found == byPort_.end() ? nullptr : found->second;
 }
 
 // --- the datagram --------------------------------------------------------------------------
@@ -59,54 +88,6 @@ void PutField(TBytes& out, const uint8_t* data, size_t len) {
 void PutName(TBytes& out, const String& name) {
   const AnsiString text = Utf8ToWindows1252(name);
   PutField(out, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-// Reads the datagram's fields in order; every read is checked against what is left.
-class DatagramReader {
-public:
-  DatagramReader(const uint8_t* data, size_t len, size_t at) : data_(data), len_(len), at_(at) {}
-
-  bool U16(uint16_t& value) {
-    if (len_ - at_ < 2) return false;
-    value = uint16_t(data_[at_] << 8 | data_[at_ + 1]);
-    at_ += 2;
-    return true;
-  }
-  bool U8(uint8_t& value) {
-    if (len_ - at_ < 1) return false;
-    value = data_[at_++];
-    return true;
-  }
-  bool Bytes(size_t count, const uint8_t*& start) {
-    if (len_ - at_ < count) return false;
-    start = data_ + at_;
-    at_ += count;
-    return true;
-  }
-  bool Name(String& name) {
-    uint16_t length;
-    const uint8_t* start;
-    if (!U16(length) || !Bytes(length, start)) return false;
-    name = Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(start), length));
-    return true;
-  }
-  size_t Offset() const { return at_; }
-
-private:
-  const uint8_t* data_;
-  size_t len_;
-  size_t at_;
-};
-
-bool ReadEntry(DatagramReader& reader, TAnnouncedService& entry) {
-  uint16_t dataLength;
-  const uint8_t* data;
-  if (!reader.U16(entry.Port) || !reader.Name(entry.Network) || !reader.Name(entry.Service) ||
-      !reader.U8(entry.DataVersion) || !reader.U16(dataLength) || !reader.Bytes(dataLength, data)) {
-    return false;
-  }
-  entry.Data.assign(data, data + dataLength);
-  return true;
 }
 
 }  // namespace
@@ -130,16 +111,12 @@ TBytes BuildAnnouncementDatagram(uint8_t MessageType, const TAnnouncedServicesLi
 
 size_t ParseAnnouncementDatagram(const uint8_t* Data, size_t Len, uint8_t& MessageType,
                                  TAnnouncedServicesList& List) {
-  if (Len < kAnnouncementHeaderSize) return 0;
-  MessageType = Data[7];
-  if (std::memcmp(Data, kAnnouncementMagic, 6) != 0 || Data[6] != kAnnouncementVersion) return 0;
-  DatagramReader reader(Data, Len, kAnnouncementHeaderSize);
-  std::vector<TAnnouncedService> entries(Data[8]);
-  for (TAnnouncedService& entry : entries) {
-    if (!ReadEntry(reader, entry)) return 0;
+  TAnnouncementReader reader;
+  const size_t read = reader.Read(Data, Len, MessageType);
+  for (const TAnnouncementReader::TEntry& e : reader.Entries()) {
+    List.Add(String(e.Network), String(e.Service), TBytes(e.Data.begin(), e.Data.end()), e.DataVersion, e.Port);
   }
-  for (const TAnnouncedService& e : entries) List.Add(e.Network, e.Service, e.Data, e.DataVersion, e.Port);
-  return reader.Offset();
+  return read;
 }
 
 // --- service-name tags ---------------------------------------------------------------------

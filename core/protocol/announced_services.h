@@ -6,13 +6,15 @@
 //
 // All numbers big-endian; names travel as 8-bit (Windows-1252) text without terminator.
 // Datagrams come from anyone on the network: parsing bounds every length by the bytes
-// present, and names become valid UTF-8 used as display text only.
+// present, checks the whole datagram before it converts a name, costs time in proportion
+// to the datagram's bytes, and names become valid UTF-8 used as display text only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/types.h"
@@ -41,9 +43,15 @@ struct TAnnouncedService {
 };
 
 // An owning list of services, unique by name (network and service, compared ignoring case
-// in every script: SameTextLocale) and by port.
+// in every script: SameTextLocale) and by port. Look-ups are hashed (HashTextLocale, which
+// agrees with SameTextLocale), so adding a datagram's 255 entries costs in proportion to
+// their bytes, not to their number squared.
 class TAnnouncedServicesList {
 public:
+  TAnnouncedServicesList() = default;
+  TAnnouncedServicesList(TAnnouncedServicesList&&) = default;
+  TAnnouncedServicesList& operator=(TAnnouncedServicesList&&) = default;
+
   int Count() const { return static_cast<int>(items_.size()); }
   // nullptr out of range.
   TAnnouncedService* Items(int Index) const;
@@ -53,11 +61,19 @@ public:
   void Remove(const TAnnouncedService* Service);
   TAnnouncedService* LocateByName(std::string_view Network, std::string_view Service) const;
   TAnnouncedService* LocateByPort(uint16_t Port) const;
-  void Clear() { items_.clear(); }
+  void Clear();
 
 private:
+  TAnnouncedService* Locate(size_t Hash, std::string_view Network, std::string_view Service) const;
+
   std::vector<std::unique_ptr<TAnnouncedService>> items_;
+  // The same entries by the hash of their names, and by port.
+  std::unordered_multimap<size_t, TAnnouncedService*> byName_;
+  std::unordered_map<uint16_t, TAnnouncedService*> byPort_;
 };
+
+// The hash of a service's names that agrees with the list's comparison (HashTextLocale).
+size_t AnnouncedNameHash(std::string_view Network, std::string_view Service);
 
 // The datagram of MessageType with the list's services (at most the first 255; names and
 // data longer than 65535 bytes are cut).

@@ -4,7 +4,6 @@
 #include <numeric>
 #include <string>
 
-#include "core/base/text_compare.h"
 #include "core/base/text_helpers.h"
 #include "platform/tick_clock.h"
 
@@ -12,10 +11,9 @@ namespace ostravix {
 
 namespace {
 
-// The identity of a table entry; the port goes first, as the cheap test.
-bool SameEntry(const TAnnouncedServiceData& e, const TAnnouncedService& s, const String& Address) {
-  return e.Port == s.Port && SameTextLocale(e.Network, s.Network) && SameTextLocale(e.Service, s.Service) &&
-         SameText(e.Address, Address);
+// The identity of a table entry among its sender's; the port goes first, as the cheap test.
+bool SameEntry(const TAnnouncedServiceData& e, const TAnnouncementReader::TEntry& s) {
+  return e.Port == s.Port && SameTextLocale(e.Network, s.Network) && SameTextLocale(e.Service, s.Service);
 }
 
 }  // namespace
@@ -87,32 +85,54 @@ const TServiceNetwork* TServicesAnnouncementClient::LocateNetwork(std::string_vi
 void TServicesAnnouncementClient::ReceiveDatagrams(TUDPSocket& Socket) {
   SocketAddress from;
   int n;
+  int read = 0;
+  const uint32_t start = GetTickCount();
   // 0 is also the answer of a socket that is gone, so an empty datagram ends the round too;
   // the level-triggered read event comes back for anything left behind.
-  while ((n = Socket.ReceiveFrom(receiveBlock_, kReceiveBlockSize, from)) > 0) {
-    ProcessDatagram(receiveBlock_, size_t(n), from.Host());
+  while (read < kMaxDatagramsPerTurn && (read == 0 || GetTickCount() - start < kMaxTurnMs) &&
+         (n = Socket.ReceiveFrom(receiveBlock_, kReceiveBlockSize, from)) > 0) {
+    if (ProcessDatagram(receiveBlock_, size_t(n), from.Host())) ++read;
   }
 }
 
-void TServicesAnnouncementClient::ProcessDatagram(const uint8_t* Data, size_t Len, const String& Address) {
-  TAnnouncedServicesList services;
+bool TServicesAnnouncementClient::ProcessDatagram(const uint8_t* Data, size_t Len, const String& Address) {
+  if (!rate_.Admit(Address, GetTickCount64())) return false;
   uint8_t type = 0;
-  if (ParseAnnouncementDatagram(Data, Len, type, services) == 0) return;
-  if (type == kAnnouncementMessage) AddOrTouchServices(services, Address);
-  if (type == kRemovalMessage) RemoveServices(services, Address);
+  if (reader_.Read(Data, Len, type) == 0) return true;
+  if (type == kAnnouncementMessage) AddOrTouchServices(reader_.Entries(), Address);
+  if (type == kRemovalMessage) RemoveServices(reader_.Entries(), Address);
+  return true;
 }
 
-void TServicesAnnouncementClient::AddOrTouchServices(const TAnnouncedServicesList& Services, const String& Address) {
+TAnnouncedServiceData* TServicesAnnouncementClient::FindEntry(const TSenderEntries* Own, const TReadEntry& Service) {
+  if (!Own) return nullptr;
+  for (TAnnouncedServiceData* entry : *Own) {
+    if (SameEntry(*entry, Service)) return entry;
+  }
+  return nullptr;
+}
+
+TServicesAnnouncementClient::TSenderEntries* TServicesAnnouncementClient::SenderEntries(const String& Address) {
+  const auto found = bySender_.find(Address);
+  return found == bySender_.end() ? nullptr : &found->second;
+}
+
+void TServicesAnnouncementClient::AddOrTouchServices(const std::vector<TReadEntry>& Services, const String& Address) {
   const uint32_t now = GetTickCount();
   std::vector<const TAnnouncedServiceData*> added;
-  for (int i = 0; i < Services.Count(); ++i) {
-    const TAnnouncedService& s = *Services.Items(i);
-    auto it = std::find_if(table_.begin(), table_.end(), [&](const TEntry& e) { return SameEntry(*e, s, Address); });
-    if (it != table_.end()) {
-      (*it)->LastSeen = now;
-    } else if (Count() < kMaxServices) {
+  // Nothing is removed meanwhile, so the sender's list stays where it is.
+  TSenderEntries* own = SenderEntries(Address);
+  for (const TReadEntry& s : Services) {
+    if (TAnnouncedServiceData* known = FindEntry(own, s)) {
+      known->LastSeen = now;
+      continue;
+    }
+    if (Count() >= kMaxServices) continue;
+    if (!own) own = &bySender_[Address];
+    if (own->size() < size_t(kMaxServicesPerSender)) {
       table_.push_back(std::make_unique<TAnnouncedServiceData>(
-          TAnnouncedServiceData{s.Network, Address, s.Service, s.Port, now}));
+          TAnnouncedServiceData{String(s.Network), Address, String(s.Service), s.Port, now}));
+      own->push_back(table_.back().get());
       added.push_back(table_.back().get());
     }
   }
@@ -123,16 +143,19 @@ void TServicesAnnouncementClient::AddOrTouchServices(const TAnnouncedServicesLis
   }
 }
 
-void TServicesAnnouncementClient::RemoveServices(const TAnnouncedServicesList& Services, const String& Address) {
+void TServicesAnnouncementClient::RemoveServices(const std::vector<TReadEntry>& Services, const String& Address) {
   // Matched as an announcement matches, so whatever an announcement added its removal drops.
-  for (int i = 0; i < Services.Count(); ++i) {
-    const TAnnouncedService& s = *Services.Items(i);
-    auto it = std::find_if(table_.begin(), table_.end(), [&](const TEntry& e) { return SameEntry(*e, s, Address); });
-    if (it != table_.end()) RemoveEntryAt(size_t(it - table_.begin()));
+  for (const TReadEntry& s : Services) {
+    // Looked up for each: a removal may take the sender's last entry, and its list with it.
+    const TAnnouncedServiceData* entry = FindEntry(SenderEntries(Address), s);
+    if (!entry) continue;
+    const auto at = std::find_if(table_.begin(), table_.end(), [&](const TEntry& e) { return e.get() == entry; });
+    RemoveEntryAt(size_t(at - table_.begin()));
   }
 }
 
 void TServicesAnnouncementClient::ExpireServices() {
+  rate_.Report(GetTickCount64());
   const uint32_t now = GetTickCount();
   for (size_t i = table_.size(); i-- > 0;) {
     // A handler may have changed the table meanwhile.
@@ -143,6 +166,11 @@ void TServicesAnnouncementClient::ExpireServices() {
 void TServicesAnnouncementClient::RemoveEntryAt(size_t Index) {
   const TEntry entry = std::move(table_[Index]);
   table_.erase(table_.begin() + std::ptrdiff_t(Index));
+  const auto sender = bySender_.find(entry->Address);
+  if (sender != bySender_.end()) {
+    std::erase(sender->second, entry.get());
+    if (sender->second.empty()) bySender_.erase(sender);
+  }
   networksStale_ = true;
   if (OnServiceRemoved) OnServiceRemoved(this, *entry);
 }

@@ -6,8 +6,16 @@
 // Network and service names compare ignoring case in every script (SameTextLocale), and the
 // networks are kept in that order (CompareTextLocale).
 //
-// Announcements are unauthenticated: the table holds at most kMaxServices entries, the
-// networks are rebuilt only when read after a change, and names heard are display text only.
+// Announcements are unauthenticated and anyone on the local network may send them, so what
+// one datagram costs is bounded: it is read in time proportional to its bytes, into
+// buffers kept from one datagram to the next (announcement_reader.h), and the table is
+// searched only among its sender's entries; one socket event reads
+// at most kMaxDatagramsPerTurn datagrams and stops once kMaxTurnMs have passed (the rest
+// wait in the socket for the next turn, behind the other sockets' events), and each
+// sender's datagrams beyond its rate are dropped unread (announcement_rate_limit.h). The
+// table holds at most kMaxServices entries, at most kMaxServicesPerSender of them from one
+// sender address, so one sender cannot crowd the others out. The networks are rebuilt only
+// when read after a change, and names heard are display text only.
 //
 // Threads: everything runs on the thread that created the object (its sockets and its
 // shared timer deliver there); it must be destroyed there too. No lock is taken.
@@ -18,9 +26,12 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/protocol/announced_services.h"
+#include "core/protocol/announcement_rate_limit.h"
+#include "core/protocol/announcement_reader.h"
 #include "core/net/base_socket.h"
 #include "core/net/local_addresses.h"
 #include "core/threading/shared_timer.h"
@@ -45,6 +56,9 @@ public:
   static constexpr int kExpiryInterval = 20000;
   static constexpr int kReceiveBlockSize = 65536;
   static constexpr int kMaxServices = 1024;
+  static constexpr int kMaxServicesPerSender = 16;
+  static constexpr int kMaxDatagramsPerTurn = 4;
+  static constexpr uint32_t kMaxTurnMs = 5;
 
   using TServiceEvent = std::function<void(TServicesAnnouncementClient* Sender, const TAnnouncedServiceData& Service)>;
 
@@ -72,9 +86,10 @@ public:
   int SocketCount() const { return sockets_.Count(); }
   const TUDPSocket* Socket(int Index) const { return sockets_[Index]; }
 
-  // What the sockets do with each datagram received from Address: an announcement adds
-  // or refreshes its services, a removal drops them, anything malformed is ignored.
-  void ProcessDatagram(const uint8_t* Data, size_t Len, const String& Address);
+  // What the sockets do with each datagram received from Address: one over its sender's
+  // rate is dropped unread (false); otherwise an announcement adds or refreshes its
+  // services, a removal drops them, anything malformed is ignored.
+  bool ProcessDatagram(const uint8_t* Data, size_t Len, const String& Address);
   // The timer's work: drops the entries not heard for more than kExpiryInterval, from the
   // last entry to the first. Each is taken out of the table and reported on its own, so
   // OnServiceRemoved sees the table and the networks without it and with the others.
@@ -83,12 +98,22 @@ public:
   TServiceEvent OnServiceAdded;
   TServiceEvent OnServiceRemoved;
 
+  TAnnouncementRateLimit& RateLimit() { return rate_; }
+
 private:
   using TEntry = std::unique_ptr<TAnnouncedServiceData>;
 
   void ReceiveDatagrams(TUDPSocket& Socket);
-  void AddOrTouchServices(const TAnnouncedServicesList& Services, const String& Address);
-  void RemoveServices(const TAnnouncedServicesList& Services, const String& Address);
+  using TReadEntry = TAnnouncementReader::TEntry;
+
+  void AddOrTouchServices(const std::vector<TReadEntry>& Services, const String& Address);
+  void RemoveServices(const std::vector<TReadEntry>& Services, const String& Address);
+  using TSenderEntries = std::vector<TAnnouncedServiceData*>;
+
+  // The entries heard from Address, or nullptr when there are none.
+  TSenderEntries* SenderEntries(const String& Address);
+  // The entry among Own (nullptr: none) for Service, or nullptr.
+  static TAnnouncedServiceData* FindEntry(const TSenderEntries* Own, const TReadEntry& Service);
   // Takes the entry out of the table, reports it, then frees it.
   void RemoveEntryAt(size_t Index);
   // The networks of the table as it is now.
@@ -96,6 +121,10 @@ private:
   void RebuildNetworks() const;
 
   std::vector<TEntry> table_;
+  // The same entries by sender address, in table order.
+  std::unordered_map<String, TSenderEntries> bySender_;
+  TAnnouncementRateLimit rate_;
+  TAnnouncementReader reader_;
   // Derived from table_ on the first read after a change.
   mutable std::vector<TServiceNetwork> networks_;
   mutable bool networksStale_ = false;

@@ -24,7 +24,9 @@ TPeerClient::TPeerClient(std::ostream& Out, TPeerClock::time_point Start, TPeerC
 
 bool TPeerClient::Connect(const std::string& Host, uint16_t Port, std::string& Error, const TPeerTlsOptions& Tls) {
   tls_ = Tls.Enabled;
-  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(answerTimeout_).count();
+  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::min(answerTimeout_, deadline_ - TPeerClock::now()))
+                         .count();
   return connection_.Connect(Host, Port, std::max<int64_t>(limit, 1), Error, Tls);
 }
 
@@ -71,7 +73,8 @@ std::optional<TPeerReceived> TPeerClient::Next(TPeerClock::time_point Deadline) 
 
 std::optional<TPeerReceived> TPeerClient::WaitFor(std::string_view Command,
                                                   const std::function<bool(TPeerReceived&)>& Match) {
-  const auto deadline = TPeerClock::now() + answerTimeout_;
+  const auto now = TPeerClock::now();
+  const auto deadline = deadline_ - now > answerTimeout_ ? now + answerTimeout_ : deadline_;
   while (auto r = Next(deadline)) {
     if (SameText(r->Command, Command) && (!Match || Match(*r))) return r;
   }

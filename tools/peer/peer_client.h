@@ -61,6 +61,10 @@ public:
   bool DeleteSession(const String& Name);
   bool RequestHealth();
 
+  // No wait, the connect included, goes on past Deadline, whatever the answer timeout:
+  // several steps then share one bound.
+  void SetDeadline(TPeerClock::time_point Deadline) { deadline_ = Deadline; }
+
   // Off: received commands are counted but not printed (a load run has thousands a second).
   void SetEcho(bool On) { echo_ = On; }
 
@@ -82,6 +86,7 @@ private:
   std::ostream& out_;
   TPeerClock::time_point start_;
   TPeerClock::duration answerTimeout_;
+  TPeerClock::time_point deadline_ = TPeerClock::time_point::max();
   TPeerConnection connection_;
   TPeerTally tally_;
   bool echo_ = true;

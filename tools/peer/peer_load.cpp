@@ -280,8 +280,16 @@ bool ChooseTargets(const TPeerOptions& o, std::vector<TDiscoveredServer>& Target
     Targets = {{o.Host, o.Port, 0}};
     return true;
   }
-  Targets = RankByLoad(ListenForServers(o.Discover, o.Tls.Enabled), Seconds(o.AnswerTimeout), Err, o.Tls);
-  if (Targets.empty()) Err << "ostravix-peer: no analytics server heard in " << o.Discover << " s\n";
+  const std::vector<TDiscoveredServer> heard = ListenForServers(o.Discover, o.Tls.Enabled);
+  if (heard.empty()) {
+    Err << "ostravix-peer: no analytics server heard in " << o.Discover << " s\n";
+    return false;
+  }
+  Targets = RankByLoad(heard, Seconds(o.AnswerTimeout), Err, o.Tls);
+  if (Targets.empty()) {
+    Err << "ostravix-peer: none of the " << heard.size() << " analytics servers heard logged in and gave a possible load"
+        << " within " << o.AnswerTimeout << " s\n";
+  }
   return !Targets.empty();
 }
 

@@ -21,12 +21,13 @@
 
 namespace ostravix::peer::test {
 
-// A socket listening on a free loopback port for one client; Port is set to the port.
-inline int ListenOnLoopback(uint16_t& Port) {
+// A socket listening on a free port of Address (host order; a loopback address) for one
+// client at a time; Port is set to the port.
+inline int ListenOnLoopback(uint16_t& Port, uint32_t Address = INADDR_LOOPBACK) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_addr.s_addr = htonl(Address);
   bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
   listen(listener, 1);
   socklen_t len = sizeof(addr);
@@ -46,6 +47,14 @@ public:
     TBytes EventPicture;         // when set, each frame's answer is followed by an event with it
     std::set<size_t> Replaced;   // frames (0 first) never answered, as if a newer one replaced them
     std::set<size_t> Failed;     // frames answered sidErrorSessionError / seErrorDecoding
+    TOstravixHealth Health = [] {     // what the health answer says
+      TOstravixHealth health;
+      health.GlobalCPUUsage = 5;
+      return health;
+    }();
+    int32_t TotalConnections = 1;     // the health answer's connection count
+    int Connections = 1;              // clients served, one after another
+    uint32_t Address = INADDR_LOOPBACK;
   };
 
   // What the server saw, read after Join.
@@ -60,7 +69,7 @@ public:
   };
 
   explicit TFakeAnalyticsServer(TSettings settings) : settings_(std::move(settings)) {
-    listener_ = ListenOnLoopback(port_);
+    listener_ = ListenOnLoopback(port_, settings_.Address);
     thread_ = std::thread([this] { Serve(); });
   }
 
@@ -84,8 +93,13 @@ private:
   }
 
   void Serve() {
+    for (int i = 0; i < settings_.Connections && ServeOne(); ++i) {
+    }
+  }
+
+  bool ServeOne() {
     client_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client_ < 0) return;
+    if (client_ < 0) return false;
     const TBytes ping = EncodeCommandFrame(CommandNameOf<TCommCommandAnalyticsPing>(), nullptr);
     send(client_, ping.data(), ping.size(), MSG_NOSIGNAL);
     TCommCommandAnalyticsLoginRequired challenge(kNOnce, kVersion);
@@ -112,6 +126,7 @@ private:
       buffer.erase(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(offset));
     }
     close(client_);
+    return true;
   }
 
   template <class T>
@@ -168,9 +183,9 @@ private:
       TCommCommandAnalyticsDeleteSessionResponse answer(request.Name, true);
       Send(answer);
     } else if (Is<TCommCommandAnalyticsGetServerHealth>(name)) {
-      TOstravixHealth health;
-      health.GlobalCPUUsage = 5;
-      TCommCommandOstravixHealth answer(health, TServerInfo());
+      TServerInfo info;
+      info.Usage.TotalConnections = settings_.TotalConnections;
+      TCommCommandOstravixHealth answer(settings_.Health, info);
       Send(answer);
     }
   }

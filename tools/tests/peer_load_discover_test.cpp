@@ -1,11 +1,14 @@
 // The load verb against three real daemons, each in a network namespace of its own, joined
 // by a bridge in a fourth namespace where the load runs: it hears every server's
 // announcement, spreads its connections over them and gets an answer for every frame; then
-// loads one of them with H.264 units.
+// loads one of them with H.264 units. And against forged announcements beside one daemon:
+// they neither hide it nor win the run.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,12 +17,17 @@
 #include <vector>
 
 #include "core/config/config.h"
+#include "core/protocol/announced_services.h"
 #include "core/protocol/services_announcement_server.h"
+#include "core/tests/group_sender.h"
+#include "core/tests/numbered_name.h"
 #include "core/tests/private_network.h"
 #include "platform/tests/loop_thread.h"
 #include "platform/tests/temp_registry.h"
 #include "server/tests/program_process.h"
+#include "server/service/ostravix.h"
 #include "tools/peer/peer_run.h"
+#include "tools/tests/fake_analytics_server.h"
 #include "tools/tests/peer_test_h264.h"
 #include "tools/tests/peer_test_media.h"
 
@@ -39,13 +47,16 @@ std::string FirstFailure(std::initializer_list<std::function<std::string()>> Ste
   return "";
 }
 
+// The daemons of the test's registry announce themselves.
+void SwitchAnnouncementOn() {
+  TConfig announcement;
+  announcement.Open(kServicesAnnouncementKey, true);
+  announcement.WriteBoolean("Activate", true);
+}
+
 TEST(PeerLoadDiscover, SpreadsSessionsOverEveryServerHeardAndAccountsForEveryFrame) {
   TempRegistry registry;
-  {
-    TConfig announcement;
-    announcement.Open(kServicesAnnouncementKey, true);
-    announcement.WriteBoolean("Activate", true);
-  }
+  SwitchAnnouncementOn();
   test::TTempFolder frames("ostravix_load_discover");
   for (int i = 0; i < 4; ++i) test::WriteFile(frames / ("f" + std::to_string(i) + ".jpg"), test::MakeJpeg(320, 240, i));
 
@@ -144,6 +155,120 @@ TEST(PeerLoadDiscover, SpreadsSessionsOverEveryServerHeardAndAccountsForEveryFra
   EXPECT_TRUE(measured.contains("server_cpu_seconds")) << h264Out.str();
   EXPECT_EQ(h264["server_process"]["readable"], true) << h264Out.str();
   for (auto& daemon : daemons) EXPECT_EQ(daemon->Stop(SIGTERM), 0) << daemon->Errors();
+}
+
+// Forged announcements, sent from loopback sources of their own every 50 ms: one sender
+// announcing 1,275 analytics services in five datagrams (its first ports accept and never
+// answer), a server that logs in and claims a load of -1, and a service on port 0.
+class Forgers {
+public:
+  Forgers() {
+    test::TFakeAnalyticsServer::TSettings liar;
+    liar.Health.AverageGlobalCPUUsage = -1;
+    liar.Connections = 4;  // enough for a load run, were it chosen
+    liar.Address = 0x7F000003;  // 127.0.0.3
+    liar_ = std::make_unique<test::TFakeAnalyticsServer>(liar);
+    for (int i = 0; i < 8; ++i) silent_.push_back(test::ListenOnLoopback(silentPorts_.emplace_back(), 0x7F000002));
+    for (int d = 0; d < 5; ++d) {
+      TAnnouncedServicesList flood;
+      for (int i = 0; i < 255; ++i) {
+        const int n = d * 255 + i;
+        flood.Add(NumberedName("Fake ", n), kAnalyticsServiceName, {}, 0,
+                  n < int(silentPorts_.size()) ? silentPorts_[size_t(n)] : uint16_t(30000 + n));
+      }
+      sent_.push_back({"127.0.0.2", BuildAnnouncementDatagram(kAnnouncementMessage, flood)});
+    }
+    sent_.push_back({"127.0.0.3", Announcement(liar_->Port())});
+    sent_.push_back({"127.0.0.4", Announcement(0)});
+    thread_ = std::thread([this] {
+      std::map<std::string, std::unique_ptr<testing_support::GroupSender>> senders;
+      for (const auto& [from, datagram] : sent_) senders.try_emplace(from, std::make_unique<testing_support::GroupSender>(from));
+      while (!stop_) {
+        for (const auto& [from, datagram] : sent_) senders[from]->Send(datagram);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  }
+  ~Forgers() {
+    stop_ = true;
+    thread_.join();
+    for (const int fd : silent_) close(fd);
+  }
+  Forgers(const Forgers&) = delete;
+  Forgers& operator=(const Forgers&) = delete;
+
+  const test::TFakeAnalyticsServer& Liar() const { return *liar_; }
+
+private:
+  static TBytes Announcement(uint16_t Port) {
+    TAnnouncedServicesList one;
+    one.Add("Quorvane Analytics", kAnalyticsServiceName, {}, 0, Port);
+    return BuildAnnouncementDatagram(kAnnouncementMessage, one);
+  }
+
+  std::unique_ptr<test::TFakeAnalyticsServer> liar_;
+  std::vector<uint16_t> silentPorts_;
+  std::vector<int> silent_;
+  std::vector<std::pair<std::string, TBytes>> sent_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(PeerLoadDiscover, ForgedAnnouncementsNeitherHideTheServerNorWinTheRun) {
+  TempRegistry registry;
+  SwitchAnnouncementOn();
+  test::TTempFolder frames("ostravix_load_forged");
+  for (int i = 0; i < 2; ++i) test::WriteFile(frames / ("f" + std::to_string(i) + ".jpg"), test::MakeJpeg(320, 240, i));
+
+  LoopThread network;
+  const std::string refused = network.OnOwner([] { return EnterPrivateNetwork(); });
+  if (!refused.empty()) GTEST_SKIP() << "the discovery test needs a network namespace: " << refused;
+  std::unique_ptr<Daemon> daemon;
+  std::unique_ptr<Forgers> forgers;
+  network.OnOwner([&] {
+    daemon = std::make_unique<Daemon>(registry.Dir());
+    forgers = std::make_unique<Forgers>();
+    return 0;
+  });
+  ASSERT_TRUE(daemon->Started());
+  ASSERT_EQ(daemon->Notification(), "READY=1") << daemon->Errors();
+
+  // The load run in the same network: every frame goes to the daemon, the only server heard
+  // that logs in and gives a possible load.
+  const auto load = [&](const char* Discover, std::ostringstream& Out, std::ostringstream& Err) {
+    int code = -1;
+    network.OnOwner([&] {
+      std::thread([&] {
+        code = PeerMain({"load", "--discover", Discover, "--answer-timeout", "3", "--sessions", "1", "--fps", "5",
+                         "--seconds", "1", "--folder", frames.Path().string()},
+                        nullptr, Out, Err);
+      }).join();
+      return 0;
+    });
+    return code;
+  };
+  std::ostringstream out, err;
+  ASSERT_EQ(load("8", out, err), kPeerExitOk) << err.str() << out.str();
+  const nlohmann::json summary = nlohmann::json::parse(out.str());
+  ASSERT_EQ(summary["servers"].size(), 1u) << out.str();
+  EXPECT_EQ(summary["servers"][0]["host"], "127.0.0.1") << out.str();
+  EXPECT_EQ(summary["servers"][0]["port"], kDefaultOstravixTCPPort) << out.str();
+  EXPECT_GT(summary["frames_answered"].get<uint64_t>(), 0u) << out.str();
+  EXPECT_NE(err.str().find("127.0.0.3:" + std::to_string(forgers->Liar().Port()) + " left out: an impossible load -1"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(err.str().find("127.0.0.4"), std::string::npos) << "port 0 was asked: " << err.str();
+
+  // Without the daemon, nothing heard is a server: the run fails before any frame.
+  EXPECT_EQ(daemon->Stop(SIGTERM), 0) << daemon->Errors();
+  std::ostringstream aloneOut, aloneErr;
+  EXPECT_EQ(load("2", aloneOut, aloneErr), kPeerExitFailed) << aloneErr.str() << aloneOut.str();
+  EXPECT_NE(aloneErr.str().find("logged in and gave a possible load"), std::string::npos) << aloneErr.str();
+  EXPECT_EQ(nlohmann::json::parse(aloneOut.str())["frames_sent"], 0) << aloneOut.str();
+  network.OnOwner([&] {
+    forgers.reset();
+    return 0;
+  });
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ TEST(SameTextLocaleTest, IgnoresCaseOfEveryScript) {
       {"\xFF", "\xFE", false},
       {"", "", true},
       {"\u212A", "k", true},  // KELVIN SIGN folds to a one-byte letter
+      // Long enough to be hashed eight letters at a time, with the words falling at other
+      // bytes in each spelling.
+      {"Camera Kitchen Entrance 01", "cAMERA kITCHEN eNTRANCE 01", true},
+      {"Camera \u212Aitchen Entrance 01 and the yard", "camera kitchen entrance 01 AND THE YARD", true},
+      {"Ab\u212Acdefghijklmno", "abkCDEFGHIJKLMNO", true},
+      {"Produção Análise Câmera Norte", "PRODUÇÃO ANÁLISE CÂMERA NORTE", true},
+      {"Camera Kitchen Entrance 01", "Camera Kitchen Entrance 02", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -43,6 +50,9 @@ TEST(SameTextLocaleTest, IgnoresCaseOfEveryScript) {
     }
   }
   EXPECT_NE(HashTextLocale("Cam1"), HashTextLocale("Cam2"));
+  EXPECT_NE(HashTextLocale("Camera Kitchen Entrance 01"), HashTextLocale("Camera Kitchen Entrance 02"));
+  // A word of eight letters and a shorter one are told apart, whatever their bytes.
+  EXPECT_NE(HashTextLocale(std::string("abcdefg") + '\0'), HashTextLocale("abcdefg"));
 }
 
 TEST(CompareTextLocaleTest, OrdersFoldedCodePointsAndAgreesWithSameTextLocale) {

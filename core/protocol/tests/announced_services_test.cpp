@@ -144,8 +144,24 @@ TEST(AnnouncedServicesListTest, ServicesAreUniqueByNamesAndByPort) {
   list.Remove(list.Items(0));
   EXPECT_EQ(Describe(list), std::vector<std::string>{"Site/Analytics @SECURE:8410 v0 0B"});
   list.Remove(nullptr);
+  // What a removed service held, its names and its port, is free again; the rest is kept.
+  EXPECT_EQ(list.LocateByName("Site", "Analytics"), nullptr);
+  EXPECT_EQ(list.LocateByPort(8610), nullptr);
+  EXPECT_TRUE(list.Add("Other", "Else", {}, 0, 8610));
+  EXPECT_TRUE(list.Add("site", "analytics", {}, 0, 8611));
+  EXPECT_FALSE(list.Add("Site", "ANALYTICS @secure", {}, 0, 1));
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(list.Add("Site", "Analytics @SECURE", {}, 0, 8410));
+}
+
+TEST(AnnouncedServicesListTest, NamesAreTheSameInAnyCaseOfAnyScript) {
+  TAnnouncedServicesList list;
+  EXPECT_TRUE(list.Add("Produção", "Análise", {}, 0, 1));
+  EXPECT_FALSE(list.Add("PRODUÇÃO", "ANÁLISE", {}, 0, 2));
+  EXPECT_TRUE(list.Add("Produção", "Análises", {}, 0, 3));
+  EXPECT_EQ(list.LocateByName("produção", "análise"), list.Items(0));
+  EXPECT_EQ(list.LocateByName("Producao", "Analise"), nullptr);
 }
 
 TEST(ServiceTagsTest, TheSecureTagIsAppendedAndStripped) {

@@ -187,19 +187,75 @@ TEST_F(AnnouncementListenerTest, ExpiryRemovesFromTheLastEntryToTheFirstOneAtATi
   EXPECT_EQ(Table(), std::vector<std::string>{"D/S@10.0.0.5:4"});
 }
 
-TEST_F(AnnouncementListenerTest, TheTableIsCapped) {
-  for (int d = 0; d < 5; ++d) {
-    std::vector<std::string> names;
-    std::vector<Heard> services;
-    for (int i = 0; i < 255; ++i) names.push_back(NumberedName("S", d * 255 + i));
-    for (int i = 0; i < 255; ++i) services.push_back({"Flood", names[size_t(i)].c_str(), uint16_t(i)});
-    Hear(kAnnouncementMessage, services);
+// 255 services of one datagram, numbered from First, each on a port of its own.
+struct FloodDatagram {
+  explicit FloodDatagram(int First) {
+    for (int i = 0; i < 255; ++i) names.push_back(NumberedName("S", First + i));
+    for (int i = 0; i < 255; ++i) services.push_back({"Flood", names[size_t(i)].c_str(), uint16_t(First + i)});
   }
+  std::vector<std::string> names;
+  std::vector<Heard> services;
+};
+
+TEST_F(AnnouncementListenerTest, OneSenderHoldsSixteenEntriesAndTheTable1024) {
+  // Five datagrams of 255 services from one sender: it keeps its first 16, no more.
+  for (int d = 0; d < 5; ++d) Hear(kAnnouncementMessage, FloodDatagram(d * 255).services, "10.0.0.5");
+  EXPECT_EQ(listener_->Count(), 16);
+  EXPECT_EQ(listener_->Count(), TServicesAnnouncementClient::kMaxServicesPerSender);
+  // A server heard after the flood still gets in.
+  Hear(kAnnouncementMessage, {{"Site", "Analytics", 8610}}, "10.0.1.1");
+  EXPECT_EQ(listener_->GetNetworkNames("Analytics"), "Site,");
+
+  // 63 more flooding senders fill the table: 1024 entries, 16 from each of 64.
+  for (int sender = 0; sender < 63; ++sender) {
+    Hear(kAnnouncementMessage, FloodDatagram(0).services, NumberedName("10.0.2.", sender));
+  }
+  EXPECT_EQ(listener_->Count(), 1024);
   EXPECT_EQ(listener_->Count(), TServicesAnnouncementClient::kMaxServices);
-  // Entries already heard are still refreshed.
+  Hear(kAnnouncementMessage, {{"Late", "Analytics", 8610}}, "10.0.3.1");
+  EXPECT_EQ(listener_->Count(), 1024);
+  // Entries already heard are still refreshed, and a removal makes room for its sender.
   clock_.Advance(100);
-  Hear(kAnnouncementMessage, {{"Flood", "S0", 0}});
+  Hear(kAnnouncementMessage, {{"Flood", "S0", 0}}, "10.0.0.5");
   EXPECT_EQ(listener_->Items(0)->LastSeen, 5100u);
+  Hear(kRemovalMessage, {{"Flood", "S0", 0}}, "10.0.0.5");
+  Hear(kAnnouncementMessage, {{"Flood", "S300", 300}}, "10.0.0.5");
+  EXPECT_EQ(listener_->Count(), 1024);
+  EXPECT_EQ(Table().back(), "Flood/S300@10.0.0.5:300");
+}
+
+TEST_F(AnnouncementListenerTest, DatagramsOverTheirSendersRateAreDroppedAndCountedInALineAMinute) {
+  std::vector<std::string> lines;
+  listener_->RateLimit().SetSink([&](std::string_view line) { lines.emplace_back(line); });
+  const TBytes good = Datagram(kAnnouncementMessage, {{"Site", "Analytics", 8610}});
+  TBytes malformed = good;
+  malformed[8] = 2;  // an entry more than it holds
+  const auto hear = [&](const TBytes& d, const String& from) { return listener_->ProcessDatagram(d.data(), d.size(), from); };
+
+  // 16 at once, malformed ones included; then 4 a second.
+  int read = 0;
+  for (int i = 0; i < 16; ++i) read += hear(malformed, "10.0.0.5");
+  EXPECT_EQ(read, 16);
+  EXPECT_FALSE(hear(good, "10.0.0.5"));
+  EXPECT_EQ(listener_->Count(), 0);
+  EXPECT_TRUE(hear(good, "10.0.0.6"));  // another sender has its own rate
+  clock_.Advance(250);
+  EXPECT_TRUE(hear(good, "10.0.0.5"));
+  EXPECT_FALSE(hear(good, "10.0.0.5"));
+  EXPECT_EQ(listener_->Count(), 2);
+
+  // The first drop is told at once; the others are counted until a minute has passed.
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Services announcement: 1 datagram from 1 sender dropped over the rate of 16 at once and 4 a "
+                      "second per sender");
+  for (int i = 0; i < 100; ++i) hear(good, "10.0.0.7");
+  Advance(59000);
+  EXPECT_EQ(lines.size(), 1u);
+  // The expiry timer's next tick after the minute.
+  Advance(20000);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "Services announcement: 85 datagrams from 2 senders dropped over the rate of 16 at once and 4 "
+                      "a second per sender since the last such line");
 }
 
 TEST_F(AnnouncementListenerTest, AReadEventOnASocketThatIsGoneEnds) {

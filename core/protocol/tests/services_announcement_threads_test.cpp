@@ -12,6 +12,8 @@
 #include "core/config/config.h"
 #include "core/protocol/services_announcement_client.h"
 #include "core/protocol/services_announcement_server.h"
+#include "core/tests/group_sender.h"
+#include "core/tests/numbered_name.h"
 #include "core/tests/private_network.h"
 #include "platform/tests/loop_thread.h"
 #include "platform/tests/temp_registry.h"
@@ -183,6 +185,41 @@ TEST(ServicesAnnouncementThreadsTest, AListenerInAnotherNetworkHearsTheAnnouncer
     return 0;
   });
   listenerOwner.OnOwner([&] {
+    delete listener;
+    return 0;
+  });
+}
+
+TEST(ServicesAnnouncementThreadsTest, OneReadEventReadsAtMostFourDatagrams) {
+  LoopThread owner;
+  const std::string refused = owner.OnOwner([] { return EnterPrivateNetwork(); });
+  if (!refused.empty()) GTEST_SKIP() << "multicast test skipped: " << refused;
+  constexpr int kSenders = 10;
+  std::vector<int> readPerEvent;
+  auto* listener = owner.OnOwner([&] {
+    auto* l = new TServicesAnnouncementClient({"127.0.0.1"});
+    l->StartListening();
+    auto* socket = const_cast<TUDPSocket*>(l->Socket(0));
+    socket->OnDataAvailable = [&, l, read = socket->OnDataAvailable](TBaseSocket* s, uint16_t e) {
+      const int before = l->Count();
+      read(s, e);
+      readPerEvent.push_back(l->Count() - before);
+    };
+    // Ten datagrams, from ten senders, wait in the socket before its first event: the
+    // loop is busy with this task meanwhile.
+    for (int i = 0; i < kSenders; ++i) {
+      TAnnouncedServicesList one;
+      one.Add("Site", "Analytics", {}, 1, uint16_t(8610 + i));
+      EXPECT_TRUE(testing_support::GroupSender(NumberedName("127.0.0.", 2 + i)).Send(BuildAnnouncementDatagram(1, one)));
+    }
+    return l;
+  });
+  ASSERT_TRUE(WaitOn(owner, [&] { return listener->Count() == kSenders; }));
+  const std::vector<int> seen = owner.OnOwner([&] { return readPerEvent; });
+  EXPECT_GE(seen.size(), size_t((kSenders + 3) / 4)) << testing::PrintToString(seen);
+  for (const int read : seen) EXPECT_LE(read, TServicesAnnouncementClient::kMaxDatagramsPerTurn);
+  for (const int read : seen) EXPECT_LE(read, 4);
+  owner.OnOwner([&] {
     delete listener;
     return 0;
   });

@@ -7,12 +7,13 @@
 //   the run       the calm figures over 3 s; then the attack, until it has pressed for
 //                 AttackSeconds() (or done its count) and left, and the daemon has closed
 //                 its connections; new logins over IPv4 and IPv6 while it presses and after.
-//   the verdicts  the calm session kept at least 90% of its calm frame rate; no calm
-//                 connection was closed; every new login succeeded; the attack's own work
-//                 that the server takes was answered (what the attack tells, below); the
-//                 daemon's peak
-//                 memory (VmHWM, since the attack began) stayed within what the attack may
-//                 make it hold (hostile_limits.h) over its memory before. With a report
+//   the verdicts  the calm session kept at least 90% of its calm frame rate (and, for
+//                 attacks that say so, the health answers' p90 stayed within a slack of
+//                 its calm figure); no calm connection was closed; every new login
+//                 succeeded; the attack's own work that the server takes was answered
+//                 (what the attack tells, below); the daemon's peak memory (VmHWM, since
+//                 the attack began) stayed within what the attack may make it hold
+//                 (hostile_limits.h) over its memory before. With a report
 //                 file (OSTRAVIX_HOSTILE_REPORT, scripts/hostile.sh on the release build) the
 //                 memory still resident 10 s after the attackers left is judged too: at most
 //                 twice the figure before, and within the same allowance. The sanitizer's
@@ -345,6 +346,11 @@ struct AttackPlan {
   Ms DuringPatience{0};
   // A login refused while the attack presses is tried again within that patience.
   bool RetryLogins = false;
+  // When set, the health answers' p90 while the attack presses may exceed the calm p90 by
+  // this much at most: for attacks that should cost the service thread nothing a client
+  // sees. Judged on the p90, as every latency here is, so that one answer a busy machine's
+  // scheduler held up does not decide.
+  Ms HealthP90Slack{0};
   // How long the attack may press; 0 for AttackSeconds().
   double Seconds = 0;
   // Runs the attack, leaves, and answers how many units it sent.
@@ -538,6 +544,12 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
     Check(!stream.Closed() && !health.Closed(), "calm closed", "a calm client's connection was closed");
     Check(stream.Unanswered() == 0, "calm unanswered", "a calm frame went unanswered for 20 s");
     Check(healthAnswered, "health unanswered", "a health request sent while the attack pressed went unanswered for 20 s");
+    if (Plan.HealthP90Slack.count() > 0) {
+      Check(P90(duringHealth) <= P90(calmHealth) + std::chrono::duration<double>(Plan.HealthP90Slack).count(),
+            "health p90",
+            "the health answers' p90 went from " + std::to_string(1000 * P90(calmHealth)) + " ms calm to " +
+                std::to_string(1000 * P90(duringHealth)) + " ms");
+    }
     Check(attackersClosed, "attackers kept", "the daemon still held the attackers' connections 20 s after they left");
     Check(during4 >= 0, "login v4 during", "no new login over IPv4 while the attack pressed");
     Check(during6 >= 0, "login v6 during", "no new login over IPv6 while the attack pressed");
