@@ -60,7 +60,12 @@ TOstravixNetworkInterface::TOstravixNetworkInterface(TOstravix* Server, TOstravi
 TOstravixNetworkInterface::~TOstravixNetworkInterface() {
   FreeSharedTimer(keepAliveTimer_);
   // The base frees the sockets before the connections: no session may still be sending.
+  // Every connection's sessions stop first, so that while one connection's running turns
+  // are waited for, no other connection's start.
   const TConnectionsLock lock(*this);
+  for (int i = 0; i < GetConnectionCount(); ++i) {
+    static_cast<TConnectionClass*>(GetConnection(i))->WithdrawSessions();
+  }
   for (int i = 0; i < GetConnectionCount(); ++i) {
     static_cast<TConnectionClass*>(GetConnection(i))->ClearSessions();
   }
