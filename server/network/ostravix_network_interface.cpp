@@ -157,8 +157,10 @@ void TOstravixNetworkInterface::ClientConnected(TConnection* Connection) {
 void TOstravixNetworkInterface::ClientDisconnected(TConnection* Connection) {
   auto* connection = static_cast<TConnectionClass*>(Connection);
   if (connection->Leaving()) --leaving_;
-  // A peer that stopped reading may leave up to the socket's send cap of answers behind.
-  const size_t unsent = connection->ClientSocket()->BufferedSendBytes();
+  // A peer that stopped reading may leave up to the socket's send cap of answers behind:
+  // still queued when the peer hung up, dropped already when the server closed.
+  const DataSocket& socket = *connection->ClientSocket();
+  const size_t unsent = socket.BufferedSendBytes() + socket.DroppedSendBytes();
   if (connection->SessionCount() > 0 || unsent >= kTrimAfterUnsentBytes) SessionsFreed();
   TCustomQuorvaneProtocolServer::ClientDisconnected(Connection);
 }
