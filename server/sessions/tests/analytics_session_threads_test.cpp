@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -155,6 +156,22 @@ TEST_F(AnalyticsSessionThreads, FreeingTheReaperFreesTheSessionsStillQueued) {
   released.get();
   EXPECT_FALSE(SessionReaperExists());
   EXPECT_EQ(script.Logged(), (std::vector<std::string>{"engine freed on Session Reaper", "engine freed on Session Reaper"}));
+}
+
+// A job that raises (the lazy start of the memory trim's thread, when no thread can be
+// made) leaves the reaper running: the sessions handed over behind it are freed and counted
+// out, or every create-session would be refused once the count reached the cap.
+TEST_F(AnalyticsSessionThreads, AJobThatRaisesLeavesTheReaperRunningAndTheCountRight) {
+  CreateSessionReaper();
+  LiveSession("a");
+  LiveSession("b");
+  AfterFreedSessions([] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+  manager->ClearSessions();
+  std::promise<void> freed;
+  AfterFreedSessions([&] { freed.set_value(); });
+  EXPECT_EQ(freed.get_future().wait_for(kPatience), std::future_status::ready) << "the reaper ended";
+  EXPECT_EQ(SessionsBeingFreed(), 0);
+  FreeSessionReaper();
 }
 
 // Sessions let go still hold their memory until the reaper has freed them: the cap in all
