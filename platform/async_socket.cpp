@@ -361,6 +361,7 @@ void AsyncSocket::PublishSendFd(bool tls) {
   sendFd_ = fd_;
   sendBroken_ = false;
   tlsMode_ = tls;
+  dropped_ = 0;
 }
 
 // --- events -------------------------------------------------------------------------
@@ -523,8 +524,7 @@ void AsyncSocket::CloseHandle(bool flush) {
     sendFd_ = -1;
     flushPosted_ = false;
     tlsMode_ = false;
-    queue_.Clear();
-    cipherOut_.Clear();
+    DropQueuedLocked();
   }
   tls_.reset();
   receivePaused_ = false;
@@ -663,7 +663,8 @@ int AsyncSocket::WriteQueueLocked(SendQueue& queue) {
   if (queue.Empty()) return 0;
   const int n = WriteLocked(queue.bytes.data() + queue.head, queue.Size());
   if (n < 0) {
-    queue.Clear();  // the peer is gone: nothing queued can reach it
+    dropped_ += queue.Size();  // the peer is gone: nothing queued can reach it
+    queue.Clear();
     return 0;
   }
   queue.Consume(size_t(n));
@@ -803,6 +804,17 @@ void AsyncSocket::SetReadWatch(bool on) {
 size_t AsyncSocket::BufferedSendBytes() const {
   std::lock_guard lock(sendMutex_);
   return queue_.Size() + cipherOut_.Size();
+}
+
+size_t AsyncSocket::DroppedSendBytes() const {
+  std::lock_guard lock(sendMutex_);
+  return dropped_;
+}
+
+void AsyncSocket::DropQueuedLocked() {
+  dropped_ += queue_.Size() + cipherOut_.Size();
+  queue_.Clear();
+  cipherOut_.Clear();
 }
 
 // --- addresses ----------------------------------------------------------------------

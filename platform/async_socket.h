@@ -158,6 +158,7 @@ public:
   int Handle() const { return fd_; }
   // Bytes taken by Send and not yet written.
   size_t BufferedSendBytes() const override;
+  size_t DroppedSendBytes() const override;
   std::string GetPeerAddr() const;
   std::string GetPeerPort() const;
   std::string GetXAddr() const;  // the local address
@@ -207,6 +208,8 @@ private:
     void Consume(size_t n);
     void Clear();
   };
+  // Drops what waits to be sent, counting it.
+  void DropQueuedLocked();
 
   int OpenSocket(int family);
   void ApplyOptions(int fd);
@@ -299,6 +302,7 @@ private:
   bool tlsMode_ = false;  // queue_ holds plaintext for the owner to encrypt
   SendQueue queue_;
   SendQueue cipherOut_;   // TLS: encrypted bytes not yet written
+  size_t dropped_ = 0;    // queued bytes dropped since the connection began
 };
 
 }  // namespace ostravix

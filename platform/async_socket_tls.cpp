@@ -181,8 +181,7 @@ void AsyncSocket::FlushTls() {
       if (!sendBroken_) written += WriteQueueLocked(cipherOut_);
       if (sendBroken_) {
         broke = !wasBroken;
-        queue_.Clear();
-        cipherOut_.Clear();
+        DropQueuedLocked();
         break;
       }
       if (!cipherOut_.Empty() || queue_.Empty() || tls_->GetStatus() != TlsSession::tsEstablished) break;

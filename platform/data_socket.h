@@ -50,6 +50,11 @@ public:
   // Any thread. Bytes taken by Send and not written to the network yet; 0 for a socket that
   // does not keep them.
   virtual size_t BufferedSendBytes() const { return 0; }
+  // Owner thread. Bytes taken by Send that will never reach the peer: what a close, or a
+  // broken connection, dropped unsent since the connection began; 0 for a socket that does
+  // not keep them. Who learns of a close after the socket has dropped its queue (a close
+  // of its own) reads here what BufferedSendBytes held.
+  virtual size_t DroppedSendBytes() const { return 0; }
 
   // Events; set on the owner thread, fired there. A handler may close or destroy the
   // socket, except a socket owned by a server, which the server frees itself.

@@ -431,9 +431,10 @@ bool TConnection::LoadApart() {
   } catch (...) {
     return false;
   }
+  // A worker that outlived its loader would never run: a loader made anew gives a new one.
+  if (loader_ && loader_->SchedulerGone()) ReleaseCommandLoaderWorker(std::move(loader_));
   if (!loader_) loader_ = NewCommandLoaderWorker();
-  // A worker that outlived the loader would never run.
-  if (!loader_ || !CommandLoaderSchedulerExists()) return false;
+  if (!loader_) return false;
   auto load = std::make_shared<TFrameLoad>();
   load->Limit = frameLimit_;
   load->MaxFrameParams = MaxFrameParams;

@@ -326,7 +326,8 @@ private:
   bool turnPosted_ = false;      // and it is posted
   bool receivePaused_ = false;   // the socket is paused for them
   bool peerBehind_ = false;      // and they wait for the peer to read what it was sent
-  // The connection's worker on the command loader, made at its first frame loaded apart.
+  // The connection's worker on the command loader, made at its first frame loaded apart
+  // (and again after the loader was freed and made anew).
   std::unique_ptr<TWorkerExecuteThread> loader_;
   bool loading_ = false;                 // it holds the receive buffer and its frame
   std::shared_ptr<TFrameLoad> loaded_;   // its result, to be dispatched

@@ -59,6 +59,7 @@ void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
       if (!group->first) PushBack(roundFirst_, roundLast_, group, RoundLinks);
       PushBack(group->first, group->last, worker, QueueLinks);
       worker->queued_ = true;
+      ++waiting_;
     }
     // A running worker is taken up by its own thread after the run; any other thread woken
     // for it would find it running and go back to sleep.
@@ -75,15 +76,19 @@ ThreadParker* SchedulerCore::TakeSleeperLocked() {
   return sleeper;
 }
 
-void SchedulerCore::Remove(TWorkerThread* worker) {
+void SchedulerCore::Withdraw(std::span<TWorkerThread* const> workers) {
   std::lock_guard lock(lock_);
-  if (worker->queued_) Unqueue(worker);
+  for (TWorkerThread* worker : workers) {
+    worker->terminated_.store(true, std::memory_order_release);
+    if (worker->queued_) Unqueue(worker);
+  }
 }
 
 void SchedulerCore::Unqueue(TWorkerThread* worker) {
   ReadyGroup* group = worker->group_;
   Unlink(group->first, group->last, worker, QueueLinks);
   worker->queued_ = false;
+  --waiting_;
   if (!group->first) Unlink(roundFirst_, roundLast_, group, RoundLinks);
 }
 
@@ -155,6 +160,11 @@ void SchedulerCore::Close() {
   while (roundFirst_) Unqueue(roundFirst_->first);
 }
 
+bool SchedulerCore::Closed() {
+  std::lock_guard lock(lock_);
+  return closed_;
+}
+
 int SchedulerCore::Sleepers() {
   std::lock_guard lock(lock_);
   return static_cast<int>(sleepers_.size());
@@ -163,6 +173,11 @@ int SchedulerCore::Sleepers() {
 uint64_t SchedulerCore::Woken() {
   std::lock_guard lock(lock_);
   return woken_;
+}
+
+int SchedulerCore::Waiting() {
+  std::lock_guard lock(lock_);
+  return waiting_;
 }
 
 }  // namespace detail
@@ -228,8 +243,19 @@ TWorkerThread::~TWorkerThread() {
 void TWorkerThread::Work(uint32_t Interval) { core_->Add(this, Interval); }
 
 void TWorkerThread::Terminate() {
-  if (!terminated_.exchange(true, std::memory_order_acq_rel)) core_->Remove(this);
+  if (!Terminated()) {
+    TWorkerThread* const self = this;
+    core_->Withdraw({&self, 1});
+  }
   core_->WaitWhileRunning(this);
+}
+
+void TWorkerThread::Withdraw(std::span<TWorkerThread* const> Workers) {
+  // One locked step per scheduler: the workers of one come together.
+  for (size_t from = 0, to; from < Workers.size(); from = to) {
+    for (to = from + 1; to < Workers.size() && Workers[to]->core_ == Workers[from]->core_;) ++to;
+    Workers[from]->core_->Withdraw(Workers.subspan(from, to - from));
+  }
 }
 
 }  // namespace ostravix

@@ -23,9 +23,14 @@
 // (the thread running it takes it up again once the run ends): a stream of Work calls into
 // a busy pool costs no system call.
 //
+// Stopping many workers: Terminate waits for each worker's run in turn, while the threads
+// go on taking the workers not yet terminated, so that stopping a hundred busy workers one
+// by one waits for about a hundred runs. Withdraw stops them all at once without waiting;
+// terminating them afterwards waits only for the runs already in progress.
+//
 // Lifetimes: the owner terminates or frees its workers before it frees the scheduler.
 // Should a worker outlive its scheduler anyway, its Work is ignored and its Terminate
-// returns at once; it never touches the freed scheduler.
+// returns at once; it never touches the freed scheduler (SchedulerGone tells).
 #pragma once
 
 #include <atomic>
@@ -33,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -79,7 +85,8 @@ public:
   void LeaveGroup(const void* Key);
 
   void Add(TWorkerThread* worker, uint32_t interval);
-  void Remove(TWorkerThread* worker);
+  // Terminates the workers and takes them out of the ready list, in one locked step.
+  void Withdraw(std::span<TWorkerThread* const> workers);
   // Ends the run of `finished` (when not null), then blocks until a worker is due (it is
   // then marked running and leaves the ready list) or the calling scheduler thread is told
   // to terminate (nullptr). The caller sleeps on its own parker.
@@ -89,9 +96,12 @@ public:
   void WakeAll();
   // The scheduler is gone: the ready list is emptied and later Work calls are ignored.
   void Close();
-  // For tests: the threads asleep or on their way to sleep, and the threads Add has woken.
+  bool Closed();
+  // For tests: the threads asleep or on their way to sleep, the threads Add has woken, and
+  // the workers in the ready list.
   int Sleepers();
   uint64_t Woken();
+  int Waiting();
 
 private:
   TWorkerThread* FindRunnable(uint32_t& waitMs, bool& mustWait);
@@ -112,6 +122,7 @@ private:
   // The parkers of the threads asleep or on their way to sleep, the latest last.
   std::vector<ThreadParker*> sleepers_;
   uint64_t woken_ = 0;
+  int waiting_ = 0;
   bool closed_ = false;
 };
 
@@ -150,10 +161,11 @@ public:
   int ThreadCount() const { return static_cast<int>(threads_.size()); }
   const TSystemThread& Thread(int index) const { return *threads_[index]; }
 
-  // For tests: the threads asleep (or on their way to sleep), and how many sleeping
-  // threads Work has woken so far.
+  // For tests: the threads asleep (or on their way to sleep), how many sleeping threads
+  // Work has woken so far, and the workers waiting for a run.
   int SleepingThreads() const { return core_->Sleepers(); }
   uint64_t ThreadsWoken() const { return core_->Woken(); }
+  int WaitingWorkers() const { return core_->Waiting(); }
 
 private:
   friend class TWorkerThread;
@@ -180,8 +192,13 @@ public:
   // Withdraws the worker and waits until a run in progress has ended; Work has no
   // effect afterwards. Never call it from the worker's own Execute.
   void Terminate();
+  // Terminates the workers at once without waiting: none of them starts a run once this
+  // returns, while the runs in progress go on (their Terminate waits for them). Any thread.
+  static void Withdraw(std::span<TWorkerThread* const> Workers);
   bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
   bool Running() const { return running_.load(std::memory_order_acquire); }
+  // Its scheduler has been freed: the worker will never run again.
+  bool SchedulerGone() const { return core_->Closed(); }
 
   TWorkerThreadsScheduler* Scheduler() const { return scheduler_; }
 

@@ -105,6 +105,8 @@ void TConnection::MakeRoom() {
 
 void TConnection::ClearSessions() { sessions_->ClearSessions(); }
 
+void TConnection::WithdrawSessions() { sessions_->WithdrawSessions(); }
+
 void TConnection::SetGrantedMaxFrameSize(size_t Size) {
   grantedMaxFrameSize_ = Size;
   SetLevel(level_);

@@ -31,7 +31,9 @@
 // Threads: everything runs on the service thread except the session handlers, which run on
 // the session scheduler's threads and only build and send their command (a send is one
 // atomic enqueue on the socket). Freeing the connection, or ClearSessions, frees the
-// sessions first and waits for their running turns, so no handler sends afterwards.
+// sessions first and waits for their running turns, so no handler sends afterwards; no
+// session of a connection that goes or clears starts a turn (its answer would go nowhere),
+// so the wait is for one turn at most.
 #pragma once
 
 #include <cstddef>
@@ -74,8 +76,11 @@ public:
   bool Leaving() const { return leaving_; }
 
   int SessionCount() const { return sessions_->Count(); }
-  // Frees every session, waiting for running turns. Service thread.
+  // Frees every session, waiting for the turns already running (none starts). Service
+  // thread.
   void ClearSessions();
+  // No session starts a turn from now on (analytics_sessions_manager.h).
+  void WithdrawSessions();
 
   // The frame limit for logged-in clients; MaxFrameSize follows the level.
   void SetGrantedMaxFrameSize(size_t Size);

@@ -60,7 +60,12 @@ TOstravixNetworkInterface::TOstravixNetworkInterface(TOstravix* Server, TOstravi
 TOstravixNetworkInterface::~TOstravixNetworkInterface() {
   FreeSharedTimer(keepAliveTimer_);
   // The base frees the sockets before the connections: no session may still be sending.
+  // Every connection's sessions stop first, so that while one connection's running turns
+  // are waited for, no other connection's start.
   const TConnectionsLock lock(*this);
+  for (int i = 0; i < GetConnectionCount(); ++i) {
+    static_cast<TConnectionClass*>(GetConnection(i))->WithdrawSessions();
+  }
   for (int i = 0; i < GetConnectionCount(); ++i) {
     static_cast<TConnectionClass*>(GetConnection(i))->ClearSessions();
   }
@@ -148,8 +153,10 @@ void TOstravixNetworkInterface::ClientConnected(TConnection* Connection) {
 void TOstravixNetworkInterface::ClientDisconnected(TConnection* Connection) {
   auto* connection = static_cast<TConnectionClass*>(Connection);
   if (connection->Leaving()) --leaving_;
-  // A peer that stopped reading may leave up to the socket's send cap of answers behind.
-  const size_t unsent = connection->ClientSocket()->BufferedSendBytes();
+  // A peer that stopped reading may leave up to the socket's send cap of answers behind:
+  // still queued when the peer hung up, dropped already when the server closed.
+  const DataSocket& socket = *connection->ClientSocket();
+  const size_t unsent = socket.BufferedSendBytes() + socket.DroppedSendBytes();
   if (connection->SessionCount() > 0 || unsent >= kTrimAfterUnsentBytes) SessionsFreed();
   TCustomQuorvaneProtocolServer::ClientDisconnected(Connection);
 }

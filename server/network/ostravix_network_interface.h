@@ -17,7 +17,8 @@
 //
 // Threads: created, used and freed on the service thread, whose loop serves its sockets and
 // timers. Destruction first lets every connection's sessions go, waiting for running turns,
-// so no session worker sends on a socket that the base then frees.
+// so no session worker sends on a socket that the base then frees; no session starts a turn
+// once it has begun, so a stop waits for one turn at most.
 #pragma once
 
 #include <cstdint>

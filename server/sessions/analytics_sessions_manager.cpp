@@ -75,6 +75,9 @@ void TAnalyticsSessionsManager::DeleteSession(std::string_view Name) {
 }
 
 void TAnalyticsSessionsManager::ClearSessions() {
+  // Retired one by one, each would wait for a turn that the scheduler's threads, taking the
+  // sessions not yet retired in the same order, start just before.
+  WithdrawSessions();
   // Taken out first, so the list never holds a session that is being freed.
   std::vector<std::unique_ptr<TAnalyticsSession>> sessions = std::move(sessions_);
   sessions_.clear();
@@ -82,6 +85,13 @@ void TAnalyticsSessionsManager::ClearSessions() {
   tally_->Count -= static_cast<int>(sessions.size());
   for (auto& session : sessions) session->Retire();
   FreeSessionsApart(std::move(sessions));
+}
+
+void TAnalyticsSessionsManager::WithdrawSessions() {
+  std::vector<TWorkerThread*> workers;
+  workers.reserve(sessions_.size());
+  for (const auto& session : sessions_) workers.push_back(session.get());
+  TWorkerThread::Withdraw(workers);
 }
 
 TWorkerThreadsScheduler* SessionScheduler() { return gSessionScheduler.load(std::memory_order_acquire); }

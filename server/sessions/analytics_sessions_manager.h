@@ -15,7 +15,11 @@
 // The manager is used on the service thread only and has no lock (nor has the tally).
 // Deleting a session (and clearing, and freeing the manager) returns only after the
 // session's running turn has ended, and no handler of the session runs afterwards: the
-// connection relies on that to free its socket after its sessions. The sessions themselves
+// connection relies on that to free its socket after its sessions. Clearing (and freeing
+// the manager) first withdraws every session from the scheduler, so that none starts a
+// turn whose answer would go nowhere, and then waits only for the turns already running:
+// a client that leaves with hundreds of fed sessions holds the service thread for one turn
+// at most, not for a turn of each in turn. The sessions themselves
 // are freed on the session reaper (session_reaper.h): a client that closes with hundreds of
 // them does not hold the service thread while they go. Until they are freed they still hold
 // their memory: the cap in all lets them exceed it by one connection's worth (a client that
@@ -75,8 +79,13 @@ public:
   TAnalyticsSession* LocateSession(std::string_view Name) const;
   // Frees the named session, if any, after its running turn.
   void DeleteSession(std::string_view Name);
-  // Frees every session in list order.
+  // Frees every session in list order, after the running turns; none starts a turn once
+  // it is called.
   void ClearSessions();
+  // No session starts a turn from now on; those running go on. Returns at once. What is
+  // left to do is clearing or freeing the manager, which then waits for the running turns
+  // only: whoever clears several managers withdraws them all first.
+  void WithdrawSessions();
 
   int Count() const { return static_cast<int>(sessions_.size()); }
   int MaxSessions() const { return maxSessions_; }

@@ -45,7 +45,13 @@ protected:
       std::function<void()> job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      job();
+      try {
+        job();
+      } catch (...) {
+        // One failed job (a trim thread that could not start) concerns itself only: the
+        // reaper goes on, or the sessions queued behind it would never be freed nor counted
+        // out, and every create-session would be refused once they reach the cap.
+      }
       job = nullptr;  // what it holds goes here too, outside the lock
       lock.lock();
     }

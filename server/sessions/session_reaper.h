@@ -31,7 +31,7 @@ void FreeSessionsApart(std::vector<std::unique_ptr<TAnalyticsSession>> Sessions)
 int SessionsBeingFreed();
 // Runs Then once every session handed over before has been freed: on the reaper's thread,
 // or at once on the caller's without a reaper. For what should follow their going (giving
-// their memory back).
+// their memory back). On the reaper, what Then raises is dropped and the reaper goes on.
 void AfterFreedSessions(std::function<void()> Then);
 
 }  // namespace ostravix

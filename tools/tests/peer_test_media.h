@@ -40,10 +40,8 @@ private:
   std::filesystem::path path_;
 };
 
-// A w x h JPEG whose colour depends on seed, so files differ.
-inline TBytes MakeJpeg(int w, int h, int seed) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 + seed * 31);
+// The w x h picture of rgb (3 bytes a pixel, rows top down) as a JPEG of quality 80.
+inline TBytes CompressJpeg(const std::vector<uint8_t>& rgb, int w, int h) {
   tjhandle tj = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
@@ -52,6 +50,13 @@ inline TBytes MakeJpeg(int w, int h, int seed) {
   tjFree(out);
   tjDestroy(tj);
   return jpeg;
+}
+
+// A w x h JPEG whose colour depends on seed, so files differ.
+inline TBytes MakeJpeg(int w, int h, int seed) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 + seed * 31);
+  return CompressJpeg(rgb, w, h);
 }
 
 inline void WriteFile(const std::string& path, const TBytes& data) {

@@ -1142,6 +1142,20 @@ TEST_F(LoadingApartTest, AFrameWaitingForALoaderThreadWhenItsConnectionGoesIsNev
   EXPECT_EQ(Gate().Passed() - passed, 2);
 }
 
+// A worker made on a loader that was freed since never runs: a connection whose loader was
+// made anew loads its frames there, and does not stall.
+TEST_F(LoadingApartTest, AConnectionLoadsOnALoaderMadeAnewAfterItsWorkerWasMade) {
+  ApartConnection connection(&socket_);
+  socket_.Deliver({Gated("before")});
+  ASSERT_TRUE(PumpUntil([&] { return connection.seen.size() == 1; }));
+  loader_.reset();
+  loader_ = std::make_unique<ScopedCommandLoader>(2);
+  socket_.Deliver({Gated("after") + OkFrame(true)});
+  ASSERT_TRUE(PumpUntil([&] { return connection.seen.size() == 3; })) << "the connection stalled";
+  EXPECT_EQ(connection.seen, (std::vector<std::string>{"gated before", "gated after", "TCommCommandOK True"}));
+  EXPECT_NE(connection.loadedOn.back(), std::this_thread::get_id()) << "loaded in place, not apart";
+}
+
 TEST_F(LoadingApartTest, WithoutTheCommandLoaderEveryFrameLoadsInPlace) {
   loader_.reset();
   ApartConnection connection(&socket_);

@@ -1,9 +1,15 @@
 // What one client may hold of the server: connections, time without logging in, sessions,
 // the lines it makes the server print, and what a health request costs.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/network/ostravix_network_interface.h"
@@ -187,6 +193,78 @@ TEST_F(ClientLimits, OneConnectionHoldsFourHundredSessionsAndIsRefusedTheFourHun
   EXPECT_EQ(Interface().Sessions().Count, kPerConnection);
   EXPECT_EQ(lines, std::vector<std::string>{
                        "Session \"s401\" refused: this connection holds 400 sessions, the most one connection may"});
+}
+
+// A client that never reads, connected on a raw socket with a small receive buffer.
+class Unread {
+public:
+  explicit Unread(int32_t Port) {
+    const int small = 4096;
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(Port));
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~Unread() { HangUp(); }
+  Unread(const Unread&) = delete;
+  Unread& operator=(const Unread&) = delete;
+
+  bool Connected() const { return connected_; }
+  void Send(const std::string& Bytes) { ASSERT_EQ(send(fd_, Bytes.data(), Bytes.size(), MSG_NOSIGNAL), ssize_t(Bytes.size())); }
+  void HangUp() {
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
+  }
+
+private:
+  int fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  bool connected_ = false;
+};
+
+// A connection that goes with more than 1 MiB of answers unsent has the heap trimmed at the
+// next keep-alive, whoever closes it: the server's own closes drop what waits unsent before
+// the connection hears of its end, the peer's hang-up after.
+TEST_F(ClientLimits, AConnectionThatGoesWithOneMebibyteUnsentHasTheHeapTrimmedWhoeverClosesIt) {
+  ASSERT_EQ(TOstravixNetworkInterface::kTrimAfterUnsentBytes, size_t(1) << 20);
+  struct Case {
+    const char* name;
+    std::function<void(Unread&)> close;
+  };
+  std::unique_ptr<TestPeer> newcomer;
+  const Case cases[] = {
+      {"the peer hangs up", [](Unread& peer) { peer.HangUp(); }},
+      {"the keep-alive closes it", [&](Unread&) {
+         clock_.Advance(TOstravixNetworkInterface::kPongTimeout + 1);
+         Interface().KeepAlive();
+       }},
+      {"a malformed frame closes it", [](Unread& peer) { peer.Send("not a frame, whatever the server waits for"); }},
+      {"it makes room for a newcomer", [&](Unread&) {
+         Interface().MaxConnections = 1;
+         newcomer = Connect();
+       }},
+  };
+  const std::string chunk(64 * 1024, 'a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unread peer(server_->Config().TCP.Port);
+    ASSERT_TRUE(peer.Connected());
+    ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 1; }));
+    DataSocket& socket = *Connection()->ClientSocket();
+    // Past what the kernel takes, well within what the peer may leave unread before its
+    // requests wait (4 MiB), so that the malformed frame is read.
+    while (socket.BufferedSendBytes() < (size_t(2) << 20)) {
+      ASSERT_EQ(socket.Send(chunk.data(), int(chunk.size())), int(chunk.size()));
+    }
+    const int trims = trims_;
+    c.close(peer);
+    ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == (newcomer ? 1 : 0); }));
+    Interface().KeepAlive();
+    EXPECT_EQ(trims_, trims + 1);
+    newcomer.reset();
+    Interface().MaxConnections = TOstravixNetworkInterface::kMaxConnections;
+    ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 0; }));
+  }
 }
 
 TEST_F(ClientLimits, LinesAClientProvokesComeOncePerMinuteWithTheCountHeldBack) {

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <string>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "server/network/tests/network_sessions_fixture.h"
 
@@ -62,6 +64,44 @@ TEST_F(NetworkInterfaceThreadsTest, TheInterfaceMayGoWhileAnEngineHoldsATurn) {
   releaser.join();
   EXPECT_EQ(server_->NetworkInterface(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return peer->closed; }));
+}
+
+// A stop with several connections' fed sessions: every session stops taking turns before
+// the stop waits for the turns running, so that waiting for one connection's turns lets
+// no other connection's start (their answers would go nowhere).
+TEST_F(NetworkInterfaceThreadsTest, AStopStartsNoTurnOfAnyConnectionAndWaitsOnlyForTheTurnsRunning) {
+  TWorkerThreadsScheduler& scheduler = *SessionScheduler();
+  const int running = scheduler.ThreadCount();
+  // As many sessions on each connection as the scheduler has threads: while the held turns
+  // run, sessions of both wait.
+  std::vector<std::unique_ptr<TestPeer>> peers;
+  std::string frames[2];
+  for (int c = 0; c < 2; ++c) {
+    peers.push_back(LoggedIn(aalControl));
+    for (int i = 0; i < running; ++i) {
+      const String name = std::to_string(c) + "/" + std::to_string(i);
+      ASSERT_EQ(Ask(*peers.back(), Create(name, TAnalyticsEngineConfigurationDataQuorvane())), name + " crcOK seOK");
+      frames[c] += InputFrame(name, 100);
+    }
+  }
+  for (int i = 0; i < running; ++i) script_.QueueEngine({aeOK, false, true});
+  peers[0]->Send(frames[0]);
+  peers[1]->Send(frames[1]);
+  // Every thread in a held turn, and the other sessions' frames in.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return script_.Pictures().size() == size_t(running) && scheduler.WaitingWorkers() == running; }));
+  ASSERT_TRUE(script_.WaitUntilHolding(running));
+
+  std::thread releaser([&] {
+    const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
+    while (scheduler.WaitingWorkers() > 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int i = 0; i < running; ++i) script_.Release();
+  });
+  server_->StopNetworkInterface();
+  releaser.join();
+  EXPECT_EQ(script_.Decoded().size(), size_t(running)) << "turns started after the stop began";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,49 @@ TEST_F(AnalyticsSessionThreads, DeletingASessionWaitsForItsTurnAndEndsItsWork) {
   EXPECT_EQ(manager->Count(), 0);
 }
 
+// A client that clears, or leaves with, many fed sessions: once the clear has begun none of
+// them starts a turn (its answer would go nowhere), and the clear waits for the turns
+// already running only, not for a turn of each session in turn.
+TEST_F(AnalyticsSessionThreads, ClearingStartsNoTurnAndWaitsOnlyForTheTurnsRunning) {
+  constexpr int kSessions = 16;
+  std::vector<TAnalyticsSession*> sessions;
+  for (int i = 0; i < kSessions; ++i) sessions.push_back(LiveSession("s" + std::to_string(i)));
+  // One held turn per scheduler thread; a later turn would run through.
+  const int running = scheduler->ThreadCount();
+  for (int i = 0; i < running; ++i) script.QueueEngine({aeOK, false, true});
+  for (int i = 0; i < kSessions; ++i) Put(*sessions[size_t(i)], "s" + std::to_string(i));
+  ASSERT_TRUE(script.WaitUntilHolding(running));
+  ASSERT_EQ(scheduler->WaitingWorkers(), kSessions - running);
+
+  std::future<void> cleared = std::async(std::launch::async, [&] {
+    manager->ClearSessions();
+    script.Log("cleared");
+  });
+  // Released once nothing waits any more: a clear that withdrew the sessions one at a time
+  // would have them wait behind the held turns, and run once those end.
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (scheduler->WaitingWorkers() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(scheduler->WaitingWorkers(), 0) << "sessions still waited for a turn while the clear waited";
+  const bool returnedEarly = cleared.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+  script.Log("released");
+  for (int i = 0; i < running; ++i) script.Release();
+  cleared.get();
+  scheduler.reset();  // nothing more can run
+
+  EXPECT_FALSE(returnedEarly) << "the clear returned while turns were running";
+  EXPECT_EQ(script.Decoded().size(), size_t(running)) << "turns started after the clear began";
+  // The running turns' reports all come before the clear returns.
+  std::vector<std::string> logged = script.Logged();
+  std::erase_if(logged, [](const std::string& entry) { return entry.rfind("decode", 0) == 0; });
+  std::vector<std::string> expected = {"released"};
+  expected.insert(expected.end(), size_t(running), "report seOK");
+  expected.push_back("cleared");
+  EXPECT_EQ(logged, expected);
+  EXPECT_EQ(manager->Count(), 0);
+}
+
 // What the sessions a client lets go cost to free is paid on the reaper: the service thread
 // returns while an engine is still being freed, and what follows their going (the memory
 // trim) runs after the last of them.
@@ -112,6 +156,22 @@ TEST_F(AnalyticsSessionThreads, FreeingTheReaperFreesTheSessionsStillQueued) {
   released.get();
   EXPECT_FALSE(SessionReaperExists());
   EXPECT_EQ(script.Logged(), (std::vector<std::string>{"engine freed on Session Reaper", "engine freed on Session Reaper"}));
+}
+
+// A job that raises (the lazy start of the memory trim's thread, when no thread can be
+// made) leaves the reaper running: the sessions handed over behind it are freed and counted
+// out, or every create-session would be refused once the count reached the cap.
+TEST_F(AnalyticsSessionThreads, AJobThatRaisesLeavesTheReaperRunningAndTheCountRight) {
+  CreateSessionReaper();
+  LiveSession("a");
+  LiveSession("b");
+  AfterFreedSessions([] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+  manager->ClearSessions();
+  std::promise<void> freed;
+  AfterFreedSessions([&] { freed.set_value(); });
+  EXPECT_EQ(freed.get_future().wait_for(kPatience), std::future_status::ready) << "the reaper ended";
+  EXPECT_EQ(SessionsBeingFreed(), 0);
+  FreeSessionReaper();
 }
 
 // Sessions let go still hold their memory until the reaper has freed them: the cap in all

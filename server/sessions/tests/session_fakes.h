@@ -91,19 +91,22 @@ public:
   // The engine's side of a held step: waits until the test releases it.
   void Hold() {
     std::unique_lock lock(mutex_);
-    held_ = true;
+    ++holding_;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return released_; });
-    held_ = false;
-    released_ = false;
+    changed_.wait(lock, [&] { return releases_ > 0; });
+    --releases_;
+    --holding_;
   }
-  bool WaitUntilHeld() {
+  bool WaitUntilHeld() { return WaitUntilHolding(1); }
+  // Until Count calls hold at once.
+  bool WaitUntilHolding(int Count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kPatience, [&] { return held_; });
+    return changed_.wait_for(lock, kPatience, [&] { return holding_ >= Count; });
   }
+  // Lets one held call go (the next to hold, when none holds yet).
   void Release() {
     std::lock_guard lock(mutex_);
-    released_ = true;
+    ++releases_;
     changed_.notify_all();
   }
 
@@ -182,8 +185,8 @@ private:
   std::vector<SeenPicture> pictures_;
   std::vector<std::string> log_;
   int reports_ = 0;
-  bool held_ = false;
-  bool released_ = false;
+  int holding_ = 0;
+  int releases_ = 0;
   bool watchFrees_ = false;
   bool holdFree_ = false;
 };

@@ -9,16 +9,17 @@
 //                 its connections; new logins over IPv4 and IPv6 while it presses and after.
 //   the verdicts  the calm session kept at least 90% of its calm frame rate (and, for
 //                 attacks that say so, the health answers' p90 stayed within a slack of
-//                 its calm figure); no calm connection was closed; every new login
-//                 succeeded; the attack's own work that the server takes was answered
-//                 (what the attack tells, below); the daemon's peak memory (VmHWM, since
-//                 the attack began) stayed within what the attack may make it hold
-//                 (hostile_limits.h) over its memory before. With a report
-//                 file (OSTRAVIX_HOSTILE_REPORT, scripts/hostile.sh on the release build) the
-//                 memory still resident 10 s after the attackers left is judged too: at most
-//                 twice the figure before, and within the same allowance. The sanitizer's
-//                 allocator keeps freed memory its own way, so the test build judges the
-//                 peak only.
+//                 its calm figure, or the worst health answer near the worst calm one:
+//                 AttackPlan::HealthP90Slack, AttackPlan::WorstHealthFactor); no calm
+//                 connection was closed; every new login succeeded; the attack's own work
+//                 that the server takes was answered (what the attack tells, below); the
+//                 daemon's peak memory (VmHWM, since the attack began) stayed within
+//                 what the attack may make it hold (hostile_limits.h) over its memory
+//                 before. With a report file (OSTRAVIX_HOSTILE_REPORT, scripts/hostile.sh
+//                 on the release build) the memory still resident 10 s after the attackers
+//                 left is judged too: at most twice the figure before, and within the same
+//                 allowance. The sanitizer's allocator keeps freed memory its own way, so
+//                 the test build judges the peak only.
 //
 // Each attack is a plan: how the daemon starts, what the attack may cost in memory, and
 // the attack itself, which answers how many frames (or requests, connections) it sent and
@@ -353,12 +354,21 @@ struct AttackPlan {
   Ms HealthP90Slack{0};
   // How long the attack may press; 0 for AttackSeconds().
   double Seconds = 0;
+  // For an attack that would hold the service thread once, for a while, rather than slow
+  // it throughout (a median or a p99 over the run hides such a hold): when above 0, the
+  // calm client's worst health answer while the attack ran may be at most this many times
+  // its worst calm one, or kWorstHealthFloor when that is more.
+  double WorstHealthFactor = 0;
   // Runs the attack, leaves, and answers how many units it sent.
   std::function<int64_t(AttackContext&)> Run;
   // Verdicts of the attack's own, given the daemon's stderr lines written while it ran;
   // each failure's short name goes to Failed.
   std::function<void(const std::string& Stderr, std::vector<std::string>& Failed)> Judge;
 };
+
+// The least bound on the calm client's worst health answer (AttackPlan::WorstHealthFactor):
+// a busy machine's scheduler alone may hold one answer up this long.
+inline constexpr double kWorstHealthFloor = 0.5;
 
 // The calm clients' own growth over a run, and the sanitizer's quarantine of freed blocks:
 // the memory any attack's allowance is given on top.
@@ -517,12 +527,13 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
                         double(units)
                   : 0;
     std::printf("%s: %lld %s in %.1f s; calm session %.2f -> %.2f frames/s; health p50 %.1f -> %.1f ms, p99 %.1f "
-                "-> %.1f ms (%zu unanswered); logins %.3f s calm, %.3f s during (IPv4 %.3f s, IPv6 %.3f s), after "
-                "%.3f / %.3f s; service thread \"%s\" %.3f ms per unit (%.2f s in all, %.1f%% of a core calm); "
-                "memory %.1f MiB before, peak %.1f MiB (allowed +%.1f MiB)%s\n",
+                "-> %.1f ms, worst %.1f -> %.1f ms (%zu unanswered); logins %.3f s calm, %.3f s during (IPv4 %.3f s, "
+                "IPv6 %.3f s), after %.3f / %.3f s; service thread \"%s\" %.3f ms per unit (%.2f s in all, %.1f%% of "
+                "a core calm); memory %.1f MiB before, peak %.1f MiB (allowed +%.1f MiB)%s\n",
                 Plan.Name.c_str(), (long long)units, Plan.Unit.c_str(), std::chrono::duration<double>(to - from).count(),
                 calmRate, duringRate, 1000 * Median(calmHealth), 1000 * Median(duringHealth),
-                1000 * Percentile(calmHealth, 0.99), 1000 * Percentile(duringHealth, 0.99), health.Unanswered(),
+                1000 * Percentile(calmHealth, 0.99), 1000 * Percentile(duringHealth, 0.99), 1000 * Max(calmHealth),
+                1000 * Max(duringHealth), health.Unanswered(),
                 Median(calmLogins), Median(duringLogins), during4, during6, after4, after6,
                 serviceName.c_str(), 1000 * servicePerUnit, serviceSeconds, 100 * serviceCalm,
                 Mib(rssBefore), Mib(peak), Mib(allowedKiB),
@@ -549,6 +560,12 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
             "health p90",
             "the health answers' p90 went from " + std::to_string(1000 * P90(calmHealth)) + " ms calm to " +
                 std::to_string(1000 * P90(duringHealth)) + " ms");
+    }
+    if (Plan.WorstHealthFactor > 0) {
+      const double bound = std::max(kWorstHealthFloor, Plan.WorstHealthFactor * Max(calmHealth));
+      Check(Max(duringHealth) <= bound, "worst health",
+            "the calm client's worst health answer took " + std::to_string(Max(duringHealth)) + " s, " +
+                std::to_string(Max(calmHealth)) + " s calm; allowed " + std::to_string(bound) + " s");
     }
     Check(attackersClosed, "attackers kept", "the daemon still held the attackers' connections 20 s after they left");
     Check(during4 >= 0, "login v4 during", "no new login over IPv4 while the attack pressed");
@@ -581,17 +598,19 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
     if (!ReportPath().empty()) {
       std::string failed;
       for (const std::string& f : failed_) failed += (failed.empty() ? "" : ", ") + f;
-      char line[1024];
+      char line[2048];
       std::snprintf(line, sizeof line,
                     "{\"attack\": \"%s\", \"units\": %lld, \"unit\": \"%s\", \"seconds\": %.1f, \"fps_calm\": %.2f, "
                     "\"fps_during\": %.2f, \"health_p50_calm_ms\": %.1f, \"health_p99_calm_ms\": %.1f, "
-                    "\"health_p50_during_ms\": %.1f, \"health_p99_during_ms\": %.1f, \"health_unanswered\": %zu, "
+                    "\"health_p50_during_ms\": %.1f, \"health_p99_during_ms\": %.1f, \"health_worst_calm_ms\": %.1f, "
+                    "\"health_worst_during_ms\": %.1f, \"health_unanswered\": %zu, "
                     "\"service_thread\": \"%s\", \"service_ms_per_unit\": %.3f, \"rss_before_mib\": %.1f, "
                     "\"peak_mib\": %.1f, \"allowed_mib\": %.1f, \"retained_mib\": %.1f, \"failed\": \"%s\"}\n",
                     Plan.Name.c_str(), (long long)units, Plan.Unit.c_str(),
                     std::chrono::duration<double>(to - from).count(), calmRate, duringRate,
                     1000 * Median(calmHealth), 1000 * Percentile(calmHealth, 0.99), 1000 * Median(duringHealth),
-                    1000 * Percentile(duringHealth, 0.99), health.Unanswered(), serviceName.c_str(),
+                    1000 * Percentile(duringHealth, 0.99), 1000 * Max(calmHealth), 1000 * Max(duringHealth),
+                    health.Unanswered(), serviceName.c_str(),
                     1000 * servicePerUnit, Mib(rssBefore), Mib(peak), Mib(allowedKiB), Mib(retained), failed.c_str());
       std::ofstream(ReportPath(), std::ios::app) << line;
     }
