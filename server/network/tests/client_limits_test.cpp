@@ -256,11 +256,11 @@ TEST_F(ClientLimits, AConnectionThatGoesWithOneMebibyteUnsentHasTheHeapTrimmedWh
     while (socket.BufferedSendBytes() < (size_t(2) << 20)) {
       ASSERT_EQ(socket.Send(chunk.data(), int(chunk.size())), int(chunk.size()));
     }
-    const int trims = trims_;
+    const int trims = Trims();
     c.close(peer);
     ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == (newcomer ? 1 : 0); }));
     Interface().KeepAlive();
-    EXPECT_EQ(trims_, trims + 1);
+    EXPECT_EQ(Trims(), trims + 1);
     newcomer.reset();
     Interface().MaxConnections = TOstravixNetworkInterface::kMaxConnections;
     ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 0; }));
