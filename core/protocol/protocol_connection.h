@@ -70,6 +70,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <thread>
 
@@ -231,6 +232,12 @@ protected:
   // exists. For names whose command reads nested blocks or compressed values as it loads.
   // False by default.
   virtual bool CommandLoadedApart(std::string_view Command) const;
+  // Asked for every whole frame whose name is admitted, on the socket's thread, before
+  // anything of its block is decoded (Block: the block's raw bytes, valid during the call):
+  // true has the frame dropped unread, its command never made, once the call has answered
+  // for it as it must. For a value that no command of the name may carry and that would
+  // cost to read (TCommParams::LongestRawValue judges a value's size). False by default.
+  virtual bool FrameRefused(std::string_view Command, std::span<const uint8_t> Block);
   // A frame whose class name is not registered.
   virtual void CommandReceived(const String& Command, TCommParams& Params);
   virtual void CommCommandReceived(TCommCommand& Command);
@@ -279,8 +286,12 @@ private:
   // Admitted and Created set only for a whole frame), and -1 as well for a frame whose
   // blocks exceed the budget.
   int64_t LoadFrame(TLoadedFrame& Frame);
-  // The whole frame at the front of the buffer is for the loader: hands it over and
-  // answers true.
+  // Cuts the frame at the front of the buffer and asks whether its name is admitted
+  // (cutName_, cutWhole_, cutAdmitted_); answers its size when it is whole and FrameRefused
+  // has refused it, 0 otherwise.
+  int64_t RefusedUnread();
+  // The whole frame at the front of the buffer, cut by RefusedUnread, is for the loader:
+  // hands it over and answers true.
   bool LoadApart();
   // The loader's result, on the socket's thread: the frame is dispatched in a turn.
   void LoadDone(std::shared_ptr<TFrameLoad> Load);
@@ -331,6 +342,8 @@ private:
   bool loading_ = false;                 // it holds the receive buffer and its frame
   std::shared_ptr<TFrameLoad> loaded_;   // its result, to be dispatched
   String cutName_;                       // the name of the frame last cut, reused
+  bool cutWhole_ = false;                // and it is whole,
+  bool cutAdmitted_ = false;             // and admitted
   // Guards the socket's handlers against a connection that is gone.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 

@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "core/protocol/protocol_connection.h"
@@ -88,6 +89,7 @@ public:
 protected:
   bool CommandAdmitted(std::string_view Command) const override;
   bool CommandLoadedApart(std::string_view Command) const override;
+  bool FrameRefused(std::string_view Command, std::span<const uint8_t> Block) override;
   void CommCommandReceived(TCommCommand& Command) override;
 
 private:
@@ -107,6 +109,11 @@ private:
   // The answer's code, and a line on stderr, for a session the manager refused.
   TAnalyticsCreateSessionResponseCode ReportRefusal(const String& Name, TSessionRefusal Refusal);
   void HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command);
+  // A name longer than any session's, in a command naming a session: answered as a name no
+  // session has, with its first kMaxSessionNameLength characters, and true. False for any
+  // other name.
+  bool NameOfNoSession(std::string_view Command, std::string_view Name);
+  void AnswerNameOfNoSession(std::string_view Command, std::string_view Name);
   void BindSession(TAnalyticsSession& Session);
 
   TOstravixNetworkInterface& owner_;

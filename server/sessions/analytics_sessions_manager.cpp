@@ -55,7 +55,7 @@ TAnalyticsSession* TAnalyticsSessionsManager::CreateSession(const String& Name, 
 TAnalyticsSession* TAnalyticsSessionsManager::LocateSession(std::string_view Name) const {
   // No name that long can be in (a character takes at most 3 bytes, or 4 for two units):
   // a peer's long name costs no hashing.
-  if (Name.size() > 3 * kMaxSessionNameLength) return nullptr;
+  if (Name.size() > kMaxSessionNameBytes) return nullptr;
   const auto found = byName_.find(Name);
   return found != byName_.end() ? found->second : nullptr;
 }

@@ -37,8 +37,10 @@
 
 namespace ostravix {
 
-// The longest session name, in characters (UTF-16 units, as the product family counts).
+// The longest session name, in characters (UTF-16 units, as the product family counts),
+// and the most bytes such a name takes in UTF-8 (three a unit at most).
 inline constexpr size_t kMaxSessionNameLength = 255;
+inline constexpr size_t kMaxSessionNameBytes = 3 * kMaxSessionNameLength;
 // The most sessions one connection holds, and all connections together.
 inline constexpr int kMaxSessionsPerConnection = 400;
 inline constexpr int kMaxSessions = 2000;

@@ -16,16 +16,6 @@ using namespace testing_support;
 
 using ClientLimits = NetworkSessionsFixture;
 
-// Lines on stderr, split.
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = Text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(Text.substr(start, end - start));
-  }
-  return lines;
-}
-
 TEST(ClientLimitsConnections, TheLimitKeepsAReserveBelowTheDescriptorLimit) {
   struct Case {
     uint64_t descriptors;
@@ -113,13 +103,13 @@ TEST_F(ClientLimits, SessionCapsAndLongNamesAreRefusedWithTheirCodesAndOneLinePe
   EXPECT_EQ(Ask(*second, Create("b1", data)), "b1 crcOK seOK");
   EXPECT_EQ(Ask(*second, Create("b2", data)), "b2 crcErrorInitializingSession seError");
   const std::string longName(256, 'n');
-  EXPECT_EQ(Ask(*second, Create(longName, data)), longName + " crcErrorCreatingConfigData seOK");
+  EXPECT_EQ(Ask(*second, Create(longName, data)), longName.substr(1) + " crcErrorCreatingConfigData seOK");
   const std::string longest = longName.substr(1);
   EXPECT_EQ(Ask(*second, Create(longest, data)), longest + " crcErrorInitializingSession seError");
   const std::vector<std::string> expected = {
       "Session \"a3\" refused: this connection holds 2 sessions, the most one connection may",
       "Session \"b2\" refused: the server holds 3 sessions, the most it runs at once",
-      "Session \"" + longName.substr(0, 64) + "\" refused: its name is 256 characters long, more than 255",
+      "Session \"" + longName.substr(0, 64) + "\" refused: its name is longer than 255 characters",
   };
   EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), expected);
 

@@ -25,6 +25,16 @@ namespace ostravix::testing_support {
 inline constexpr char kTestNOnce[] = "00112233445566778899AABBCCDDEEFF";
 inline constexpr char kTestCNOnce[] = "CLIENTNONCE";
 
+// Lines on stderr, split.
+inline std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = Text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(Text.substr(start, end - start));
+  }
+  return lines;
+}
+
 inline std::string FrameText(TCommCommand& Command) {
   const TBytes bytes = EncodeCommandFrame(Command);
   return std::string(bytes.begin(), bytes.end());
