@@ -450,7 +450,7 @@ bool TConnection::LoadApart() {
   } catch (...) {
     return false;
   }
-  if (!loader_) loader_ = NewCommandLoaderWorker();
+  if (!loader_) loader_ = NewCommandLoaderWorker(LoaderGroup);
   // A worker that outlived the loader would never run.
   if (!loader_ || !CommandLoaderSchedulerExists()) return false;
   auto load = std::make_shared<TFrameLoad>();

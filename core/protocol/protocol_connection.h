@@ -44,8 +44,9 @@
 // copied) and comes back with the loaded command, which is dispatched on the socket's
 // thread in a turn of its own, followed by the frames behind it. Meanwhile the connection
 // reads and dispatches nothing (the socket is paused, as for a turn), so frames keep their
-// order and one client holds at most one loader thread. A frame over a bound there is
-// malformed, as anywhere. Without the command loader every command loads in place.
+// order; and the connections of one client (LoaderGroup) hold at most one loader thread
+// between them. A frame over a bound there is malformed, as anywhere. Without the command
+// loader every command loads in place.
 //
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
@@ -206,8 +207,14 @@ public:
   int PendingBytes() const { return receiveBuffer_->GetSize(); }
 
   // The lines this peer provokes (ReportLine while its commands load and are dispatched)
-  // go through it; the owner flushes it now and then.
+  // go through it; the owner flushes it now and then. The owner may give the connection
+  // one it shares with others (a client's connections), on the socket's thread.
   TLineThrottle& LineThrottle() { return *lineThrottle_; }
+  void ShareLineThrottle(std::shared_ptr<TLineThrottle> Throttle) { lineThrottle_ = std::move(Throttle); }
+  // The group whose turns this connection's loads share on the command loader
+  // (command_loader.h): the key of its client, whose connections then load one frame at a
+  // time between them. Null: a group of its own. Set before the first frame loaded apart.
+  const void* LoaderGroup = nullptr;
   // A frame is being loaded apart.
   bool LoadingApart() const { return loading_; }
 
@@ -315,7 +322,7 @@ private:
 
   DataSocket* const clientSocket_;
   // Shared with a load under way, which may report lines after the connection is gone.
-  const std::shared_ptr<TLineThrottle> lineThrottle_ = std::make_shared<TLineThrottle>();
+  std::shared_ptr<TLineThrottle> lineThrottle_ = std::make_shared<TLineThrottle>();
   // The socket's owner: the connection is made there, as it binds the socket's events.
   const std::thread::id socketThread_ = std::this_thread::get_id();
   std::unique_ptr<TBuffer> receiveBuffer_ = std::make_unique<TBuffer>();

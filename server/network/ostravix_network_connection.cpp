@@ -74,12 +74,16 @@ bool IsLoopbackAddress(std::string_view Address) {
 TConnection::TOstravixNetworkInterfaceClientConnection(DataSocket* ClientSocket, TOstravixNetworkInterface& Owner)
     : TCustomQuorvaneProtocolServerClientConnection(ClientSocket),
       owner_(Owner),
+      address_(Owner.ClientAddressOf(ClientSocket)),
       lastPongTick_(GetTickCount()),
       withoutLevelSince_(lastPongTick_),
       nOnce_(Owner.NewToken()),
       sessions_(std::make_unique<TAnalyticsSessionsManager>(nullptr, Owner.SharedSessions(),
-                                                            Owner.MaxSessionsPerConnection)),
+                                                            Owner.MaxSessionsPerConnection, address_->Sessions)),
       grantedMaxFrameSize_(Owner.MaxFrameSize) {
+  // What one client costs is counted by its address, whatever connection it comes on.
+  ShareLineThrottle(address_->Lines);
+  LoaderGroup = address_.get();
   loginTimer_ = CreateSharedTimer();
   loginTimer_->SetInterval(kLoginRefusalDelay);
   loginTimer_->SetOnTimer([this](TSharedTimer*) { OnLoginTimer(); });
@@ -112,6 +116,7 @@ void TConnection::SetGrantedMaxFrameSize(size_t Size) {
 
 void TConnection::SetLevel(TOstravixAuthenticationLevel Level) {
   if (Level == aalNone && level_ != aalNone) withoutLevelSince_ = GetTickCount();
+  owner_.LevelChanged(level_, Level);
   level_ = Level;
   // Applies from the next frame: one sent right behind a granted login may be large.
   MaxFrameSize = Level == aalNone ? std::min(kLoginMaxFrameSize, grantedMaxFrameSize_) : grantedMaxFrameSize_;
@@ -261,6 +266,7 @@ void TConnection::HandleLogin(const TCommCommandAnalyticsLogin& Login) {
   // A login during a pending refusal is not checked: guesses cost the full delay each.
   const bool refusalPending = loginTimer_->Enabled();
   const bool granted = !refusalPending && LoginAnswerMatches(Login);
+  if (granted && !Login.Admin && level_ != aalControl && owner_.ControlRoomTaken()) return RefuseForRoom();
   SetLevel(granted ? (Login.Admin ? aalAdmin : aalControl) : aalNone);
   loginTimer_->SetEnabled(false);
   if (granted) {
@@ -278,6 +284,14 @@ bool TConnection::LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) co
   // An empty password proves nothing: only someone on this machine may use it.
   if (password.empty() && !IsLoopbackAddress(owner_.PeerAddress(ClientSocket()))) return false;
   return SameSecret(LoginAuth(nOnce_, Login.CNOnce, true, password), Login.Auth);
+}
+
+void TConnection::RefuseForRoom() {
+  ReportLine("control logins at the limit",
+             "Connections: " + std::to_string(owner_.MaxControlConnections()) +
+                 " logged in for control, the most this server admits; the rest are kept for administrators, and a "
+                 "control login beyond them closes its connection");
+  Close();
 }
 
 void TConnection::OnLoginTimer() {
@@ -411,6 +425,11 @@ TAnalyticsCreateSessionResponseCode TConnection::ReportRefusal(const String& Nam
     case TSessionRefusal::TooMany:
       ReportLine("sessions per connection", session + "this connection holds " + std::to_string(sessions_->Count()) +
                                                 " sessions, the most one connection may");
+      return crcErrorInitializingSession;
+    case TSessionRefusal::TooManyForClient:
+      ReportLine("sessions of one address", session + "its address " + address_->Address + " holds " +
+                                                std::to_string(sessions_->Client().Count) +
+                                                " sessions, its share of the server's");
       return crcErrorInitializingSession;
     case TSessionRefusal::TooManyInAll: {
       const int freeing = SessionsBeingFreed();

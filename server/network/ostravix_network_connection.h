@@ -44,6 +44,7 @@
 #include "core/threading/shared_timer.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/commands/analytics_payload_commands.h"
+#include "server/network/client_address.h"
 #include "server/sessions/analytics_sessions_manager.h"
 
 namespace ostravix {
@@ -74,6 +75,9 @@ public:
   void MakeRoom();
   bool Leaving() const { return leaving_; }
 
+  // The address it connects from, shared with the other connections from there.
+  TClientAddress& ClientAddress() const { return *address_; }
+
   int SessionCount() const { return sessions_->Count(); }
   // Frees every session, waiting for running turns. Service thread.
   void ClearSessions();
@@ -100,6 +104,8 @@ private:
   void SetLevel(TOstravixAuthenticationLevel Level);
   void HandleLogin(const TCommCommandAnalyticsLogin& Login);
   bool LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) const;
+  // A control login that would take a connection kept for administrators: closed.
+  void RefuseForRoom();
   void OnLoginTimer();
   void HandleAdminCommand(TCommCommand& Command);
   void HandleControlCommand(TCommCommand& Command);
@@ -117,6 +123,7 @@ private:
   void BindSession(TAnalyticsSession& Session);
 
   TOstravixNetworkInterface& owner_;
+  const std::shared_ptr<TClientAddress> address_;
   uint32_t lastPongTick_;
   uint32_t withoutLevelSince_;  // the tick it was created or lost its level at
   bool leaving_ = false;
