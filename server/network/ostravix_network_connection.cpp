@@ -216,7 +216,11 @@ const TConnection::TServedCommand* TConnection::ServedCommand(std::string_view C
   return level_ == aalControl ? among(kControl) : nullptr;
 }
 
-bool TConnection::CommandAdmitted(std::string_view Command) const { return ServedCommand(Command) != nullptr; }
+// A connection closed to make room is on its way out: it is served nothing more (a login
+// granted there would only be lost with it).
+bool TConnection::CommandAdmitted(std::string_view Command) const {
+  return !leaving_ && ServedCommand(Command) != nullptr;
+}
 
 bool TConnection::CommandLoadedApart(std::string_view Command) const {
   const TServedCommand* served = ServedCommand(Command);
