@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/config/config.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/network/tests/network_sessions_fixture.h"
 
@@ -25,6 +27,37 @@ TEST(ClientLimitsConnections, TheLimitKeepsAReserveBelowTheDescriptorLimit) {
   for (const Case& c : cases) {
     EXPECT_EQ(TOstravixNetworkInterface::ConnectionsForDescriptors(c.descriptors), c.connections) << c.descriptors;
   }
+}
+
+// Each share is a setting in percent: half when absent, held to 1 to 100; read when the
+// interface is made.
+TEST_F(ClientLimits, TheSharesOfOneAddressAreSettingsInPercent) {
+  struct Case {
+    const char* what;
+    std::optional<int32_t> stored;
+    int used;
+  };
+  const Case cases[] = {
+      {"absent: half", std::nullopt, 50}, {"stored", 25, 25}, {"all", 100, 100}, {"below 1", 0, 1}, {"above 100", 150, 100},
+  };
+  TConfig limits;
+  ASSERT_TRUE(limits.Open(TOstravixNetworkInterface::kClientLimitsKey, true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* value : {TOstravixNetworkInterface::kAddressConnectionShareValue,
+                              TOstravixNetworkInterface::kAddressSessionShareValue}) {
+      if (c.stored) {
+        limits.WriteInteger(value, *c.stored);
+      } else {
+        limits.DeleteValue(value);
+      }
+    }
+    const TOstravixNetworkInterface made(nullptr);
+    EXPECT_EQ(made.AddressConnectionShare, c.used);
+    EXPECT_EQ(made.AddressSessionShare, c.used);
+  }
+  limits.DeleteValue(TOstravixNetworkInterface::kAddressConnectionShareValue);
+  limits.DeleteValue(TOstravixNetworkInterface::kAddressSessionShareValue);
 }
 
 // The connection limit alone: one address may hold all of it here.
