@@ -117,6 +117,11 @@ int64_t CutCommandFrame(const uint8_t* data, size_t len, String& command, size_t
   return frameSize;
 }
 
+std::span<const uint8_t> CommandFrameBlock(const uint8_t* data) {
+  const size_t blockAt = kHeadSize + data[9];
+  return {data + blockAt + 4, GetU32BE(data + blockAt)};
+}
+
 size_t AnnouncedCommandFrameSize(const uint8_t* data, size_t len) {
   if (len < kHeadSize || std::memcmp(data, kCommandFrameMagic, 4) != 0) return 0;
   return size_t{GetU32BE(data + 4)} + 8;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/protocol/comm_command.h"
@@ -74,6 +75,9 @@ int64_t DecodeCommandFrame(const uint8_t* data, size_t len, String& command, TCo
 // on one thread and decoded on another.
 int64_t CutCommandFrame(const uint8_t* data, size_t len, String& command,
                         size_t maxFrameSize = kDefaultMaxCommandFrameSize);
+// The parameter block of the frame at the start of data, which CutCommandFrame has cut
+// whole (empty for L = 0): the block's raw bytes, for a look before it is decoded.
+std::span<const uint8_t> CommandFrameBlock(const uint8_t* data);
 // The bytes the frame at the start of data announces in its length field, once its head
 // (magic, length, version, N) is in and starts with the magic; 0 before that or without
 // the magic. Says nothing of whether the rest will be a frame.

@@ -32,7 +32,7 @@ void CreateCommandLoaderScheduler(int Threads) {
   std::lock_guard lock(gLock);
   if (gScheduler) return;
   const int threads = Threads > 0 ? Threads : std::min(kCommandLoaderThreads, std::max(GetProcessorCount(), 1));
-  gScheduler = new TWorkerThreadsScheduler(threads, kCommandLoaderPriority, kCommandLoaderDebugName, false);
+  gScheduler = new TWorkerThreadsScheduler(threads, kCommandLoaderPriority, kCommandLoaderDebugName, false, 1);
 }
 
 void FreeCommandLoaderScheduler() {
@@ -60,9 +60,9 @@ bool CommandLoaderSchedulerExists() {
   return gScheduler != nullptr;
 }
 
-std::unique_ptr<TWorkerExecuteThread> NewCommandLoaderWorker() {
+std::unique_ptr<TWorkerExecuteThread> NewCommandLoaderWorker(const void* Client) {
   std::lock_guard lock(gLock);
-  return gScheduler ? std::make_unique<TWorkerExecuteThread>(gScheduler) : nullptr;
+  return gScheduler ? std::make_unique<TWorkerExecuteThread>(gScheduler, Client) : nullptr;
 }
 
 void ReleaseCommandLoaderWorker(std::unique_ptr<TWorkerExecuteThread> Worker) {

@@ -4,6 +4,9 @@
 // never spends a load's tens of milliseconds on one of them. Each connection has a worker
 // of its own on it (one frame at a time, in order); the threads run below normal priority,
 // since a load serves one client while the sessions' work and the socket's thread serve all.
+// The workers of one client (a group, worker_threads.h) take their turns together and hold
+// at most one thread at once, so a client that opens more connections gains no turns, and
+// another client's load waits for no more than one load in progress.
 //
 // It exists between the deferred initialization and finalization; its finalization runs
 // before the command registry's, so no load outlives the classes it makes. Without it
@@ -29,8 +32,9 @@ void FreeCommandLoaderScheduler();
 void RegisterCommandLoaderScheduler();
 bool CommandLoaderSchedulerExists();
 
-// A serial worker on the scheduler; nullptr when it does not exist.
-std::unique_ptr<TWorkerExecuteThread> NewCommandLoaderWorker();
+// A serial worker on the scheduler, in the group of Client (null: a group of its own);
+// nullptr when the scheduler does not exist.
+std::unique_ptr<TWorkerExecuteThread> NewCommandLoaderWorker(const void* Client = nullptr);
 // Takes back a connection's worker without waiting for it: calls not yet started are
 // dropped, and a worker still running its call is freed once it has ended (at a later
 // release, or with the scheduler). The caller's call must own all it uses.

@@ -166,6 +166,8 @@ bool TConnection::CommandAdmitted(std::string_view) const { return true; }
 
 bool TConnection::CommandLoadedApart(std::string_view) const { return false; }
 
+bool TConnection::FrameRefused(std::string_view, std::span<const uint8_t>) { return false; }
+
 void TConnection::CommandReceived(const String& Command, TCommParams& Params) {
   if (OnCommand) OnCommand(this, Command, Params);
 }
@@ -209,9 +211,10 @@ int64_t LoadCommand(const uint8_t* Data, size_t Len, size_t Limit, const TConnec
 
 int64_t TConnection::LoadFrame(TLoadedFrame& Frame) {
   const TFrameBudget budget(*this);
+  // A frame decodes only when whole, and then it was cut and judged by RefusedUnread.
   return LoadCommand(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), frameLimit_, budget,
                      lineThrottle_.get(), Frame.Command, Frame.Params, Frame.Created, Frame.Admitted,
-                     [this](const String& Command) { return CommandAdmitted(Command); });
+                     [this](const String&) { return cutAdmitted_; });
 }
 
 // Everything the loader's thread uses, owned here: the connection may go while it loads.
@@ -371,6 +374,11 @@ void TConnection::ProcessReceivedData() {
       DispatchFrame(load->Size, load->Frame);
       continue;
     }
+    if (const int64_t refused = RefusedUnread()) {
+      TLoadedFrame dropped;
+      DispatchFrame(refused, dropped);
+      continue;
+    }
     if (LoadApart()) return;
     const int64_t n = LoadFrame(frame);
     if (n == 0) break;
@@ -418,22 +426,33 @@ bool TConnection::SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer) {
   return true;
 }
 
+int64_t TConnection::RefusedUnread() {
+  const int64_t n = CutCommandFrame(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), cutName_, frameLimit_);
+  cutWhole_ = n > 0;
+  cutAdmitted_ = false;
+  if (!cutWhole_) return 0;  // decoded in place, as ever
+  const TLineThrottleScope lines(lineThrottle_.get());
+  try {
+    cutAdmitted_ = CommandAdmitted(cutName_);
+    return cutAdmitted_ && FrameRefused(cutName_, CommandFrameBlock(receiveBuffer_->Data())) ? n : 0;
+  } catch (...) {
+    return 0;  // judged as any frame, as it loads
+  }
+}
+
 bool TConnection::LoadApart() {
   // Only the outermost dispatch gives the buffer away: a nested one (a handler running the
   // loop) would take it from under its caller.
-  if (dispatchDepth_ != 1) return false;
-  const int64_t n = CutCommandFrame(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()), cutName_, frameLimit_);
-  if (n <= 0) return false;  // decoded in place, as ever
-  bool admitted = false;
+  if (dispatchDepth_ != 1 || !cutWhole_) return false;
+  const bool admitted = cutAdmitted_;
   try {
     if (!CommandLoadedApart(cutName_)) return false;
-    admitted = CommandAdmitted(cutName_);
   } catch (...) {
     return false;
   }
   // A worker that outlived its loader would never run: a loader made anew gives a new one.
   if (loader_ && loader_->SchedulerGone()) ReleaseCommandLoaderWorker(std::move(loader_));
-  if (!loader_) loader_ = NewCommandLoaderWorker();
+  if (!loader_) loader_ = NewCommandLoaderWorker(LoaderGroup);
   if (!loader_) return false;
   auto load = std::make_shared<TFrameLoad>();
   load->Limit = frameLimit_;

@@ -44,8 +44,9 @@
 // copied) and comes back with the loaded command, which is dispatched on the socket's
 // thread in a turn of its own, followed by the frames behind it. Meanwhile the connection
 // reads and dispatches nothing (the socket is paused, as for a turn), so frames keep their
-// order and one client holds at most one loader thread. A frame over a bound there is
-// malformed, as anywhere. Without the command loader every command loads in place.
+// order; and the connections of one client (LoaderGroup) hold at most one loader thread
+// between them. A frame over a bound there is malformed, as anywhere. Without the command
+// loader every command loads in place.
 //
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
 // each read. Once a frame's head is in, the buffer reserves the whole length it announces
@@ -70,6 +71,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <thread>
 
@@ -205,8 +207,14 @@ public:
   int PendingBytes() const { return receiveBuffer_->GetSize(); }
 
   // The lines this peer provokes (ReportLine while its commands load and are dispatched)
-  // go through it; the owner flushes it now and then.
+  // go through it; the owner flushes it now and then. The owner may give the connection
+  // one it shares with others (a client's connections), on the socket's thread.
   TLineThrottle& LineThrottle() { return *lineThrottle_; }
+  void ShareLineThrottle(std::shared_ptr<TLineThrottle> Throttle) { lineThrottle_ = std::move(Throttle); }
+  // The group whose turns this connection's loads share on the command loader
+  // (command_loader.h): the key of its client, whose connections then load one frame at a
+  // time between them. Null: a group of its own. Set before the first frame loaded apart.
+  const void* LoaderGroup = nullptr;
   // A frame is being loaded apart.
   bool LoadingApart() const { return loading_; }
 
@@ -231,6 +239,12 @@ protected:
   // exists. For names whose command reads nested blocks or compressed values as it loads.
   // False by default.
   virtual bool CommandLoadedApart(std::string_view Command) const;
+  // Asked for every whole frame whose name is admitted, on the socket's thread, before
+  // anything of its block is decoded (Block: the block's raw bytes, valid during the call):
+  // true has the frame dropped unread, its command never made, once the call has answered
+  // for it as it must. For a value that no command of the name may carry and that would
+  // cost to read (TCommParams::LongestRawValue judges a value's size). False by default.
+  virtual bool FrameRefused(std::string_view Command, std::span<const uint8_t> Block);
   // A frame whose class name is not registered.
   virtual void CommandReceived(const String& Command, TCommParams& Params);
   virtual void CommCommandReceived(TCommCommand& Command);
@@ -279,8 +293,12 @@ private:
   // Admitted and Created set only for a whole frame), and -1 as well for a frame whose
   // blocks exceed the budget.
   int64_t LoadFrame(TLoadedFrame& Frame);
-  // The whole frame at the front of the buffer is for the loader: hands it over and
-  // answers true.
+  // Cuts the frame at the front of the buffer and asks whether its name is admitted
+  // (cutName_, cutWhole_, cutAdmitted_); answers its size when it is whole and FrameRefused
+  // has refused it, 0 otherwise.
+  int64_t RefusedUnread();
+  // The whole frame at the front of the buffer, cut by RefusedUnread, is for the loader:
+  // hands it over and answers true.
   bool LoadApart();
   // The loader's result, on the socket's thread: the frame is dispatched in a turn.
   void LoadDone(std::shared_ptr<TFrameLoad> Load);
@@ -304,7 +322,7 @@ private:
 
   DataSocket* const clientSocket_;
   // Shared with a load under way, which may report lines after the connection is gone.
-  const std::shared_ptr<TLineThrottle> lineThrottle_ = std::make_shared<TLineThrottle>();
+  std::shared_ptr<TLineThrottle> lineThrottle_ = std::make_shared<TLineThrottle>();
   // The socket's owner: the connection is made there, as it binds the socket's events.
   const std::thread::id socketThread_ = std::this_thread::get_id();
   std::unique_ptr<TBuffer> receiveBuffer_ = std::make_unique<TBuffer>();
@@ -332,6 +350,8 @@ private:
   bool loading_ = false;                 // it holds the receive buffer and its frame
   std::shared_ptr<TFrameLoad> loaded_;   // its result, to be dispatched
   String cutName_;                       // the name of the frame last cut, reused
+  bool cutWhole_ = false;                // and it is whole,
+  bool cutAdmitted_ = false;             // and admitted
   // Guards the socket's handlers against a connection that is gone.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 

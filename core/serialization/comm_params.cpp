@@ -43,6 +43,29 @@ std::unique_ptr<TCommParam> NewParamOfType(uint8_t type, std::string_view name) 
   }
 }
 
+// One entry of a serialized block, as it lies there.
+struct TRawEntry {
+  std::string_view Name;
+  uint8_t Type = 0;
+  const uint8_t* Value = nullptr;
+  uint32_t Size = 0;
+};
+
+// The entry at pos, moving pos past it; false when the bytes from pos do not hold one whole.
+bool NextEntry(const uint8_t* data, size_t len, size_t& pos, TRawEntry& entry) {
+  if (pos >= len) return false;
+  const size_t nameLen = data[pos];
+  if (len - pos - 1 < nameLen) return false;
+  size_t at = pos + 1 + nameLen;
+  if (len - at < 1 + 4) return false;
+  const uint32_t valueLen = GetU32(data + at + 1);
+  if (valueLen > len - at - 5) return false;
+  entry = {std::string_view(reinterpret_cast<const char*>(data + pos + 1), nameLen), data[at], data + at + 5,
+           valueLen};
+  pos = at + 5 + valueLen;
+  return true;
+}
+
 }  // namespace
 
 TCommParam::TCommParam(std::string_view name) : Name(CutName(name)) {}
@@ -344,28 +367,16 @@ bool TCommParams::DeserializeImpl(const uint8_t* data, size_t len, bool borrow) 
 
   int32_t read = 0;
   size_t pos = kBlockHeaderSize;
-  while (pos < len) {
-    size_t left = len - pos;
-    if (left < 1) break;
-    const size_t nameLen = data[pos];
-    if (left - 1 < nameLen) break;
-    const std::string_view name(reinterpret_cast<const char*>(data + pos + 1), nameLen);
-    size_t at = pos + 1 + nameLen;
-    left = len - at;
-    if (left < 1 + 4) break;
-    const uint8_t type = data[at];
-    const uint32_t valueLen = GetU32(data + at + 1);
-    at += 5;
-    if (valueLen > len - at) break;
-    auto param = NewParamOfType(type, name);
+  TRawEntry entry;
+  while (NextEntry(data, len, pos, entry)) {
+    auto param = NewParamOfType(entry.Type, entry.Name);
     if (!param) break;
-    if (borrow && type == ptBytes) {
-      static_cast<TCommParamBytes*>(param.get())->Borrow(data + at, valueLen);
-    } else if (!param->ReadData(data + at, valueLen)) {
+    if (borrow && entry.Type == ptBytes) {
+      static_cast<TCommParamBytes*>(param.get())->Borrow(entry.Value, entry.Size);
+    } else if (!param->ReadData(entry.Value, entry.Size)) {
       break;
     }
     params_.push_back(std::move(param));
-    pos = at + valueLen;
     ++read;
     if (read > count) break;  // more entries than announced: rejected below anyway
   }
@@ -375,6 +386,21 @@ bool TCommParams::DeserializeImpl(const uint8_t* data, size_t len, bool borrow) 
     return false;
   }
   return true;
+}
+
+std::span<const uint8_t> TCommParams::LongestRawValue(const uint8_t* data, size_t len, std::string_view name,
+                                                      uint64_t maxEntries) {
+  std::span<const uint8_t> longest;
+  if (len < kBlockHeaderSize || data[0] != kBlockVersion) return longest;
+  const uint32_t count = GetU32(data + 1);
+  if (count > maxEntries) return longest;
+  name = CutName(name);
+  size_t pos = kBlockHeaderSize;
+  TRawEntry entry;
+  for (uint32_t i = 0; i < count && NextEntry(data, len, pos, entry); ++i) {
+    if (entry.Size > longest.size() && TextEquals(entry.Name, name)) longest = {entry.Value, entry.Size};
+  }
+  return longest;
 }
 
 void TCommParams::DottedParamPrefix(std::string& prefix) const {

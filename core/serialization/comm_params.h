@@ -228,6 +228,15 @@ public:
   // unchanged while they are read.
   bool DeserializeBorrowed(const uint8_t* data, size_t len);
 
+  // The longest value among the entries of that name (A-Z case ignored) in the serialized
+  // block in data, whatever their types, as it lies there; empty when there is none, or
+  // when the block announces more than maxEntries entries (its reader refuses it then).
+  // Walks the entries without reading any value, so its cost does not grow with their
+  // sizes: a reader may judge a value's size before the block is decoded (which copies
+  // each text).
+  static std::span<const uint8_t> LongestRawValue(const uint8_t* data, size_t len, std::string_view name,
+                                                  uint64_t maxEntries);
+
   // Appends "." to a non-empty prefix when dotted names are on; they are off in every block
   // this system makes, so nested names are plain concatenations.
   void DottedParamPrefix(std::string& prefix) const;

@@ -4,8 +4,8 @@
 
 namespace ostravix {
 
-TWorkerExecuteThread::TWorkerExecuteThread(TWorkerThreadsScheduler* Scheduler)
-    : TWorkerThread(Scheduler) {}
+TWorkerExecuteThread::TWorkerExecuteThread(TWorkerThreadsScheduler* Scheduler, const void* Group)
+    : TWorkerThread(Scheduler, Group) {}
 
 TWorkerExecuteThread::~TWorkerExecuteThread() {
   Terminate();

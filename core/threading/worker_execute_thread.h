@@ -14,7 +14,8 @@ using TExecuteProc = std::function<void()>;
 
 class TWorkerExecuteThread : public TWorkerThread {
 public:
-  explicit TWorkerExecuteThread(TWorkerThreadsScheduler* Scheduler);
+  // Group: as for TWorkerThread.
+  explicit TWorkerExecuteThread(TWorkerThreadsScheduler* Scheduler, const void* Group = nullptr);
   // Waits for a call in progress; the calls not yet started are dropped unrun.
   ~TWorkerExecuteThread() override;
 

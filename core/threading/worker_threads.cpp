@@ -61,9 +61,10 @@ void SchedulerCore::Add(TWorkerThread* worker, uint32_t interval) {
       worker->queued_ = true;
       ++waiting_;
     }
-    // A running worker is taken up by its own thread after the run; any other thread woken
-    // for it would find it running and go back to sleep.
-    if (!worker->Running()) sleeper = TakeSleeperLocked();
+    // A running worker is taken up by its own thread after the run, and a worker whose group
+    // is on all the threads it may have by the thread that ends the group's run; any other
+    // thread woken for it would go back to sleep.
+    if (!worker->Running() && !Full(worker->group_)) sleeper = TakeSleeperLocked();
     if (sleeper) ++woken_;
   }
   if (sleeper) sleeper->Unpark();
@@ -92,12 +93,14 @@ void SchedulerCore::Unqueue(TWorkerThread* worker) {
   if (!group->first) Unlink(roundFirst_, roundLast_, group, RoundLinks);
 }
 
-// Walks the round's groups in order and each group's workers in order; the first worker
-// neither running nor undue is taken, and its group goes to the round's end. When none is,
-// waitMs is the time until the earliest undue worker falls due.
+// Walks the round's groups in order, but those on all the threads they may have, and each
+// group's workers in order; the first worker neither running nor undue is taken, and its
+// group goes to the round's end. When none is, waitMs is the time until the earliest undue
+// worker falls due.
 TWorkerThread* SchedulerCore::FindRunnable(uint32_t& waitMs, bool& mustWait) {
   mustWait = false;
   for (ReadyGroup* group = roundFirst_; group; group = group->round.next) {
+    if (Full(group)) continue;
     for (TWorkerThread* worker = group->first; worker; worker = worker->queueLinks_.next) {
       if (worker->Running()) continue;
       if (worker->delayed_) {
@@ -110,6 +113,7 @@ TWorkerThread* SchedulerCore::FindRunnable(uint32_t& waitMs, bool& mustWait) {
         }
       }
       worker->running_.store(true, std::memory_order_release);
+      ++group->running;
       Unqueue(worker);
       if (group->first && group != roundLast_) {
         Unlink(roundFirst_, roundLast_, group, RoundLinks);
@@ -124,6 +128,7 @@ TWorkerThread* SchedulerCore::FindRunnable(uint32_t& waitMs, bool& mustWait) {
 TWorkerThread* SchedulerCore::TakeNext(const TSimpleThread& caller, ThreadParker& parker, TWorkerThread* finished) {
   std::unique_lock lock(lock_);
   if (finished) {
+    --finished->group_->running;
     finished->running_.store(false, std::memory_order_release);
     runEnded_.notify_all();  // no system call unless a Terminate waits
   }
@@ -213,8 +218,8 @@ void TSystemThread::Execute() {
 TWorkerThreadsScheduler::TWorkerThreadsScheduler(int SystemThreads,
                                                  TThreadPriority SystemThreadPriority,
                                                  const String& SystemThreadDebugName,
-                                                 bool InitializeCOM)
-    : core_(std::make_shared<detail::SchedulerCore>()) {
+                                                 bool InitializeCOM, int MaxThreadsPerGroup)
+    : core_(std::make_shared<detail::SchedulerCore>(std::max(MaxThreadsPerGroup, 0))) {
   for (int id = 1; id <= SystemThreads; ++id) {
     threads_.push_back(std::make_unique<TSystemThread>(core_, id, SystemThreadPriority,
                                                        SystemThreadDebugName, InitializeCOM, -1));

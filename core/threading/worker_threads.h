@@ -16,6 +16,9 @@
 // in the order of their first Work since their last run. So a group's waiting worker runs
 // within one round of the groups however many workers another group has waiting, and
 // workers without a group run in the order of their first Work, as in a plain list.
+// A scheduler may also hold each group to a number of threads at once
+// (MaxThreadsPerGroup): a group's workers then wait, its place in the round kept, while
+// that many of them run, and the other threads stay free for the other groups.
 //
 // Idle scheduler threads sleep, each on its own parker, until work is added or the
 // earliest delayed worker falls due; nothing polls. Work wakes one sleeping thread, the one
@@ -73,12 +76,16 @@ struct ReadyGroup {
   TWorkerThread* last = nullptr;
   ChainLinks<ReadyGroup> round;
   int members = 0;  // the workers that share it (a worker's own group: unused)
+  int running = 0;  // its workers on a thread now
 };
 
 // The scheduler's shared state. Workers hold it as well, so it lives until the last of
 // them is gone. One lock guards the ready list and every worker's scheduling fields.
 class SchedulerCore {
 public:
+  // 0: no limit.
+  explicit SchedulerCore(int MaxRunningPerGroup) : maxRunningPerGroup_(MaxRunningPerGroup) {}
+
   // The group shared by the workers made with Key (created by the first of them, freed
   // when the last is destroyed).
   ReadyGroup* JoinGroup(const void* Key);
@@ -105,6 +112,7 @@ public:
 
 private:
   TWorkerThread* FindRunnable(uint32_t& waitMs, bool& mustWait);
+  bool Full(const ReadyGroup* group) const { return maxRunningPerGroup_ > 0 && group->running >= maxRunningPerGroup_; }
   // Takes the worker out of its group's waiting list; the group leaves the round when
   // that was its last waiting worker.
   void Unqueue(TWorkerThread* worker);
@@ -124,6 +132,7 @@ private:
   uint64_t woken_ = 0;
   int waiting_ = 0;
   bool closed_ = false;
+  const int maxRunningPerGroup_;
 };
 
 }  // namespace detail
@@ -151,8 +160,10 @@ private:
 class TWorkerThreadsScheduler {
 public:
   // SystemThreads <= 0 creates no thread: such a scheduler never runs a worker.
+  // MaxThreadsPerGroup > 0: the workers of one group run on at most that many threads at
+  // once (workers without a group are groups of one).
   TWorkerThreadsScheduler(int SystemThreads, TThreadPriority SystemThreadPriority,
-                          const String& SystemThreadDebugName, bool InitializeCOM);
+                          const String& SystemThreadDebugName, bool InitializeCOM, int MaxThreadsPerGroup = 0);
   // Stops its threads, each after its current run. Workers still waiting are not freed.
   ~TWorkerThreadsScheduler();
   TWorkerThreadsScheduler(const TWorkerThreadsScheduler&) = delete;

@@ -74,12 +74,16 @@ bool IsLoopbackAddress(std::string_view Address) {
 TConnection::TOstravixNetworkInterfaceClientConnection(DataSocket* ClientSocket, TOstravixNetworkInterface& Owner)
     : TCustomQuorvaneProtocolServerClientConnection(ClientSocket),
       owner_(Owner),
+      address_(Owner.ClientAddressOf(ClientSocket)),
       lastPongTick_(GetTickCount()),
       withoutLevelSince_(lastPongTick_),
       nOnce_(Owner.NewToken()),
       sessions_(std::make_unique<TAnalyticsSessionsManager>(nullptr, Owner.SharedSessions(),
-                                                            Owner.MaxSessionsPerConnection)),
+                                                            Owner.MaxSessionsPerConnection, address_->Sessions)),
       grantedMaxFrameSize_(Owner.MaxFrameSize) {
+  // What one client costs is counted by its address, whatever connection it comes on.
+  ShareLineThrottle(address_->Lines);
+  LoaderGroup = address_.get();
   loginTimer_ = CreateSharedTimer();
   loginTimer_->SetInterval(kLoginRefusalDelay);
   loginTimer_->SetOnTimer([this](TSharedTimer*) { OnLoginTimer(); });
@@ -114,6 +118,7 @@ void TConnection::SetGrantedMaxFrameSize(size_t Size) {
 
 void TConnection::SetLevel(TOstravixAuthenticationLevel Level) {
   if (Level == aalNone && level_ != aalNone) withoutLevelSince_ = GetTickCount();
+  owner_.LevelChanged(level_, Level);
   level_ = Level;
   // Applies from the next frame: one sent right behind a granted login may be large.
   MaxFrameSize = Level == aalNone ? std::min(kLoginMaxFrameSize, grantedMaxFrameSize_) : grantedMaxFrameSize_;
@@ -169,15 +174,16 @@ void TConnection::SendServerConfig() {
 
 // --- login ----------------------------------------------------------------------------------
 
-// Whether its class reads nested blocks or compressed values as it loads: those are loaded
-// apart, off the service thread.
+// Whether its class reads nested blocks or compressed values as it loads (those are
+// loaded apart, off the service thread), and whether it names a session.
 struct TConnection::TServedCommand {
   std::string_view Name;
   bool ReadsNested = false;
+  bool NamesSession = false;
 
   template <class T>
-  static constexpr TServedCommand Of(bool ReadsNested = false) {
-    return {CommandNameOf<T>(), ReadsNested};
+  static constexpr TServedCommand Of(bool ReadsNested = false, bool NamesSession = false) {
+    return {CommandNameOf<T>(), ReadsNested, NamesSession};
   }
 };
 
@@ -197,11 +203,11 @@ const TConnection::TServedCommand* TConnection::ServedCommand(std::string_view C
   };
   static constexpr TServedCommand kControl[] = {
       TServedCommand::Of<TCommCommandAnalyticsGetServerHealth>(),
-      TServedCommand::Of<TCommCommandAnalyticsCreateSession>(true),
-      TServedCommand::Of<TCommCommandAnalyticsDeleteSession>(),
+      TServedCommand::Of<TCommCommandAnalyticsCreateSession>(true, true),
+      TServedCommand::Of<TCommCommandAnalyticsDeleteSession>(false, true),
       TServedCommand::Of<TCommCommandAnalyticsClearSessions>(),
-      TServedCommand::Of<TCommCommandAnalyticsSessionInputData>(),
-      TServedCommand::Of<TCommCommandAnalyticsSessionSetCounter>(),
+      TServedCommand::Of<TCommCommandAnalyticsSessionInputData>(false, true),
+      TServedCommand::Of<TCommCommandAnalyticsSessionSetCounter>(false, true),
   };
   const auto among = [&](std::span<const TServedCommand> Table) -> const TServedCommand* {
     const auto it = std::find_if(Table.begin(), Table.end(), [&](const TServedCommand& c) { return SameText(Command, c.Name); });
@@ -212,11 +218,50 @@ const TConnection::TServedCommand* TConnection::ServedCommand(std::string_view C
   return level_ == aalControl ? among(kControl) : nullptr;
 }
 
-bool TConnection::CommandAdmitted(std::string_view Command) const { return ServedCommand(Command) != nullptr; }
+// A connection closed to make room is on its way out: it is served nothing more (a login
+// granted there would only be lost with it).
+bool TConnection::CommandAdmitted(std::string_view Command) const {
+  return !leaving_ && ServedCommand(Command) != nullptr;
+}
 
 bool TConnection::CommandLoadedApart(std::string_view Command) const {
   const TServedCommand* served = ServedCommand(Command);
   return served != nullptr && served->ReadsNested;
+}
+
+bool TConnection::FrameRefused(std::string_view Command, std::span<const uint8_t> Block) {
+  const TServedCommand* served = ServedCommand(Command);
+  if (served == nullptr || !served->NamesSession) return false;
+  // Reading the name would copy and check it whole, and answering would send it back.
+  const std::span<const uint8_t> name = TCommParams::LongestRawValue(Block.data(), Block.size(), "Name",
+                                                                     uint64_t(std::max<int64_t>(MaxBlockParams, 0)));
+  if (name.size() <= kMaxSessionNameBytes) return false;
+  AnswerNameOfNoSession(Command, std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+  return true;
+}
+
+bool TConnection::NameOfNoSession(std::string_view Command, std::string_view Name) {
+  if (Utf16Length(Name) <= kMaxSessionNameLength) return false;
+  AnswerNameOfNoSession(Command, Name);
+  return true;
+}
+
+void TConnection::AnswerNameOfNoSession(std::string_view Command, std::string_view Name) {
+  // Its first characters, as far as a session's name goes: the name cannot be anyone's.
+  const String cut(Utf16Prefix(SanitizeUtf8(Name.substr(0, kMaxSessionNameBytes + 3)), kMaxSessionNameLength));
+  if (SameText(Command, CommandNameOf<TCommCommandAnalyticsCreateSession>())) {
+    ReportLine("session name too long", "Session \"" + Printable(Utf16Prefix(cut, 64)) +
+                                            "\" refused: its name is longer than " +
+                                            std::to_string(kMaxSessionNameLength) + " characters");
+    TCommCommandAnalyticsCreateSessionResponse response(cut, crcErrorCreatingConfigData, seOK);
+    SendCommCommand(response);
+  } else if (SameText(Command, CommandNameOf<TCommCommandAnalyticsDeleteSession>())) {
+    TCommCommandAnalyticsDeleteSessionResponse response(cut, true);
+    SendCommCommand(response);
+  } else if (SameText(Command, CommandNameOf<TCommCommandAnalyticsSessionInputData>())) {
+    TCommCommandAnalyticsSessionInputDataResponse response(cut, seOK, sidErrorSessionNotFound);
+    SendCommCommand(response);
+  }  // a counter set for no session has no answer
 }
 
 void TConnection::HandleLogin(const TCommCommandAnalyticsLogin& Login) {
@@ -227,6 +272,7 @@ void TConnection::HandleLogin(const TCommCommandAnalyticsLogin& Login) {
   // A login during a pending refusal is not checked: guesses cost the full delay each.
   const bool refusalPending = loginTimer_->Enabled();
   const bool granted = !refusalPending && LoginAnswerMatches(Login);
+  if (granted && !Login.Admin && level_ != aalControl && owner_.ControlRoomTaken()) return RefuseForRoom();
   SetLevel(granted ? (Login.Admin ? aalAdmin : aalControl) : aalNone);
   loginTimer_->SetEnabled(false);
   if (granted) {
@@ -244,6 +290,14 @@ bool TConnection::LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) co
   // An empty password proves nothing: only someone on this machine may use it.
   if (password.empty() && !IsLoopbackAddress(owner_.PeerAddress(ClientSocket()))) return false;
   return SameSecret(LoginAuth(nOnce_, Login.CNOnce, true, password), Login.Auth);
+}
+
+void TConnection::RefuseForRoom() {
+  ReportLine("control logins at the limit",
+             "Connections: " + std::to_string(owner_.MaxControlConnections()) +
+                 " logged in for control, the most this server admits; the rest are kept for administrators, and a "
+                 "control login beyond them closes its connection");
+  Close();
 }
 
 void TConnection::OnLoginTimer() {
@@ -313,6 +367,7 @@ void TConnection::HandleControlCommand(TCommCommand& Command) {
   } else if (Is<TCommCommandAnalyticsCreateSession>(Command)) {
     HandleCreateSession(Command);
   } else if (const auto* del = As<TCommCommandAnalyticsDeleteSession>(Command)) {
+    if (NameOfNoSession(Command.CommandName(), del->Name)) return;
     if (sessions_->LocateSession(del->Name)) owner_.SessionsFreed();
     sessions_->DeleteSession(del->Name);
     TCommCommandAnalyticsDeleteSessionResponse response(del->Name, true);
@@ -325,6 +380,7 @@ void TConnection::HandleControlCommand(TCommCommand& Command) {
   } else if (const auto* frame = As<TCommCommandAnalyticsSessionInputData>(Command)) {
     HandleSessionInputData(*frame);
   } else if (const auto* counter = As<TCommCommandAnalyticsSessionSetCounter>(Command)) {
+    if (NameOfNoSession(Command.CommandName(), counter->Name)) return;
     if (TAnalyticsSession* session = sessions_->LocateSession(counter->Name)) {
       session->SetCounter(counter->ID, counter->Value);
     }
@@ -339,6 +395,7 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
     TCommCommandAnalyticsCreateSessionResponse response(request.Name, Code, Error);
     SendCommCommand(response);
   };
+  if (NameOfNoSession(Command.CommandName(), request.Name)) return;
   // An engine type that names no engine leaves the request without a configuration.
   if (!request.Data) return answer(crcErrorCreatingConfigData, seOK);
   if (!ZonesWithinLimits(request)) return answer(crcErrorCreatingConfigData, seOK);
@@ -369,14 +426,16 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
 TAnalyticsCreateSessionResponseCode TConnection::ReportRefusal(const String& Name, TSessionRefusal Refusal) {
   const String session = "Session \"" + Printable(Utf16Prefix(Name, 64)) + "\" refused: ";
   switch (Refusal) {
-    case TSessionRefusal::NameTooLong:
-      ReportLine("session name too long", session + "its name is " + std::to_string(Utf16Length(Name)) +
-                                              " characters long, more than " +
-                                              std::to_string(kMaxSessionNameLength));
+    case TSessionRefusal::NameTooLong:  // told before, with the name cut
       return crcErrorCreatingConfigData;
     case TSessionRefusal::TooMany:
       ReportLine("sessions per connection", session + "this connection holds " + std::to_string(sessions_->Count()) +
                                                 " sessions, the most one connection may");
+      return crcErrorInitializingSession;
+    case TSessionRefusal::TooManyForClient:
+      ReportLine("sessions of one address", session + "its address " + address_->Address + " holds " +
+                                                std::to_string(sessions_->Client().Count) +
+                                                " sessions, its share of the server's");
       return crcErrorInitializingSession;
     case TSessionRefusal::TooManyInAll: {
       const int freeing = SessionsBeingFreed();
@@ -402,6 +461,7 @@ bool TConnection::ZonesWithinLimits(const TCommCommandAnalyticsCreateSession& Re
 }
 
 void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command) {
+  if (NameOfNoSession(CommandNameOf<TCommCommandAnalyticsSessionInputData>(), Command.Name)) return;
   TAnalyticsSession* session = sessions_->LocateSession(Command.Name);
   if (!session) {
     TCommCommandAnalyticsSessionInputDataResponse response(Command.Name, seOK, sidErrorSessionNotFound);

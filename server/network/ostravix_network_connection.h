@@ -39,12 +39,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "core/protocol/protocol_connection.h"
 #include "core/threading/shared_timer.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/commands/analytics_payload_commands.h"
+#include "server/network/client_address.h"
 #include "server/sessions/analytics_sessions_manager.h"
 
 namespace ostravix {
@@ -75,6 +77,9 @@ public:
   void MakeRoom();
   bool Leaving() const { return leaving_; }
 
+  // The address it connects from, shared with the other connections from there.
+  TClientAddress& ClientAddress() const { return *address_; }
+
   int SessionCount() const { return sessions_->Count(); }
   // Frees every session, waiting for the turns already running (none starts). Service
   // thread.
@@ -93,6 +98,7 @@ public:
 protected:
   bool CommandAdmitted(std::string_view Command) const override;
   bool CommandLoadedApart(std::string_view Command) const override;
+  bool FrameRefused(std::string_view Command, std::span<const uint8_t> Block) override;
   void CommCommandReceived(TCommCommand& Command) override;
 
 private:
@@ -103,6 +109,8 @@ private:
   void SetLevel(TOstravixAuthenticationLevel Level);
   void HandleLogin(const TCommCommandAnalyticsLogin& Login);
   bool LoginAnswerMatches(const TCommCommandAnalyticsLogin& Login) const;
+  // A control login that would take a connection kept for administrators: closed.
+  void RefuseForRoom();
   void OnLoginTimer();
   void HandleAdminCommand(TCommCommand& Command);
   void HandleControlCommand(TCommCommand& Command);
@@ -112,9 +120,15 @@ private:
   // The answer's code, and a line on stderr, for a session the manager refused.
   TAnalyticsCreateSessionResponseCode ReportRefusal(const String& Name, TSessionRefusal Refusal);
   void HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command);
+  // A name longer than any session's, in a command naming a session: answered as a name no
+  // session has, with its first kMaxSessionNameLength characters, and true. False for any
+  // other name.
+  bool NameOfNoSession(std::string_view Command, std::string_view Name);
+  void AnswerNameOfNoSession(std::string_view Command, std::string_view Name);
   void BindSession(TAnalyticsSession& Session);
 
   TOstravixNetworkInterface& owner_;
+  const std::shared_ptr<TClientAddress> address_;
   uint32_t lastPongTick_;
   uint32_t withoutLevelSince_;  // the tick it was created or lost its level at
   bool leaving_ = false;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
+#include "core/config/config.h"
 #include "core/config/crypt.h"
 #include "platform/async_socket.h"
 #include "platform/memory_manager.h"
@@ -38,6 +38,10 @@ int TOstravixNetworkInterface::ConnectionsForDescriptors(uint64_t Limit) {
   return static_cast<int>(std::clamp<uint64_t>(room, 1, kMaxConnections));
 }
 
+int TOstravixNetworkInterface::ShareOf(int Limit, int Percent) {
+  return std::max(1, static_cast<int>(int64_t{Limit} * Percent / 100));
+}
+
 namespace {
 
 uint64_t DescriptorLimit() {
@@ -46,10 +50,20 @@ uint64_t DescriptorLimit() {
   return limit.rlim_cur;
 }
 
+int AddressShareSetting(const char* Value) {
+  const int32_t percent = ReadRegistryInteger(TOstravixNetworkInterface::kClientLimitsKey, Value,
+                                              TOstravixNetworkInterface::kDefaultAddressShare);
+  return std::clamp(percent, 1, 100);
+}
+
 }  // namespace
 
 TOstravixNetworkInterface::TOstravixNetworkInterface(TOstravix* Server, TOstravixNetworkInterfaceOptions Options)
-    : MaxConnections(ConnectionsForDescriptors(DescriptorLimit())), server_(Server), options_(std::move(Options)) {
+    : MaxConnections(ConnectionsForDescriptors(DescriptorLimit())),
+      AddressConnectionShare(AddressShareSetting(kAddressConnectionShareValue)),
+      AddressSessionShare(AddressShareSetting(kAddressSessionShareValue)),
+      server_(Server),
+      options_(std::move(Options)) {
   SetConnectionClass([this](DataSocket* socket) { return std::make_unique<TConnectionClass>(socket, *this); });
   keepAliveTimer_ = CreateSharedTimer();
   keepAliveTimer_->SetInterval(kKeepAliveInterval);
@@ -81,7 +95,20 @@ String TOstravixNetworkInterface::PeerAddress(DataSocket* ClientSocket) const {
   return socket ? socket->GetPeerAddr() : String();
 }
 
+std::shared_ptr<TClientAddress> TOstravixNetworkInterface::ClientAddressOf(DataSocket* ClientSocket) {
+  return addresses_.Get(PeerAddress(ClientSocket), ShareOf(sessions_->Max, AddressSessionShare));
+}
+
+void TOstravixNetworkInterface::LevelChanged(TOstravixAuthenticationLevel From, TOstravixAuthenticationLevel To) {
+  control_ += (To == aalControl) - (From == aalControl);
+}
+
+int TOstravixNetworkInterface::MaxControlConnections() const {
+  return MaxConnections - std::min(kAdministratorRoom, MaxConnections / 2);
+}
+
 void TOstravixNetworkInterface::KeepAlive() {
+  lines_.Flush();
   {
     const TConnectionsLock lock(*this);
     for (int i = 0; i < GetConnectionCount(); ++i) {
@@ -101,31 +128,62 @@ void TOstravixNetworkInterface::KeepAlive() {
   }
 }
 
-TOstravixNetworkInterface::TConnectionClass* TOstravixNetworkInterface::LongestWaiting() const {
+TOstravixNetworkInterface::TConnectionClass* TOstravixNetworkInterface::LongestWaiting(
+    const TClientAddress* Address) const {
   for (int i = 0; i < GetConnectionCount(); ++i) {
     auto* connection = static_cast<TConnectionClass*>(GetConnection(i));
-    if (connection->AuthenticationLevel() == aalNone && !connection->Leaving()) return connection;
+    if (connection->AuthenticationLevel() == aalNone && !connection->Leaving() &&
+        (Address == nullptr || &connection->ClientAddress() == Address)) {
+      return connection;
+    }
   }
   return nullptr;
 }
 
+void TOstravixNetworkInterface::MakeRoom(TConnectionClass& Connection) {
+  Connection.MakeRoom();
+  ++Connection.ClientAddress().Leaving;
+  ++leaving_;
+  ++evicted_;
+}
+
 bool TOstravixNetworkInterface::AcceptConnection(AsyncSocket* ClientSocket) {
   if (!TCustomQuorvaneProtocolServer::AcceptConnection(ClientSocket)) return false;
+  // An address at its share makes room among its own connections: a crowd from one address
+  // never closes another's. (A share of all is the limit itself.)
+  const int share = ShareOf(MaxConnections, AddressConnectionShare);
+  if (TClientAddress* address = addresses_.Find(PeerAddress(ClientSocket))) {
+    if (share < MaxConnections && address->Open() >= share) return RoomMadeAtShare(*address);
+  }
   if (OpenConnections() < MaxConnections) {
     ReportFull(false);
     return true;
   }
-  // Full. Whoever has not logged in yet makes room, longest-waiting first: clients log in
-  // at once, so a crowd of connections that never do cannot keep one out.
+  return RoomMadeAtLimit();
+}
+
+bool TOstravixNetworkInterface::RoomMadeAtLimit() {
+  // Whoever has not logged in yet makes room, longest-waiting first: clients log in at
+  // once, so a crowd of connections that never do cannot keep one out.
   ReportFull(true);
   TConnectionClass* waiting = LongestWaiting();
   if (waiting == nullptr) {
     ++refused_;
     return false;
   }
-  waiting->MakeRoom();
-  ++leaving_;
-  ++evicted_;
+  MakeRoom(*waiting);
+  return true;
+}
+
+bool TOstravixNetworkInterface::RoomMadeAtShare(TClientAddress& Address) {
+  TConnectionClass* waiting = LongestWaiting(&Address);
+  Address.Lines->Line("connections of one address",
+                      "Connections: " + Address.Address + " has " + std::to_string(Address.Open()) +
+                          " open, its share of the server's " + std::to_string(MaxConnections) +
+                          "; its connections that have not logged in are closed to make room, and without one its "
+                          "new connection is refused");
+  if (waiting == nullptr) return false;
+  MakeRoom(*waiting);
   return true;
 }
 
@@ -133,26 +191,38 @@ void TOstravixNetworkInterface::ReportFull(bool Full) {
   if (Full == full_) return;
   full_ = Full;
   if (Full) {
-    std::fprintf(stderr,
-                 "Connections: %d open, the most this server takes (see the descriptor limit); connections that "
-                 "have not logged in are closed to make room, and without one a new connection is refused\n",
-                 OpenConnections());
+    lines_.Line("connection limit reached",
+                "Connections: " + std::to_string(OpenConnections()) +
+                    " open, the most this server takes (see the descriptor limit); connections that have not logged "
+                    "in are closed to make room, and without one a new connection is refused");
     return;
   }
-  std::fprintf(stderr, "Connections: below the limit again; %d closed to make room and %d refused meanwhile\n",
-               evicted_, refused_);
-  refused_ = evicted_ = 0;
+  // What a line held back would have told goes with the next one out.
+  if (lines_.Line("connection limit left", "Connections: below the limit again; " + std::to_string(evicted_) +
+                                               " closed to make room and " + std::to_string(refused_) +
+                                               " refused meanwhile")) {
+    refused_ = evicted_ = 0;
+  }
 }
 
 void TOstravixNetworkInterface::ClientConnected(TConnection* Connection) {
+  auto* connection = static_cast<TConnectionClass*>(Connection);
+  ++connection->ClientAddress().Connections;
   // The base has just given the connection the server's limit: that is the logged-in one.
-  static_cast<TConnectionClass*>(Connection)->SetGrantedMaxFrameSize(MaxFrameSize);
+  connection->SetGrantedMaxFrameSize(MaxFrameSize);
   TCustomQuorvaneProtocolServer::ClientConnected(Connection);
 }
 
 void TOstravixNetworkInterface::ClientDisconnected(TConnection* Connection) {
   auto* connection = static_cast<TConnectionClass*>(Connection);
-  if (connection->Leaving()) --leaving_;
+  TClientAddress& address = connection->ClientAddress();
+  if (connection->Leaving()) {
+    --leaving_;
+    --address.Leaving;
+  }
+  --address.Connections;
+  addresses_.Forget(address);
+  LevelChanged(connection->AuthenticationLevel(), aalNone);
   // A peer that stopped reading may leave up to the socket's send cap of answers behind:
   // still queued when the peer hung up, dropped already when the server closed.
   const DataSocket& socket = *connection->ClientSocket();

@@ -9,8 +9,13 @@
 // (below the process's descriptor limit, keeping a reserve for everything else); at the
 // limit the longest-waiting connection that has not logged in is closed to make room for a
 // new one, and without one the new one is refused (each such episode is one stderr line when
-// it begins and one when it ends). Sessions: the caps of analytics_sessions_manager.h, per
-// connection and over the interface's connections. Memory the sessions held, or the answers
+// it begins and one when it ends, through a line throttle). The last kAdministratorRoom of
+// them are kept for administrators: a control login beyond the rest closes its connection.
+// Sessions: the caps of analytics_sessions_manager.h, per connection and over the
+// interface's connections. A client is its address (client_address.h): one address holds
+// at most AddressConnectionShare percent of the connections (at its share, its own
+// longest-waiting connection makes room, or its new one is refused) and
+// AddressSessionShare percent of the sessions in all. Memory the sessions held, or the answers
 // queued for a peer that left without reading them, goes back to the system from the next
 // keep-alive after it is freed (a trim of the heaps on a thread of its own, asked for at
 // most once per keep-alive).
@@ -25,9 +30,12 @@
 #include <functional>
 #include <memory>
 
+#include "core/base/line_throttle.h"
 #include "core/base/types.h"
 #include "core/protocol/protocol_server.h"
 #include "core/threading/shared_timer.h"
+#include "server/commands/analytics_types.h"
+#include "server/network/client_address.h"
 #include "server/sessions/analytics_sessions_manager.h"
 
 namespace ostravix {
@@ -63,6 +71,19 @@ public:
   // The connection limit under a descriptor limit: the limit less the reserve, at most
   // kMaxConnections; half a limit too small for the reserve.
   static int ConnectionsForDescriptors(uint64_t Limit);
+  // Connections a control login may not take: kept for administrators (at most half the
+  // connection limit).
+  static constexpr int kAdministratorRoom = 2;
+  // The settings of the shares of one address, in percent of the connection limit and of
+  // the sessions in all: HKEY_LOCAL_MACHINE (else HKEY_CURRENT_USER) key kClientLimitsKey,
+  // Integers kAddressConnectionShareValue and kAddressSessionShareValue; absent gives
+  // kDefaultAddressShare, and a value is held to 1 to 100. Read when the interface is made.
+  static constexpr const char* kClientLimitsKey = "Software\\Quorvane Analytics\\Limits";
+  static constexpr const char* kAddressConnectionShareValue = "AddressConnectionShare";
+  static constexpr const char* kAddressSessionShareValue = "AddressSessionShare";
+  static constexpr int kDefaultAddressShare = 50;
+  // Percent of Limit, at least 1.
+  static int ShareOf(int Limit, int Percent);
 
   // Server: the server object whose configuration, health and settings the connections
   // serve; without one, administrator logins are refused and health carries no samples.
@@ -82,10 +103,23 @@ public:
   int MaxConnections;
   // Connections accepted and not closed to make room.
   int OpenConnections() const { return GetConnectionCount() - leaving_; }
+  // The shares of one address, in percent: of MaxConnections, and of the sessions in all
+  // (for addresses whose first connection comes from now on). From the registry.
+  int AddressConnectionShare;
+  int AddressSessionShare;
   // The caps of the sessions of connections accepted from now on, and of all together.
   int MaxSessionsPerConnection = kMaxSessionsPerConnection;
   TSessionTally& Sessions() { return *sessions_; }
   const std::shared_ptr<TSessionTally>& SharedSessions() const { return sessions_; }
+  // The entry of the address ClientSocket connects from, made for its first connection.
+  std::shared_ptr<TClientAddress> ClientAddressOf(DataSocket* ClientSocket);
+  const TClientAddresses& ClientAddresses() const { return addresses_; }
+  // A connection's level changes (service thread).
+  void LevelChanged(TOstravixAuthenticationLevel From, TOstravixAuthenticationLevel To);
+  // The connections a control login may take: MaxConnections less those kept for
+  // administrators. A control login now would take one kept for them.
+  int MaxControlConnections() const;
+  bool ControlRoomTaken() const { return control_ >= MaxControlConnections(); }
   // Sessions were freed: the heap is trimmed at the next keep-alive.
   void SessionsFreed() { trimWanted_ = true; }
   // A connection that leaves this much unsent has the heap trimmed as well.
@@ -97,15 +131,26 @@ protected:
   void ClientDisconnected(TConnection* Connection) override;
 
 private:
-  // The connection that has waited longest without a level and is not leaving yet.
-  TConnectionClass* LongestWaiting() const;
+  // The connection that has waited longest without a level and is not leaving yet; of
+  // Address alone when given.
+  TConnectionClass* LongestWaiting(const TClientAddress* Address = nullptr) const;
+  // Closes it to make room for a new connection.
+  void MakeRoom(TConnectionClass& Connection);
+  // At the connection limit: whoever has not logged in makes room; answers whether one did.
+  bool RoomMadeAtLimit();
+  // The address is at its share: one of its own that has not logged in makes room.
+  bool RoomMadeAtShare(TClientAddress& Address);
   void ReportFull(bool Full);
 
   TOstravix* const server_;
   const TOstravixNetworkInterfaceOptions options_;
   TSharedTimer* keepAliveTimer_ = nullptr;
   const std::shared_ptr<TSessionTally> sessions_ = std::make_shared<TSessionTally>();
+  TClientAddresses addresses_;
   int leaving_ = 0;  // closed to make room, not released yet
+  int control_ = 0;  // connections at the control level
+  // The interface's own lines (the connection limit's episodes).
+  TLineThrottle lines_;
   bool trimWanted_ = false;
   // The episode at the connection limit: under way, and what it refused and closed.
   bool full_ = false;

@@ -20,9 +20,11 @@ std::atomic<TWorkerThreadsScheduler*> gSessionScheduler{nullptr};
 }  // namespace
 
 TAnalyticsSessionsManager::TAnalyticsSessionsManager(TWorkerThreadsScheduler* Scheduler,
-                                                     std::shared_ptr<TSessionTally> Tally, int MaxSessions)
+                                                     std::shared_ptr<TSessionTally> Tally, int MaxSessions,
+                                                     std::shared_ptr<TSessionTally> Client)
     : scheduler_(Scheduler),
       tally_(Tally ? std::move(Tally) : std::make_shared<TSessionTally>()),
+      client_(Client ? std::move(Client) : std::make_shared<TSessionTally>()),
       maxSessions_(MaxSessions) {}
 
 TAnalyticsSessionsManager::~TAnalyticsSessionsManager() { ClearSessions(); }
@@ -38,24 +40,27 @@ TAnalyticsSession* TAnalyticsSessionsManager::CreateSession(const String& Name, 
     refusal = TSessionRefusal::TooMany;
   } else if (tally_->Count >= tally_->Max || tally_->Count + SessionsBeingFreed() >= tally_->Max + maxSessions_) {
     refusal = TSessionRefusal::TooManyInAll;
+  } else if (client_->Count >= client_->Max) {
+    refusal = TSessionRefusal::TooManyForClient;
   }
   if (Refusal) *Refusal = refusal;
   if (refusal != TSessionRefusal::None) return nullptr;
   TWorkerThreadsScheduler* scheduler = scheduler_ != nullptr ? scheduler_ : SessionScheduler();
-  // One group for all of them: a client that feeds more sessions than the machine can
-  // analyse gets its sessions' frames replaced, not other clients' turns.
-  auto session = std::make_unique<TAnalyticsSession>(Engine, Name, scheduler, this);
+  // One group for all of the client's: a client that feeds more sessions than the machine
+  // can analyse gets its sessions' frames replaced, not other clients' turns.
+  auto session = std::make_unique<TAnalyticsSession>(Engine, Name, scheduler, client_.get());
   sessions_.reserve(sessions_.size() + 1);  // nothing can fail once the name is in
   byName_.emplace(session->Name(), session.get());
   sessions_.push_back(std::move(session));
   ++tally_->Count;
+  ++client_->Count;
   return sessions_.back().get();
 }
 
 TAnalyticsSession* TAnalyticsSessionsManager::LocateSession(std::string_view Name) const {
   // No name that long can be in (a character takes at most 3 bytes, or 4 for two units):
   // a peer's long name costs no hashing.
-  if (Name.size() > 3 * kMaxSessionNameLength) return nullptr;
+  if (Name.size() > kMaxSessionNameBytes) return nullptr;
   const auto found = byName_.find(Name);
   return found != byName_.end() ? found->second : nullptr;
 }
@@ -68,6 +73,7 @@ void TAnalyticsSessionsManager::DeleteSession(std::string_view Name) {
   std::unique_ptr<TAnalyticsSession> session = std::move(*it);
   sessions_.erase(it);
   --tally_->Count;
+  --client_->Count;
   session->Retire();  // waits for its running turn
   std::vector<std::unique_ptr<TAnalyticsSession>> gone;
   gone.push_back(std::move(session));
@@ -83,6 +89,7 @@ void TAnalyticsSessionsManager::ClearSessions() {
   sessions_.clear();
   byName_.clear();
   tally_->Count -= static_cast<int>(sessions.size());
+  client_->Count -= static_cast<int>(sessions.size());
   for (auto& session : sessions) session->Retire();
   FreeSessionsApart(std::move(sessions));
 }

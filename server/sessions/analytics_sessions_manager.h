@@ -7,10 +7,12 @@
 // most the tally's: an idle session holds about 0.5 MiB, one fed 768 x 576 frames 1.8 to
 // 2.5 MiB, so kMaxSessionsPerConnection keeps one connection's sessions under about 1 GiB.
 //
-// A manager's sessions share one group of the scheduler (worker_threads.h): the
-// scheduler's turns go round the managers (the connections) first, then round each
-// manager's sessions, so that a connection's waiting session runs within one round of
-// the connections however many sessions another connection feeds.
+// The sessions of one client (the managers sharing a client tally: a client's connections)
+// share one group of the scheduler (worker_threads.h), and hold at most the client tally's
+// cap together: the scheduler's turns go round the clients first, then round each client's
+// sessions, so that a client's waiting session runs within one round of the clients however
+// many sessions, over however many connections, another client feeds. A manager without a
+// client tally is a client of its own.
 //
 // The manager is used on the service thread only and has no lock (nor has the tally).
 // Deleting a session (and clearing, and freeing the manager) returns only after the
@@ -41,8 +43,10 @@
 
 namespace ostravix {
 
-// The longest session name, in characters (UTF-16 units, as the product family counts).
+// The longest session name, in characters (UTF-16 units, as the product family counts),
+// and the most bytes such a name takes in UTF-8 (three a unit at most).
 inline constexpr size_t kMaxSessionNameLength = 255;
+inline constexpr size_t kMaxSessionNameBytes = 3 * kMaxSessionNameLength;
 // The most sessions one connection holds, and all connections together.
 inline constexpr int kMaxSessionsPerConnection = 400;
 inline constexpr int kMaxSessions = 2000;
@@ -54,16 +58,18 @@ struct TSessionTally {
 };
 
 // Why CreateSession made no session.
-enum class TSessionRefusal { None, NameTaken, NameTooLong, TooMany, TooManyInAll };
+enum class TSessionRefusal { None, NameTaken, NameTooLong, TooMany, TooManyInAll, TooManyForClient };
 
 class TAnalyticsSessionsManager {
 public:
   // Sessions run on Scheduler; null means the process's SessionScheduler() at the time each
   // session is created. Tally: shared with the managers counted together; null gives this
-  // manager one of its own.
+  // manager one of its own. Client: shared with the managers of the same client, whose
+  // sessions take their turns together; null: the manager is a client of its own.
   explicit TAnalyticsSessionsManager(TWorkerThreadsScheduler* Scheduler = nullptr,
                                      std::shared_ptr<TSessionTally> Tally = nullptr,
-                                     int MaxSessions = kMaxSessionsPerConnection);
+                                     int MaxSessions = kMaxSessionsPerConnection,
+                                     std::shared_ptr<TSessionTally> Client = nullptr);
   // Clears the sessions.
   ~TAnalyticsSessionsManager();
   TAnalyticsSessionsManager(const TAnalyticsSessionsManager&) = delete;
@@ -71,7 +77,8 @@ public:
 
   // A new session, appended and owned; null, with Refusal (when given) saying why, when a
   // session of that name exists (letter case aside), the name is too long or a cap is
-  // reached, in that order of checks. The caller sets its handlers and calls Initialize.
+  // reached (the manager's, the one in all, the client's), in that order of checks. The
+  // caller sets its handlers and calls Initialize.
   // Raises ESchedulerNotSupplied when there is no scheduler.
   TAnalyticsSession* CreateSession(const String& Name, TAnalyticsEngineType Engine,
                                    TSessionRefusal* Refusal = nullptr);
@@ -90,10 +97,12 @@ public:
   int Count() const { return static_cast<int>(sessions_.size()); }
   int MaxSessions() const { return maxSessions_; }
   const TSessionTally& Tally() const { return *tally_; }
+  const TSessionTally& Client() const { return *client_; }
 
 private:
   TWorkerThreadsScheduler* const scheduler_;
   const std::shared_ptr<TSessionTally> tally_;
+  const std::shared_ptr<TSessionTally> client_;
   const int maxSessions_;
   std::vector<std::unique_ptr<TAnalyticsSession>> sessions_;  // in creation order
   // Keys view the sessions' own names.

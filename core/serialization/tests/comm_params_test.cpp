@@ -278,6 +278,43 @@ TEST(ParamsBytes, CopiedBytesOutliveTheSource) {
   EXPECT_EQ(params.ReadBytesParam("Frame"), B({9, 8}));
 }
 
+// A value's size is judged in the block as it lies, before anything of it is decoded.
+TEST(ParamsRaw, TheLongestValueOfANameIsFoundWithoutDecoding) {
+  TCommParams params;
+  params.CreateStringParam("Name", "short");
+  params.CreateIntegerParam("ID", 7);
+  params.CreateBytesParam("NAME", TBytes(300, 'b'));  // a second of the name, of another type
+  params.CreateStringParam("Other", std::string(1000, 'o'));
+  const TBytes wire = params.ToBytes();
+  TBytes announcingMore = wire;
+  ++announcingMore[1];  // one entry more than it holds: still read as far as it goes
+  TBytes cut(wire.begin(), wire.end() - 1100);  // the last entries cut off
+  struct Case {
+    const char* what;
+    const TBytes& block;
+    const char* name;
+    uint64_t maxEntries;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"the longest of the entries of the name, letter case aside", wire, "name", 4, 300},
+      {"an entry of a name alone", wire, "Other", 4, 1000},
+      {"no entry of the name", wire, "Missing", 4, 0},
+      {"a block announcing more entries than the bound: its reader refuses it", wire, "Name", 3, 0},
+      {"a block announcing one entry more than it holds", announcingMore, "Name", 8, 300},
+      {"a block cut short: the entries before the cut", cut, "Name", 4, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::span<const uint8_t> value = TCommParams::LongestRawValue(c.block.data(), c.block.size(), c.name, c.maxEntries);
+    EXPECT_EQ(value.size(), c.size);
+    if (!value.empty()) {
+      EXPECT_GE(value.data(), c.block.data());
+      EXPECT_LE(value.data() + value.size(), c.block.data() + c.block.size());
+    }
+  }
+}
+
 TEST(ParamsPrefix, DottedNamesAreOffSoPrefixesConcatenate) {
   TCommParams params;
   std::string prefix = "Recording";

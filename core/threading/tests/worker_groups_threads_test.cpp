@@ -275,6 +275,52 @@ TEST(WorkerGroupsThreads, GroupsKeepEveryWorkerToOneThreadAndEveryTurnComing) {
   EXPECT_FALSE(overlap);
 }
 
+// Two threads, each group held to one of them: while a worker of group a runs, the next of
+// a waits and the other thread takes group b's, however many of a wait before it.
+TEST(WorkerGroupsThreads, AGroupHeldToOneThreadLeavesTheOtherThreadsToOtherGroups) {
+  TWorkerThreadsScheduler scheduler(2, tpNormal, "Held", false, 1);
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  std::vector<std::string> started;
+  const auto record = [&](const std::string& name) {
+    std::lock_guard lock(m);
+    started.push_back(name);
+    cv.notify_all();
+  };
+  const auto holding = [&](const std::string& name) {
+    return [&, name] {
+      record(name);
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return released; });
+    };
+  };
+  const auto startedNow = [&](size_t count) {
+    std::unique_lock lock(m);
+    EXPECT_TRUE(cv.wait_for(lock, kPatience, [&] { return started.size() >= count; }));
+    return started;
+  };
+  Worker a1(&scheduler, Key('a'), holding("a1"));
+  Worker a2(&scheduler, Key('a'), holding("a2"));
+  Worker a3(&scheduler, Key('a'), holding("a3"));
+  Worker b1(&scheduler, Key('b'), [&] { record("b1"); });
+  const auto release = [&] {
+    std::lock_guard lock(m);
+    released = true;
+    cv.notify_all();
+  };
+  // Gone before the workers, whose destructors wait for their runs.
+  const std::shared_ptr<void> releaseAtEnd(nullptr, [&](void*) { release(); });
+  a1.Work(0);
+  ASSERT_EQ(startedNow(1), std::vector<std::string>{"a1"});
+  a2.Work(0);
+  a3.Work(0);
+  b1.Work(0);
+  EXPECT_EQ(startedNow(2), (std::vector<std::string>{"a1", "b1"}));
+  release();
+  EXPECT_EQ(startedNow(4), (std::vector<std::string>{"a1", "b1", "a2", "a3"}));
+}
+
 TEST(WorkerGroupsThreads, GroupedWorkersThatOutliveTheirSchedulerAreSafe) {
   auto scheduler = std::make_unique<TWorkerThreadsScheduler>(0, tpNormal, "None", false);
   std::atomic<int> runs{0};

@@ -8,10 +8,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/config/config.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/network/tests/network_sessions_fixture.h"
 
@@ -21,16 +23,6 @@ namespace {
 using namespace testing_support;
 
 using ClientLimits = NetworkSessionsFixture;
-
-// Lines on stderr, split.
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = Text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(Text.substr(start, end - start));
-  }
-  return lines;
-}
 
 TEST(ClientLimitsConnections, TheLimitKeepsAReserveBelowTheDescriptorLimit) {
   struct Case {
@@ -43,15 +35,49 @@ TEST(ClientLimitsConnections, TheLimitKeepsAReserveBelowTheDescriptorLimit) {
   }
 }
 
+// Each share is a setting in percent: half when absent, held to 1 to 100; read when the
+// interface is made.
+TEST_F(ClientLimits, TheSharesOfOneAddressAreSettingsInPercent) {
+  struct Case {
+    const char* what;
+    std::optional<int32_t> stored;
+    int used;
+  };
+  const Case cases[] = {
+      {"absent: half", std::nullopt, 50}, {"stored", 25, 25}, {"all", 100, 100}, {"below 1", 0, 1}, {"above 100", 150, 100},
+  };
+  TConfig limits;
+  ASSERT_TRUE(limits.Open(TOstravixNetworkInterface::kClientLimitsKey, true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* value : {TOstravixNetworkInterface::kAddressConnectionShareValue,
+                              TOstravixNetworkInterface::kAddressSessionShareValue}) {
+      if (c.stored) {
+        limits.WriteInteger(value, *c.stored);
+      } else {
+        limits.DeleteValue(value);
+      }
+    }
+    const TOstravixNetworkInterface made(nullptr);
+    EXPECT_EQ(made.AddressConnectionShare, c.used);
+    EXPECT_EQ(made.AddressSessionShare, c.used);
+  }
+  limits.DeleteValue(TOstravixNetworkInterface::kAddressConnectionShareValue);
+  limits.DeleteValue(TOstravixNetworkInterface::kAddressSessionShareValue);
+}
+
+// The connection limit alone: one address may hold all of it here.
 TEST_F(ClientLimits, AtTheConnectionLimitTheLongestWaitingMakesRoomAndWithoutOneANewcomerIsRefused) {
   Interface().MaxConnections = 2;
+  Interface().AddressConnectionShare = 100;
   ::testing::internal::CaptureStderr();
   auto waiting = Connect();
   auto control = LoggedIn(aalControl);
   auto newcomer = Connect();  // the one that never logged in makes room
   ASSERT_TRUE(PumpUntil([&] { return waiting->closed; }));
   ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 2; }));
-  newcomer->Send(LoginFrame(false, LoginAuth(kTestNOnce, kTestCNOnce, false)));
+  // The last connection is kept for an administrator.
+  newcomer->Send(LoginFrame(true, LoginAuth(kTestNOnce, kTestCNOnce, true)));
   ASSERT_TRUE(newcomer->WaitFrames(2));
   EXPECT_EQ(newcomer->Last().Text("OK"), "True");
 
@@ -70,6 +96,113 @@ TEST_F(ClientLimits, AtTheConnectionLimitTheLongestWaitingMakesRoomAndWithoutOne
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("Connections: 2 open, the most this server takes", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "Connections: below the limit again; 1 closed to make room and 1 refused meanwhile");
+}
+
+// Of the 768 connections of a descriptor limit of 1024, 766 may log in for control and the
+// last 2 are kept for administrators; a limit of 2 keeps 1.
+TEST_F(ClientLimits, AControlLoginIntoTheRoomKeptForAdministratorsClosesItsConnection) {
+  struct Case {
+    int connections;
+    int control;
+  };
+  for (const Case c : {Case{768, 766}, Case{4, 2}, Case{2, 1}, Case{1, 1}}) {
+    Interface().MaxConnections = c.connections;
+    EXPECT_EQ(Interface().MaxControlConnections(), c.control) << c.connections;
+  }
+  Interface().MaxConnections = 4;
+  Interface().AddressConnectionShare = 100;
+  auto first = LoggedIn(aalControl);
+  auto second = LoggedIn(aalControl);
+  ::testing::internal::CaptureStderr();
+  auto third = Connect();
+  third->Send(LoginFrame(false, LoginAuth(kTestNOnce, kTestCNOnce, false)));
+  ASSERT_TRUE(PumpUntil([&] { return third->closed; }));
+  EXPECT_EQ(third->frames.size(), 1u);  // the challenge alone
+  auto admin = LoggedIn(aalAdmin);
+  auto secondAdmin = LoggedIn(aalAdmin);
+  // A logged-in client that logs in again keeps its connection.
+  first->Send(LoginFrame(false, LoginAuth(kTestNOnce, kTestCNOnce, false)));
+  ASSERT_TRUE(first->WaitFrames(3));
+  EXPECT_EQ(first->Last().Text("OK"), "True");
+  // Once a control client has gone, another may log in.
+  second.reset();
+  ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 3; }));
+  auto fourth = LoggedIn(aalControl);
+  EXPECT_FALSE(first->closed || admin->closed || secondAdmin->closed || fourth->closed);
+  EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()),
+            std::vector<std::string>{"Connections: 2 logged in for control, the most this server admits; the rest are "
+                                     "kept for administrators, and a control login beyond them closes its connection"});
+}
+
+// Of a limit of 6, one address holds 3 (its half): at its share its own connection that
+// has not logged in makes room, else its newcomer is refused; another address still gets
+// in. A line a minute per address tells it.
+TEST_F(ClientLimits, OneAddressHoldsItsShareOfTheConnectionsAndMakesRoomAmongItsOwn) {
+  Interface().MaxConnections = 6;
+  ASSERT_EQ(Interface().AddressConnectionShare, 50);
+  ::testing::internal::CaptureStderr();
+  auto control = LoggedIn(aalControl, "127.0.0.2");
+  auto waiting = Connect("127.0.0.2");
+  auto second = Connect("127.0.0.2");
+  auto third = Connect("127.0.0.2");  // the longest waiting of its address makes room
+  ASSERT_TRUE(PumpUntil([&] { return waiting->closed; }));
+  for (auto* peer : {second.get(), third.get()}) {
+    peer->Send(LoginFrame(false, LoginAuth(kTestNOnce, kTestCNOnce, false)));
+    ASSERT_TRUE(peer->WaitFrames(2));
+  }
+  TestPeer refused(server_->Config().TCP.Port, "127.0.0.2");
+  ASSERT_TRUE(PumpUntil([&] { return refused.closed; }));
+  EXPECT_TRUE(refused.frames.empty());
+
+  auto other = LoggedIn(aalControl, "127.0.0.3");
+  auto otherWaiting = Connect("127.0.0.3");
+  EXPECT_FALSE(control->closed || second->closed || third->closed || other->closed || otherWaiting->closed);
+  EXPECT_EQ(Interface().ClientAddresses().Count(), 2);
+  const std::string line =
+      "Connections: 127.0.0.2 has 3 open, its share of the server's 6; its connections that have not logged in are "
+      "closed to make room, and without one its new connection is refused";
+  EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), std::vector<std::string>{line});
+
+  // Its connections gone, the address holds nothing more.
+  control.reset();
+  second.reset();
+  third.reset();
+  ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 2; }));
+  EXPECT_EQ(Interface().ClientAddresses().Count(), 1);
+  EXPECT_EQ(Interface().ClientAddresses().Find("127.0.0.2"), nullptr);
+}
+
+// A connection limit that is reached and left again and again prints each of its two lines
+// once a minute; what the lines held back would have counted comes with the next.
+TEST_F(ClientLimits, TheConnectionLimitsLinesComeOnceAMinute) {
+  Interface().MaxConnections = 1;
+  Interface().AddressConnectionShare = 100;
+  ::testing::internal::CaptureStderr();
+  constexpr int kEpisodes = 5;
+  const auto episode = [&] {
+    auto first = Connect();
+    auto second = Connect();  // the limit is reached: the first makes room
+    ASSERT_TRUE(PumpUntil([&] { return first->closed; }));
+    second.reset();
+    ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 0; }));
+  };
+  for (int i = 0; i < kEpisodes; ++i) episode();
+  Step(60000);
+  Interface().KeepAlive();
+  episode();
+  auto below = Connect();  // below again within the minute: held back
+  const std::string reached =
+      "Connections: 1 open, the most this server takes (see the descriptor limit); connections that have not "
+      "logged in are closed to make room, and without one a new connection is refused";
+  const std::vector<std::string> expected = {
+      reached,
+      "Connections: below the limit again; 1 closed to make room and 0 refused meanwhile",
+      "connection limit left: 3 more held back since the last such line",
+      "connection limit reached: 4 more held back since the last such line",
+      "Connections: below the limit again; 4 closed to make room and 0 refused meanwhile",
+      reached,
+  };
+  EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), expected);
 }
 
 TEST_F(ClientLimits, AConnectionThatDoesNotLogInIsClosedAtTheDeadlineWhateverItAnswers) {
@@ -106,9 +239,10 @@ TEST_F(ClientLimits, AConnectionThatDoesNotLogInIsClosedAtTheDeadlineWhateverItA
   EXPECT_FALSE(control->closed);
 }
 
-TEST_F(ClientLimits, SessionCapsAndLongNamesAreRefusedWithTheirCodesAndOneLinePerConnection) {
+TEST_F(ClientLimits, SessionCapsAndLongNamesAreRefusedWithTheirCodesAndOneLinePerClient) {
   Interface().MaxSessionsPerConnection = 2;
   Interface().Sessions().Max = 3;
+  Interface().AddressSessionShare = 100;
   auto first = LoggedIn(aalControl);
   auto second = LoggedIn(aalControl);
   const TAnalyticsEngineConfigurationDataQuorvane data;
@@ -121,13 +255,13 @@ TEST_F(ClientLimits, SessionCapsAndLongNamesAreRefusedWithTheirCodesAndOneLinePe
   EXPECT_EQ(Ask(*second, Create("b1", data)), "b1 crcOK seOK");
   EXPECT_EQ(Ask(*second, Create("b2", data)), "b2 crcErrorInitializingSession seError");
   const std::string longName(256, 'n');
-  EXPECT_EQ(Ask(*second, Create(longName, data)), longName + " crcErrorCreatingConfigData seOK");
+  EXPECT_EQ(Ask(*second, Create(longName, data)), longName.substr(1) + " crcErrorCreatingConfigData seOK");
   const std::string longest = longName.substr(1);
   EXPECT_EQ(Ask(*second, Create(longest, data)), longest + " crcErrorInitializingSession seError");
   const std::vector<std::string> expected = {
       "Session \"a3\" refused: this connection holds 2 sessions, the most one connection may",
       "Session \"b2\" refused: the server holds 3 sessions, the most it runs at once",
-      "Session \"" + longName.substr(0, 64) + "\" refused: its name is 256 characters long, more than 255",
+      "Session \"" + longName.substr(0, 64) + "\" refused: its name is longer than 255 characters",
   };
   EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), expected);
 
@@ -267,18 +401,47 @@ TEST_F(ClientLimits, AConnectionThatGoesWithOneMebibyteUnsentHasTheHeapTrimmedWh
   }
 }
 
+// Of 4 sessions in all one address holds 2 (its half), over all its connections; another
+// address is not held back by it.
+TEST_F(ClientLimits, OneAddressHoldsItsShareOfTheSessionsInAll) {
+  Interface().Sessions().Max = 4;
+  ASSERT_EQ(Interface().AddressSessionShare, 50);
+  auto first = LoggedIn(aalControl, "127.0.0.2");
+  auto second = LoggedIn(aalControl, "127.0.0.2");
+  auto other = LoggedIn(aalControl, "127.0.0.3");
+  const TAnalyticsEngineConfigurationDataQuorvane data;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Ask(*first, Create("a1", data)), "a1 crcOK seOK");
+  EXPECT_EQ(Ask(*second, Create("a2", data)), "a2 crcOK seOK");
+  EXPECT_EQ(Ask(*second, Create("a3", data)), "a3 crcErrorInitializingSession seError");
+  EXPECT_EQ(Ask(*first, Create("a4", data)), "a4 crcErrorInitializingSession seError");
+  EXPECT_EQ(Ask(*other, Create("b1", data)), "b1 crcOK seOK");
+  EXPECT_EQ(Ask(*other, Create("b2", data)), "b2 crcOK seOK");
+  EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()),
+            std::vector<std::string>{"Session \"a3\" refused: its address 127.0.0.2 holds 2 sessions, its share of "
+                                     "the server's"});
+  TCommCommandAnalyticsDeleteSession del;
+  del.Name = "A1";
+  EXPECT_EQ(Ask(*first, FrameText(del)), "A1 True ");
+  EXPECT_EQ(Ask(*second, Create("a3", data)), "a3 crcOK seOK");
+}
+
+// The lines of one address's connections share one throttle; another address has its own.
 TEST_F(ClientLimits, LinesAClientProvokesComeOncePerMinuteWithTheCountHeldBack) {
   auto first = LoggedIn(aalControl);
-  auto second = LoggedIn(aalControl);
+  auto second = LoggedIn(aalControl, "127.0.0.2");
+  auto third = LoggedIn(aalControl);
   const auto partial = [&](const String& Name) { return CreateRaw(Name, 1, TBytes{1, 2, 3}); };
   const auto pongs = [&] {
     first->Send<TCommCommandAnalyticsPong>();
     second->Send<TCommCommandAnalyticsPong>();
+    third->Send<TCommCommandAnalyticsPong>();
     first->Settle();
   };
   ::testing::internal::CaptureStderr();
-  for (const char* name : {"p1", "p2", "p3"}) EXPECT_EQ(Ask(*first, partial(name)), std::string(name) + " crcOK seOK");
-  EXPECT_EQ(Ask(*second, partial("q1")), "q1 crcOK seOK");  // a connection of its own
+  for (const char* name : {"p1", "p2"}) EXPECT_EQ(Ask(*first, partial(name)), std::string(name) + " crcOK seOK");
+  EXPECT_EQ(Ask(*third, partial("p3")), "p3 crcOK seOK");   // the same address
+  EXPECT_EQ(Ask(*second, partial("q1")), "q1 crcOK seOK");  // an address of its own
   pongs();
   Step(30000);
   Interface().KeepAlive();  // the minute is not over

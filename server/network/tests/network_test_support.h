@@ -28,6 +28,16 @@ namespace ostravix::testing_support {
 inline constexpr char kTestNOnce[] = "00112233445566778899AABBCCDDEEFF";
 inline constexpr char kTestCNOnce[] = "CLIENTNONCE";
 
+// Lines on stderr, split.
+inline std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = Text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(Text.substr(start, end - start));
+  }
+  return lines;
+}
+
 inline std::string FrameText(TCommCommand& Command) {
   const TBytes bytes = EncodeCommandFrame(Command);
   return std::string(bytes.begin(), bytes.end());
@@ -51,11 +61,13 @@ struct ReceivedFrame {
   String Text(std::string_view Key) const { return Params.ParamExists(Key) ? Params.ReadStringParam(Key) : ""; }
 };
 
-// A client on the test thread's loop.
+// A client on the test thread's loop, connecting from the loopback address From (all of
+// 127.0.0.0/8 is the host's own).
 class TestPeer {
 public:
-  explicit TestPeer(int32_t Port) {
+  explicit TestPeer(int32_t Port, const std::string& From = "127.0.0.1") {
     socket_.Addr = "127.0.0.1";
+    socket_.LocalAddr = From;
     socket_.Port = std::to_string(Port);
     socket_.ResolveByThread = false;
     socket_.OnSessionConnected = [this](TBaseSocket*, uint16_t e) { connected = e == 0; };
@@ -151,15 +163,16 @@ protected:
     return static_cast<TOstravixNetworkInterfaceClientConnection*>(Interface().GetConnection(Index));
   }
 
-  // A client whose challenge has arrived.
-  std::unique_ptr<TestPeer> Connect(int32_t Port = 0) {
-    auto peer = std::make_unique<TestPeer>(Port ? Port : server_->Config().TCP.Port);
+  // A client from From whose challenge has arrived.
+  std::unique_ptr<TestPeer> Connect(const std::string& From = "127.0.0.1") {
+    auto peer = std::make_unique<TestPeer>(server_->Config().TCP.Port, From);
     EXPECT_TRUE(peer->WaitFrames(1));
     return peer;
   }
-  // A client logged in at Level (aalControl, or aalAdmin with the configured password).
-  std::unique_ptr<TestPeer> LoggedIn(TOstravixAuthenticationLevel Level) {
-    auto peer = Connect();
+  // A client from From logged in at Level (aalControl, or aalAdmin with the configured
+  // password).
+  std::unique_ptr<TestPeer> LoggedIn(TOstravixAuthenticationLevel Level, const std::string& From = "127.0.0.1") {
+    auto peer = Connect(From);
     if (Level == aalNone) return peer;
     const bool admin = Level == aalAdmin;
     peer->Send(LoginFrame(admin, LoginAuth(kTestNOnce, kTestCNOnce, admin, server_->Config().General.AdminPassword)));

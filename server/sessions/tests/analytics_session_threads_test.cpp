@@ -221,33 +221,45 @@ TEST_F(AnalyticsSessionThreads, ABusySessionDoesNotHoldUpAnother) {
   ASSERT_TRUE(script.WaitForReports(2));
 }
 
-// A connection's sessions share its manager's turns: a calm connection's session runs within
-// one round of the connections, not after every frame another connection has put in.
-TEST_F(AnalyticsSessionThreads, AManagersSessionsTakeTheirTurnsAsOne) {
+// A client's sessions take their turns as one, over all its connections' managers (which
+// share its client tally): a calm client's session runs within one round of the clients,
+// not after a turn of each connection another client has opened.
+TEST_F(AnalyticsSessionThreads, AClientsSessionsTakeTheirTurnsAsOneOverAllItsConnections) {
   // One thread, so that turns run strictly in the scheduler's order.
   manager.reset();
   scheduler = std::make_unique<TWorkerThreadsScheduler>(1, tpNormal, "Test Sessions", false);
-  manager = std::make_unique<TAnalyticsSessionsManager>(scheduler.get());
+  auto busyClient = std::make_shared<TSessionTally>();
+  constexpr int kConnections = 4, kPerConnection = 2;
+  std::vector<std::unique_ptr<TAnalyticsSessionsManager>> busy;
+  for (int i = 0; i < kConnections; ++i) {
+    busy.push_back(std::make_unique<TAnalyticsSessionsManager>(scheduler.get(), nullptr, kMaxSessionsPerConnection,
+                                                               busyClient));
+  }
   TAnalyticsSessionsManager calmClient(scheduler.get());
+  const auto live = [&](TAnalyticsSessionsManager& Manager, const std::string& Name) -> TAnalyticsSession& {
+    TAnalyticsSession& session = *Manager.CreateSession(Name, atQuorvane);
+    EXPECT_EQ(Initialize(session), seOK);
+    return session;
+  };
 
   script.QueueEngine({aeOK, false, true});
-  Put(*LiveSession("held"), "held");
+  Put(live(*busy[0], "held"), "held");
   ASSERT_TRUE(script.WaitUntilHeld());
   std::vector<std::string> expected = {"held"};
-  constexpr int kBusy = 8;
-  for (int i = 0; i < kBusy; ++i) {
+  for (int i = 0; i < kConnections * kPerConnection; ++i) {
     const std::string name = "busy " + std::to_string(i);
-    Put(*LiveSession(name), name);
+    Put(live(*busy[size_t(i % kConnections)], name), name);
     expected.push_back(name);
   }
-  TAnalyticsSession& calm = *calmClient.CreateSession("calm", atQuorvane);
-  ASSERT_EQ(Initialize(calm), seOK);
-  Put(calm, "calm");
+  Put(live(calmClient, "calm"), "calm");
   expected.insert(expected.begin() + 2, "calm");
   script.Release();
 
   ASSERT_TRUE(script.WaitForDecodes(expected.size()));
   EXPECT_EQ(script.Decoded(), expected);
+  EXPECT_EQ(busyClient->Count, kConnections * kPerConnection + 1);
+  busy.clear();
+  EXPECT_EQ(busyClient->Count, 0);
 }
 
 }  // namespace

@@ -102,11 +102,15 @@ TEST_F(AnalyticsSessionsManager, NamesOfMoreThan255CharactersAreRefused) {
   }
 }
 
-TEST_F(AnalyticsSessionsManager, CapsPerManagerAndInAllRefuseUntilSessionsGo) {
+// Managers a and b are one client's connections, c another client's.
+TEST_F(AnalyticsSessionsManager, CapsPerManagerPerClientAndInAllRefuseUntilSessionsGo) {
   auto tally = std::make_shared<TSessionTally>();
-  tally->Max = 5;
-  TAnalyticsSessionsManager a(scheduler.get(), tally, 3);
-  auto b = std::make_unique<TAnalyticsSessionsManager>(scheduler.get(), tally, 3);
+  tally->Max = 6;
+  auto client = std::make_shared<TSessionTally>();
+  client->Max = 4;
+  TAnalyticsSessionsManager a(scheduler.get(), tally, 3, client);
+  auto b = std::make_unique<TAnalyticsSessionsManager>(scheduler.get(), tally, 3, client);
+  TAnalyticsSessionsManager c(scheduler.get(), tally, 3);
   const auto create = [](TAnalyticsSessionsManager& m, const String& name) {
     TSessionRefusal refusal = TSessionRefusal::None;
     const bool made = m.CreateSession(name, atQuorvane, &refusal) != nullptr;
@@ -117,18 +121,24 @@ TEST_F(AnalyticsSessionsManager, CapsPerManagerAndInAllRefuseUntilSessionsGo) {
   EXPECT_EQ(create(a, "a4"), TSessionRefusal::TooMany);
   EXPECT_EQ(create(a, "A1"), TSessionRefusal::NameTaken);  // a taken name is told as such
   EXPECT_EQ(create(*b, "b1"), TSessionRefusal::None);
-  EXPECT_EQ(create(*b, "b2"), TSessionRefusal::None);
-  EXPECT_EQ(create(*b, "b3"), TSessionRefusal::TooManyInAll);
-  EXPECT_EQ(tally->Count, 5);
+  EXPECT_EQ(create(*b, "b2"), TSessionRefusal::TooManyForClient);
+  EXPECT_EQ(create(c, "c1"), TSessionRefusal::None);  // the other client is not held back
+  EXPECT_EQ(create(c, "c2"), TSessionRefusal::None);
+  EXPECT_EQ(create(c, "c3"), TSessionRefusal::TooManyInAll);
+  EXPECT_EQ(tally->Count, 6);
+  EXPECT_EQ(client->Count, 4);
 
   a.DeleteSession("A2");
-  EXPECT_EQ(tally->Count, 4);
-  EXPECT_EQ(create(*b, "b3"), TSessionRefusal::None);
+  EXPECT_EQ(tally->Count, 5);
+  EXPECT_EQ(client->Count, 3);
+  EXPECT_EQ(create(*b, "b2"), TSessionRefusal::None);
   b->ClearSessions();
-  EXPECT_EQ(tally->Count, 2);
+  EXPECT_EQ(tally->Count, 4);
+  EXPECT_EQ(client->Count, 2);
   EXPECT_EQ(create(*b, "b1"), TSessionRefusal::None);
-  b.reset();  // a manager that goes takes its sessions off the tally
-  EXPECT_EQ(tally->Count, 2);
+  b.reset();  // a manager that goes takes its sessions off the tallies
+  EXPECT_EQ(tally->Count, 4);
+  EXPECT_EQ(client->Count, 2);
   EXPECT_EQ(create(a, "a4"), TSessionRefusal::None);
 }
 

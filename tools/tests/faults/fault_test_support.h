@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
@@ -172,6 +173,18 @@ public:
     const std::lock_guard lock(mutex_);
     return latencies_.size();
   }
+  // The latencies of the answers that came between From and To, sorted.
+  std::vector<double> Latencies(TPeerClock::time_point From, TPeerClock::time_point To) const {
+    std::vector<double> stretch;
+    {
+      const std::lock_guard lock(mutex_);
+      for (size_t i = 0; i < answeredAt_.size(); ++i) {
+        if (answeredAt_[i] >= From && answeredAt_[i] <= To) stretch.push_back(latencies_[i]);
+      }
+    }
+    std::sort(stretch.begin(), stretch.end());
+    return stretch;
+  }
   // Frames answered per second between From and To.
   double Rate(TPeerClock::time_point From, TPeerClock::time_point To) const {
     const std::lock_guard lock(mutex_);
@@ -232,11 +245,18 @@ inline TBytes HealthRequest() {
 
 // A blocking client without a reader thread, plain or TLS: it reads only when told, so it
 // can stop reading. A receive buffer size (ReceiveBuffer, set before connecting) keeps
-// what the kernel holds for it small.
+// what the kernel holds for it small. From: the loopback address it connects from (all of
+// 127.0.0.0/8 is the machine's own); 127.0.0.1 when empty.
 class WirePeer {
 public:
-  WirePeer(int32_t Port, int ReceiveBuffer = 0, SSL_CTX* Tls = nullptr) {
+  WirePeer(int32_t Port, int ReceiveBuffer = 0, SSL_CTX* Tls = nullptr, const std::string& From = "") {
     if (ReceiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
+    if (!From.empty()) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      inet_pton(AF_INET, From.c_str(), &local.sin_addr);
+      bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in a = TestSocket::Loopback(uint16_t(Port));
     connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     if (connected_ && Tls) {

@@ -8,28 +8,11 @@
 #include "core/serialization/param_budget.h"
 #include "model/tests/wire_block.h"
 #include "server/configuration/tests/configuration_test_data.h"
+#include "tools/tests/faults/hostile_budget_frames.h"
 #include "tools/tests/faults/hostile_test_support.h"
 
 namespace ostravix::faults::hostile {
 namespace {
-
-// The command the server makes of Frame, loaded as its connection loads it; Params counts
-// the parameters of its blocks, nested ones included. nullptr for a frame that does not
-// decode.
-std::unique_ptr<TCommCommand> LoadedCommand(const TBytes& Frame, TCommParams& Block, int64_t& Params) {
-  // The daemon fills its command registry when it starts; this process never starts one.
-  static const bool registered = [] {
-    if (!CommandMapping()) RunCommandRegistrations();
-    return true;
-  }();
-  (void)registered;
-  const TParamBudget budget(int64_t(1) << 40, int64_t(1) << 40);
-  String name;
-  if (DecodeCommandFrameBorrowed(Frame.data(), Frame.size(), name, Block, Frame.size()) <= 0) return nullptr;
-  auto command = CreateCommandFromName(name, Block);
-  Params = budget.Used();
-  return command;
-}
 
 const TAnalyticsConfigurationDataQuorvane* QuorvaneRecord(const TCommCommand* Command) {
   const auto* create = dynamic_cast<const TCommCommandAnalyticsCreateSession*>(Command);
@@ -175,46 +158,6 @@ TEST_F(HostileTest, OldFormatEventActionsThatInflateToTheCap) {
 }
 
 // --- the parameter budget -----------------------------------------------------------------
-
-// A create-session of the QRVAnalytics engine with Zones zones of Points points each.
-TBytes PointsCreateSession(const String& Name, int Zones, int Points) {
-  TAnalyticsEngineConfigurationDataQuorvane configuration;
-  configuration.Width = 320;
-  configuration.Height = 240;
-  configuration.Data.SetDefaults();
-  configuration.Data.Zones.Zones.resize(size_t(Zones));
-  for (int z = 0; z < Zones; ++z) {
-    TAnalyticsQuorvaneZone& zone = configuration.Data.Zones.Zones[size_t(z)];
-    zone.SetDefaults();
-    zone.ID = z + 1;
-    zone.XWidthRef = 320;
-    zone.YHeightRef = 240;
-    for (int p = 0; p < Points; ++p) zone.Points.push_back({p % 320, p % 2 ? 0 : 239});
-  }
-  return CreateSessionFrame(Name, configuration);
-}
-
-// The largest create-session of zones of up to 4,096 points whose parameters stay under
-// the budget (and whose frame under the server's frame limit); Params gives its count.
-TBytes BudgetSizedCreateSession(const String& Name, int64_t& Params) {
-  TCommParams block;
-  int points = 4096;
-  const auto paramsOf = [&](int Zones) {
-    int64_t counted = 0;
-    LoadedCommand(PointsCreateSession(Name, Zones, points), block, counted);
-    return counted;
-  };
-  // Zones small enough that the budget holds a score of them, so the frame comes near it.
-  while (points > 1 && 20 * paramsOf(1) > kFrameParamBudget) points /= 2;
-  const int64_t perZone = paramsOf(2) - paramsOf(1);
-  const int64_t base = paramsOf(1) - perZone;
-  const size_t zoneBytes = PointsCreateSession(Name, 2, points).size() - PointsCreateSession(Name, 1, points).size();
-  const int64_t byParams = (kFrameParamBudget - 1 - base) / perZone;
-  const int64_t byBytes = int64_t((kDefaultMaxCommandFrameSize - (size_t(1) << 20)) / zoneBytes);
-  const int zones = int(std::max<int64_t>(1, std::min(byParams, byBytes)));
-  Params = base + perZone * zones;
-  return PointsCreateSession(Name, zones, points);
-}
 
 // Four clients, each sending create-sessions just under the parameter budget back to back.
 TEST_F(HostileTest, FramesJustUnderTheParameterBudgetFromFourClients) {

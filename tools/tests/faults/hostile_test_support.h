@@ -148,12 +148,14 @@ private:
 
 // --- attackers ----------------------------------------------------------------------------
 
-// An attacking client over IPv4, logged in for control unless told not to. A thread of its
-// own reads what the server sends and throws it away, counting the frames by command name;
-// one that does not read (Reads false) leaves the server's answers in the kernel's buffers.
+// An attacking client over IPv4 (from the loopback address From, 127.0.0.1 when empty),
+// logged in for control unless told not to. A thread of its own reads what the server
+// sends and throws it away, counting the frames by command name; one that does not read
+// (Reads false) leaves the server's answers in the kernel's buffers.
 class AttackPeer {
 public:
-  explicit AttackPeer(int32_t Port, bool Reads = true, int ReceiveBuffer = 0) : wire_(Port, ReceiveBuffer) {
+  explicit AttackPeer(int32_t Port, bool Reads = true, int ReceiveBuffer = 0, const std::string& From = "")
+      : wire_(Port, ReceiveBuffer, nullptr, From) {
     ready_ = wire_.Connected() && wire_.LogIn();
     if (Reads) StartReading();
   }
@@ -359,6 +361,13 @@ struct AttackPlan {
   // calm client's worst health answer while the attack ran may be at most this many times
   // its worst calm one, or kWorstHealthFloor when that is more.
   double WorstHealthFactor = 0;
+  // When set, the calm health answers' p99 while the attack presses may be at most this
+  // many times the calm p99 of the same run, never judged below HealthP99Floor.
+  double HealthP99Factor = 0;
+  Ms HealthP99Floor{100};
+  // When set, the calm session's answers' median while the attack presses may be at most
+  // this many times its calm median.
+  double FrameP50Factor = 0;
   // Runs the attack, leaves, and answers how many units it sent.
   std::function<int64_t(AttackContext&)> Run;
   // Verdicts of the attack's own, given the daemon's stderr lines written while it ran;
@@ -566,6 +575,22 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
       Check(Max(duringHealth) <= bound, "worst health",
             "the calm client's worst health answer took " + std::to_string(Max(duringHealth)) + " s, " +
                 std::to_string(Max(calmHealth)) + " s calm; allowed " + std::to_string(bound) + " s");
+    }
+    if (Plan.FrameP50Factor > 0) {
+      const double calmFrames = Median(stream.Latencies(calmFrom, calmTo));
+      const double duringFrames = Median(stream.Latencies(from, to));
+      std::printf("%s: calm session's answers p50 %.1f -> %.1f ms\n", Plan.Name.c_str(), 1000 * calmFrames,
+                  1000 * duringFrames);
+      Check(duringFrames <= Plan.FrameP50Factor * calmFrames, "frame p50",
+            "the calm session's answers' median rose to " + std::to_string(duringFrames) + " s from " +
+                std::to_string(calmFrames) + " s calm");
+    }
+    if (Plan.HealthP99Factor > 0) {
+      const double bound = std::max(Plan.HealthP99Factor * Percentile(calmHealth, 0.99),
+                                    std::chrono::duration<double>(Plan.HealthP99Floor).count());
+      Check(Percentile(duringHealth, 0.99) <= bound, "health p99",
+            "the health answers' p99 rose to " + std::to_string(Percentile(duringHealth, 0.99)) + " s from " +
+                std::to_string(Percentile(calmHealth, 0.99)) + " s calm; bound " + std::to_string(bound) + " s");
     }
     Check(attackersClosed, "attackers kept", "the daemon still held the attackers' connections 20 s after they left");
     Check(during4 >= 0, "login v4 during", "no new login over IPv4 while the attack pressed");
