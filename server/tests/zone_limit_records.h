@@ -54,9 +54,13 @@ std::vector<std::pair<std::string, Record>> ZoneLimitRecords() {
     filters.Zones.Zones[1].ClassObject.TrackObjs.assign(size_t(kMaxSessionZoneClassFilters - list + 1), 2);
 
     Record& counters = records.emplace_back("one_counter_too_many", Record()).second;
-    for (int64_t c = 0; c < kMaxSessionCounters + 1; ++c) counters.Counters.Counters.push_back({.ID = int32_t(c + 1)});
+    for (int64_t c = 0; c < kMaxSessionCounters + 1; ++c) {
+      counters.Counters.Counters.emplace_back().ID = int32_t(c + 1);
+    }
     Record& description = records.emplace_back("description_one_too_long", Record()).second;
-    description.Counters.Counters.push_back({.ID = 1, .Description = over(kMaxCounterDescriptionLength)});
+    TAnalyticsVCACounter& described = description.Counters.Counters.emplace_back();
+    described.ID = 1;
+    described.Description = over(kMaxCounterDescriptionLength);
     Record& subCounters = records.emplace_back("one_sub_counter_too_many", Record()).second;
     subCounters.Counters.Counters.resize(1);
     subCounters.Counters.Counters[0].SubCountersIncrement.SubCounters.assign(size_t(kMaxSessionSubCounters + 1),
@@ -64,10 +68,14 @@ std::vector<std::pair<std::string, Record>> ZoneLimitRecords() {
 
     Record& classes = records.emplace_back("one_object_class_too_many", Record()).second;
     for (int64_t k = 0; k < kMaxSessionClassObjects + 1; ++k) {
-      classes.ClassObjects.ClassObjects.push_back({.Name = "Class", .ClsObjectId = int32_t(k)});
+      TAnalyticsVCAClassObject& added = classes.ClassObjects.ClassObjects.emplace_back();
+      added.Name = "Class";
+      added.ClsObjectId = int32_t(k);
     }
     Record& className = records.emplace_back("class_name_one_too_long", Record()).second;
-    className.ClassObjects.ClassObjects.push_back({.Name = over(kMaxClassObjectNameLength), .ClsObjectId = 2});
+    TAnalyticsVCAClassObject& named = className.ClassObjects.ClassObjects.emplace_back();
+    named.Name = over(kMaxClassObjectNameLength);
+    named.ClsObjectId = 2;
   }
   return records;
 }
