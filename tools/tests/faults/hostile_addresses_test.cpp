@@ -12,7 +12,7 @@ namespace ostravix::faults::hostile {
 namespace {
 
 // The attacking address, and a second one for the attack that needs two.
-constexpr char kAttacker[] = "127.0.0.2";
+constexpr const char* kAttacker = kAttackerAddress;
 constexpr char kSecondAttacker[] = "127.0.0.3";
 
 // Connections from kAttacker, each logged in; Count made at once, from threads.

@@ -57,7 +57,8 @@ int64_t FeedAndLetGo(AttackContext& Context, TLetGo LetGo) {
     creates.push_back(CreateSessionFrame(name, *SessionConfiguration()));
     frames.push_back(InputFrame(name, FullHdPictures()[size_t(i) % FullHdPictures().size()]));
   }
-  AttackPeer peer(Context.Port);
+  // Another client: the calm session keeps its own share of the analysis threads.
+  AttackPeer peer(Context.Port, true, 0, kAttackerAddress);
   const auto created = CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>();
   int64_t sent = peer.Ready() ? SendAnswered(peer, creates, created, 100, Ms(0), Context.GiveUp, Context.Stop) : 0;
   peer.AwaitReceived(created, sent, std::chrono::duration_cast<Ms>(Context.GiveUp - TPeerClock::now()), Context.Stop);

@@ -148,6 +148,10 @@ private:
 
 // --- attackers ----------------------------------------------------------------------------
 
+// The calm clients connect from 127.0.0.1; an attacker that is another client connects
+// from here, so that it meets the bounds per client address as a stranger would.
+inline constexpr char kAttackerAddress[] = "127.0.0.2";
+
 // An attacking client over IPv4 (from the loopback address From, 127.0.0.1 when empty),
 // logged in for control unless told not to. A thread of its own reads what the server
 // sends and throws it away, counting the frames by command name; one that does not read
