@@ -184,6 +184,10 @@ void TConnection::DataSent(uint16_t ErrCode) {
   if (OnDataSent) OnDataSent(this, ErrCode);
 }
 
+void TConnection::FrameRefused(const String&, TCommParams&, size_t) {}
+
+void TConnection::LargeBufferGivenBack() {}
+
 namespace {
 
 // Decodes the frame at the front of Data and, when Admit says so, makes its command, under
@@ -336,6 +340,8 @@ void TConnection::ReadAvailable() {
 }
 
 int TConnection::NextReadSize() const {
+  // Nothing past a refused frame's end: the next frame is kept.
+  if (refused_.Active()) return static_cast<int>(std::min(refused_.Left(), kMaxRead));
   const size_t have = size_t(receiveBuffer_->GetSize());
   const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
   // A large frame is read up to one byte past its end, so that it ends the buffer but for
@@ -356,6 +362,11 @@ void TConnection::ProcessReceivedData() {
   // has been dispatched, and nothing is appended during the pass.
   TLoadedFrame frame;
   while (!released_ && !malformed_ && !loading_ && receiveBuffer_->GetSize() > 0) {
+    if (refused_.Active()) {
+      if (!refused_.Take(*receiveBuffer_)) break;
+      EndRefusedFrame();
+      continue;
+    }
     if (TurnSpent() || PeerBehind()) {
       // A frame that may be whole waits for the connection's next turn; one still coming
       // in is read on.
@@ -377,10 +388,10 @@ void TConnection::ProcessReceivedData() {
     if (n < 0) return Malformed();
     DispatchFrame(n, frame);
   }
-  if (released_ || malformed_ || loading_ || !frameStarted_) return;
+  if (released_ || malformed_ || loading_ || !frameStarted_ || refused_.Active()) return;
   // A partial frame never exceeds the maximum; more than that cannot become a frame.
   if (size_t(receiveBuffer_->GetSize()) > frameLimit_) return Malformed();
-  ReserveAnnouncedFrame();
+  AdmitAnnouncedFrame();
 }
 
 void TConnection::DispatchFrame(int64_t Size, TLoadedFrame& Frame) {
@@ -395,13 +406,64 @@ void TConnection::DispatchFrame(int64_t Size, TLoadedFrame& Frame) {
   // A taken buffer left an empty one in its place.
   if (!frameBufferTaken_) receiveBuffer_->DeleteBuffer(static_cast<int>(Size));
   frameStarted_ = false;
+  frameAdmitted_ = false;
+  frameClaim_.End();
+  if (receiveBuffer_->ShrinkAbove(kMaxKeptFrameBuffer)) LargeBufferGivenBack();
 }
 
-void TConnection::ReserveAnnouncedFrame() {
+void TConnection::AdmitAnnouncedFrame() {
+  const size_t have = size_t(receiveBuffer_->GetSize());
+  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
+  if (announced <= have || announced > frameLimit_) return;
+  if (announced > kSmallFrameSize && !frameAdmitted_) {
+    const TLargeFrame judged = JudgeLargeFrame(announced);
+    if (judged == TLargeFrame::Wait) return;
+    if (judged == TLargeFrame::NotAFrame) return Malformed();
+    if (judged == TLargeFrame::Refuse) return refused_.Begin(announced, *receiveBuffer_);
+    frameAdmitted_ = true;
+  }
   // Room for the read that brings the frame's last bytes with the next frame's first.
-  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()));
-  if (announced > size_t(receiveBuffer_->GetSize()) && announced <= frameLimit_) {
-    receiveBuffer_->Reserve(static_cast<int>(announced + kReceiveBlockSize));
+  receiveBuffer_->Reserve(static_cast<int>(announced + kReceiveBlockSize));
+}
+
+TConnection::TLargeFrame TConnection::JudgeLargeFrame(size_t Size) {
+  const uint8_t* head = receiveBuffer_->Data();
+  const size_t named = kCommandFrameOverhead - 4 + head[9];  // the head and the name
+  String command;
+  TCommParams none;
+  if (size_t(receiveBuffer_->GetSize()) < named) return TLargeFrame::Wait;
+  // Its version would make it no frame once whole: no need to wait for all of it.
+  if (!ReadCommandFrameLead(head, named, command, none)) return TLargeFrame::NotAFrame;
+  if (!Admits(command)) return TLargeFrame::Refuse;
+  // Room the buffer holds already is no new memory.
+  if (Size <= size_t(receiveBuffer_->GetPhysicalSize())) return TLargeFrame::Admit;
+  frameClaim_ = TMemoryClaim(MemoryBudget, int64_t(Size));
+  return frameClaim_.Admitted() ? TLargeFrame::Admit : TLargeFrame::Refuse;
+}
+
+bool TConnection::Admits(std::string_view Command) const {
+  try {
+    return CommandAdmitted(Command);
+  } catch (...) {
+    return false;
+  }
+}
+
+void TConnection::EndRefusedFrame() {
+  ++turnFrames_;
+  frameStarted_ = false;
+  String command;
+  TCommParams leading;
+  const size_t size = refused_.Size();
+  const bool named = refused_.Lead(command, leading);
+  refused_.Clear();
+  // A frame the connection is not served is dropped unanswered, as when it is kept.
+  if (!named || !Admits(command)) return;
+  const TLineThrottleScope lines(lineThrottle_.get());
+  try {
+    FrameRefused(command, leading, size);
+  } catch (...) {
+    // As a handler's: it concerns its own frame.
   }
 }
 
@@ -495,6 +557,8 @@ void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommComm
 
 void TConnection::Malformed() {
   malformed_ = true;
+  frameClaim_.End();
+  refused_.Clear();
   receiveBuffer_->ClearBuffer(true);
   clientSocket_->CloseDelayed();
 }

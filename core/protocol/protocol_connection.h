@@ -57,6 +57,16 @@
 // event without another read. No read takes more than kMaxRead. A handler may then take
 // the buffer itself (SwapFrameBuffer) instead of copying the payload.
 //
+// Large frames: a frame longer than kSmallFrameSize is judged once its head is in, before
+// the buffer makes room for it. One of a command the connection is not served
+// (CommandAdmitted), or one that needs more room than the buffer holds when MemoryBudget
+// admits no more (memory_budget.h), is refused: its bytes are dropped as they arrive, but
+// for its first few (TRefusedFrame), and FrameRefused is called once its last has passed.
+// One admitted that needs room holds a claim on the budget until it is dispatched. Once a
+// frame is done, a receive buffer grown past kMaxKeptFrameBuffer is given back
+// (LargeBufferGivenBack follows), so one large frame leaves no memory behind, and frames
+// of ordinary size reuse the buffer.
+//
 // Sending while a data event is handled: every frame sent on the connection, from any
 // thread, joins the event's batch, and the batch goes to the socket as one send (one write,
 // or one run of TLS records) once the event's frames are dispatched. Order is kept: frames
@@ -82,6 +92,8 @@
 #include "core/base/exceptions.h"
 #include "core/base/inflate_budget.h"
 #include "core/base/line_throttle.h"
+#include "core/base/memory_budget.h"
+#include "core/protocol/refused_frame.h"
 #include "core/base/types.h"
 #include "platform/data_socket.h"
 
@@ -142,6 +154,11 @@ public:
   static constexpr size_t kDefaultMaxUnsentBytes = size_t(4) << 20;
   size_t MaxUnsentBytes = kDefaultMaxUnsentBytes;
   static constexpr uint32_t kMaxTurnMs = 5;
+  // Frames up to this size are never refused at their head (above).
+  static constexpr size_t kSmallFrameSize = kReceiveBlockSize;
+  // The budget that frames needing room are admitted under; none (nullptr): all are. The
+  // owner sets it on the socket's thread, and keeps it alive as long as the connection.
+  TMemoryBudget* MemoryBudget = nullptr;
 
   // Every bound that one received frame is read under, as the connection's settings say:
   // open on the calling thread for the object's life, around the frame's decoding and the
@@ -236,6 +253,13 @@ protected:
   virtual void CommCommandReceived(TCommCommand& Command);
   virtual void DataSending(int BytesSent);
   virtual void DataSent(uint16_t ErrCode);
+  // A frame the connection is served refused at its head for the memory budget, once its
+  // last byte has passed (see Large frames above): its name and the entries that its
+  // block begins with within its first bytes. Its command is not made. Does nothing by
+  // default.
+  virtual void FrameRefused(const String& Command, TCommParams& Leading, size_t Size);
+  // The receive buffer gave back the storage that a large frame grew it to.
+  virtual void LargeBufferGivenBack();
 
 private:
   friend class TClientConnectionManager;
@@ -263,8 +287,16 @@ private:
   // Dispatches the complete frames in the buffer, in arrival order, until the turn is
   // spent (backlog_ tells whether any is left).
   void ProcessReceivedData();
-  // Makes room for the rest of the frame under way once its head is in.
-  void ReserveAnnouncedFrame();
+  // Makes room for the rest of the frame under way once its head is in, or refuses it
+  // (see Large frames above).
+  void AdmitAnnouncedFrame();
+  enum class TLargeFrame { Wait, Admit, Refuse, NotAFrame };
+  // Whether the large frame at the front, of Size bytes, may be kept.
+  TLargeFrame JudgeLargeFrame(size_t Size);
+  // The refused frame has passed: answers it and goes on with the next.
+  void EndRefusedFrame();
+  // CommandAdmitted, false when it raises.
+  bool Admits(std::string_view Command) const;
   // A frame decoded, and its command when one was made.
   struct TLoadedFrame {
     String Command;
@@ -317,6 +349,10 @@ private:
   // The frame at the front of the buffer has begun, under the maximum frameLimit_.
   bool frameStarted_ = false;
   size_t frameLimit_ = 0;
+  // It was admitted at its head, and the memory it claimed for its room (if it did).
+  bool frameAdmitted_ = false;
+  TMemoryClaim frameClaim_;
+  TRefusedFrame refused_;
   int dispatchDepth_ = 0;
   bool released_ = false;  // freed by the manager during a dispatch
   // The turn under way: frames cut, and when it began (ticks).

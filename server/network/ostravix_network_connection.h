@@ -25,8 +25,12 @@
 // kMaxSessionNameLength: the request itself cannot make a session. One beyond the session
 // caps (analytics_sessions_manager.h) is answered crcErrorInitializingSession with seError:
 // the request is sound, the server cannot start another session now (the client may try
-// again once sessions have gone). The lines a client provokes, saying why, go through the
-// connection's line throttle.
+// again once sessions have gone). So is one that the memory budget does not admit (it is
+// claimed at what its configuration holds when fed, session_memory.h, until it is). A
+// frame refused for the budget (a large one the connection has no room for, or one a
+// session's buffer has no room for) is answered sidErrorSessionError with seError when it
+// was for a session, crcErrorInitializingSession with seError when it was a create-session.
+// The lines a client provokes, saying why, go through the connection's line throttle.
 //
 // Threads: everything runs on the service thread except the session handlers, which run on
 // the session scheduler's threads and only build and send their command (a send is one
@@ -89,6 +93,8 @@ protected:
   bool CommandAdmitted(std::string_view Command) const override;
   bool CommandLoadedApart(std::string_view Command) const override;
   void CommCommandReceived(TCommCommand& Command) override;
+  void FrameRefused(const String& Command, TCommParams& Leading, size_t Size) override;
+  void LargeBufferGivenBack() override;
 
 private:
   // A command a level is served.
@@ -107,6 +113,10 @@ private:
   // The answer's code, and a line on stderr, for a session the manager refused.
   TAnalyticsCreateSessionResponseCode ReportRefusal(const String& Name, TSessionRefusal Refusal);
   void HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command);
+  // Answers a frame for the session Name that the budget did not admit, with a line.
+  void RefuseSessionFrame(const String& Name, size_t Size);
+  // A line saying why the budget refused What.
+  void ReportBudgetRefusal(const String& What);
   void BindSession(TAnalyticsSession& Session);
 
   TOstravixNetworkInterface& owner_;

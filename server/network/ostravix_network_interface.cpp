@@ -13,6 +13,7 @@
 #include "platform/memory_manager.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/network/ostravix_network_connection.h"
+#include "server/service/ostravix.h"
 #include "server/sessions/session_reaper.h"
 
 namespace ostravix {
@@ -146,6 +147,7 @@ void TOstravixNetworkInterface::ReportFull(bool Full) {
 void TOstravixNetworkInterface::ClientConnected(TConnection* Connection) {
   // The base has just given the connection the server's limit: that is the logged-in one.
   static_cast<TConnectionClass*>(Connection)->SetGrantedMaxFrameSize(MaxFrameSize);
+  if (server_) Connection->MemoryBudget = &server_->MemoryBudget();
   TCustomQuorvaneProtocolServer::ClientConnected(Connection);
 }
 

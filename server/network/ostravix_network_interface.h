@@ -87,6 +87,8 @@ public:
   const std::shared_ptr<TSessionTally>& SharedSessions() const { return sessions_; }
   // Sessions were freed: the heap is trimmed at the next keep-alive.
   void SessionsFreed() { trimWanted_ = true; }
+  // So was a buffer that a large frame grew: the same.
+  void MemoryFreed() { trimWanted_ = true; }
   // A connection that leaves this much unsent has the heap trimmed as well.
   static constexpr size_t kTrimAfterUnsentBytes = size_t(1) << 20;
 
