@@ -186,6 +186,8 @@ void TConnection::DataSent(uint16_t ErrCode) {
 
 void TConnection::FrameRefused(const String&, TCommParams&, size_t) {}
 
+bool TConnection::RoomKeptFor(const String&, TCommParams&, size_t) { return false; }
+
 void TConnection::LargeBufferGivenBack() {}
 
 namespace {
@@ -331,6 +333,9 @@ void TConnection::ScheduleTurn() {
 
 void TConnection::ReadAvailable() {
   for (int i = 0; i < kMaxReadsPerEvent && !released_ && !malformed_ && !backlog_ && !loading_; ++i) {
+    // A large frame's reads are paid for in fresh pages: the turn's time bounds them too,
+    // and the socket raises the next event for the rest.
+    if (i > 0 && GetTickCount() - turnStart_ >= kMaxTurnMs) return;
     const int n = receiveBuffer_->AppendRead(NextReadSize(), [this](uint8_t* Data, int Len) {
       return clientSocket_->Receive(Data, Len);
     });
@@ -341,7 +346,7 @@ void TConnection::ReadAvailable() {
 
 int TConnection::NextReadSize() const {
   // Nothing past a refused frame's end: the next frame is kept.
-  if (refused_.Active()) return static_cast<int>(std::min(refused_.Left(), kMaxRead));
+  if (refusedLeft_ > 0) return static_cast<int>(std::min(refusedLeft_, kMaxRead));
   const size_t have = size_t(receiveBuffer_->GetSize());
   const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
   // A large frame is read up to one byte past its end, so that it ends the buffer but for
@@ -362,9 +367,12 @@ void TConnection::ProcessReceivedData() {
   // has been dispatched, and nothing is appended during the pass.
   TLoadedFrame frame;
   while (!released_ && !malformed_ && !loading_ && receiveBuffer_->GetSize() > 0) {
-    if (refused_.Active()) {
-      if (!refused_.Take(*receiveBuffer_)) break;
-      EndRefusedFrame();
+    if (refusedLeft_ > 0) {
+      // Reads stop at its end: what there is belongs to it.
+      const size_t dropped = std::min(refusedLeft_, size_t(receiveBuffer_->GetSize()));
+      receiveBuffer_->DeleteBuffer(static_cast<int>(dropped));
+      refusedLeft_ -= dropped;
+      if (refusedLeft_ == 0) frameStarted_ = false;
       continue;
     }
     if (TurnSpent() || PeerBehind()) {
@@ -388,7 +396,7 @@ void TConnection::ProcessReceivedData() {
     if (n < 0) return Malformed();
     DispatchFrame(n, frame);
   }
-  if (released_ || malformed_ || loading_ || !frameStarted_ || refused_.Active()) return;
+  if (released_ || malformed_ || loading_ || !frameStarted_ || refusedLeft_ > 0) return;
   // A partial frame never exceeds the maximum; more than that cannot become a frame.
   if (size_t(receiveBuffer_->GetSize()) > frameLimit_) return Malformed();
   AdmitAnnouncedFrame();
@@ -416,29 +424,31 @@ void TConnection::AdmitAnnouncedFrame() {
   const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
   if (announced <= have || announced > frameLimit_) return;
   if (announced > kSmallFrameSize && !frameAdmitted_) {
-    const TLargeFrame judged = JudgeLargeFrame(announced);
-    if (judged == TLargeFrame::Wait) return;
-    if (judged == TLargeFrame::NotAFrame) return Malformed();
-    if (judged == TLargeFrame::Refuse) return refused_.Begin(announced, *receiveBuffer_);
+    if (have < std::min(announced, kRefusalLeadBytes)) return;  // judged once its lead is in
+    TLargeFrame frame;
+    // Its version would make it no frame once whole: no need to wait for all of it.
+    if (!ReadCommandFrameLead(receiveBuffer_->Data(), std::min(have, kRefusalLeadBytes), frame.Command, frame.Leading)) {
+      return Malformed();
+    }
+    if (!AdmitLargeFrame(frame, announced)) return RefuseFrame(frame, announced);
     frameAdmitted_ = true;
   }
   // Room for the read that brings the frame's last bytes with the next frame's first.
   receiveBuffer_->Reserve(static_cast<int>(announced + kReceiveBlockSize));
 }
 
-TConnection::TLargeFrame TConnection::JudgeLargeFrame(size_t Size) {
-  const uint8_t* head = receiveBuffer_->Data();
-  const size_t named = kCommandFrameOverhead - 4 + head[9];  // the head and the name
-  String command;
-  TCommParams none;
-  if (size_t(receiveBuffer_->GetSize()) < named) return TLargeFrame::Wait;
-  // Its version would make it no frame once whole: no need to wait for all of it.
-  if (!ReadCommandFrameLead(head, named, command, none)) return TLargeFrame::NotAFrame;
-  if (!Admits(command)) return TLargeFrame::Refuse;
-  // Room the buffer holds already is no new memory.
-  if (Size <= size_t(receiveBuffer_->GetPhysicalSize())) return TLargeFrame::Admit;
+bool TConnection::AdmitLargeFrame(TLargeFrame& Frame, size_t Size) {
+  Frame.Served = Admits(Frame.Command);
+  if (!Frame.Served) return false;
+  // Room the buffer holds already is no new memory, nor is room the owner keeps apart.
+  if (Size <= size_t(receiveBuffer_->GetPhysicalSize())) return true;
+  try {
+    if (RoomKeptFor(Frame.Command, Frame.Leading, Size)) return true;
+  } catch (...) {
+    // Judged by the budget, as any frame.
+  }
   frameClaim_ = TMemoryClaim(MemoryBudget, int64_t(Size));
-  return frameClaim_.Admitted() ? TLargeFrame::Admit : TLargeFrame::Refuse;
+  return frameClaim_.Admitted();
 }
 
 bool TConnection::Admits(std::string_view Command) const {
@@ -449,19 +459,15 @@ bool TConnection::Admits(std::string_view Command) const {
   }
 }
 
-void TConnection::EndRefusedFrame() {
+void TConnection::RefuseFrame(TLargeFrame& Frame, size_t Size) {
   ++turnFrames_;
-  frameStarted_ = false;
-  String command;
-  TCommParams leading;
-  const size_t size = refused_.Size();
-  const bool named = refused_.Lead(command, leading);
-  refused_.Clear();
+  refusedLeft_ = Size - size_t(receiveBuffer_->GetSize());
+  receiveBuffer_->SetSize(0);
   // A frame the connection is not served is dropped unanswered, as when it is kept.
-  if (!named || !Admits(command)) return;
+  if (!Frame.Served) return;
   const TLineThrottleScope lines(lineThrottle_.get());
   try {
-    FrameRefused(command, leading, size);
+    FrameRefused(Frame.Command, Frame.Leading, Size);
   } catch (...) {
     // As a handler's: it concerns its own frame.
   }
@@ -558,7 +564,7 @@ void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommComm
 void TConnection::Malformed() {
   malformed_ = true;
   frameClaim_.End();
-  refused_.Clear();
+  refusedLeft_ = 0;
   receiveBuffer_->ClearBuffer(true);
   clientSocket_->CloseDelayed();
 }

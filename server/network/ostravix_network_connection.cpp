@@ -427,16 +427,16 @@ void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInput
     session->InputVideoFrameBuffer(frame, spareFrameBuffer_);
     spareFrameBuffer_->SetSize(0);
     if (spareFrameBuffer_->ShrinkAbove(kMaxKeptFrameBuffer)) LargeBufferGivenBack();
-    return;
+  } else {
+    session->InputVideoFrame(frame);
   }
-  // A copy the session's buffer has no room for is new memory.
-  const size_t size = Command.FrameData.size();
-  TMemoryClaim room;
-  if (size > kSmallFrameSize && session->Initialized() && size > session->PendingRoom()) {
-    room = TMemoryClaim(MemoryBudget, int64_t(size));
-    if (!room.Admitted()) return RefuseSessionFrame(Command.Name, size);
-  }
-  session->InputVideoFrame(frame);
+}
+
+bool TConnection::RoomKeptFor(const String& Command, TCommParams& Leading, size_t Size) {
+  // A camera's frame for a session of this connection: its buffers were counted with the
+  // session, which is served above the budget as it was admitted.
+  return Size <= size_t(kMaxKeptFrameBuffer) && SameText(Command, CommandNameOf<TCommCommandAnalyticsSessionInputData>()) &&
+         sessions_->LocateSession(Leading.ReadStringParam("Name", true)) != nullptr;
 }
 
 void TConnection::FrameRefused(const String& Command, TCommParams& Leading, size_t Size) {

@@ -27,9 +27,10 @@
 // the request is sound, the server cannot start another session now (the client may try
 // again once sessions have gone). So is one that the memory budget does not admit (it is
 // claimed at what its configuration holds when fed, session_memory.h, until it is). A
-// frame refused for the budget (a large one the connection has no room for, or one a
-// session's buffer has no room for) is answered sidErrorSessionError with seError when it
-// was for a session, crcErrorInitializingSession with seError when it was a create-session.
+// large frame refused for the budget (protocol_connection.h; frames of up to
+// kMaxKeptFrameBuffer for the connection's own sessions are served) is answered
+// sidErrorSessionError with seError when it was for a session, crcErrorInitializingSession
+// with seError when it was a create-session.
 // The lines a client provokes, saying why, go through the connection's line throttle.
 //
 // Threads: everything runs on the service thread except the session handlers, which run on
@@ -94,6 +95,7 @@ protected:
   bool CommandLoadedApart(std::string_view Command) const override;
   void CommCommandReceived(TCommCommand& Command) override;
   void FrameRefused(const String& Command, TCommParams& Leading, size_t Size) override;
+  bool RoomKeptFor(const String& Command, TCommParams& Leading, size_t Size) override;
   void LargeBufferGivenBack() override;
 
 private:

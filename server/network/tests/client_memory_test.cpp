@@ -86,8 +86,8 @@ TEST_F(ClientMemory, ABufferALargeFrameGrewGoesBackAndTheHeapIsTrimmed) {
 }
 
 // Above the budget (the sampler's 300 MiB of working set against 200 MiB), a new session
-// and a large frame are refused with their codes and one line a minute, while the session
-// made before is served its frames of ordinary size. Below it again, both are taken.
+// and a frame over 64 KiB are refused with their codes and one line a minute, while the
+// session made before is served its frames of up to 4 MiB. Below it again, all are taken.
 TEST_F(ClientMemory, AboveTheBudgetNewSessionsAndLargeFramesAreRefusedWhileAdmittedSessionsAreServed) {
   auto peer = LoggedIn(aalControl);
   const TAnalyticsEngineConfigurationDataQuorvane data;
@@ -96,8 +96,11 @@ TEST_F(ClientMemory, AboveTheBudgetNewSessionsAndLargeFramesAreRefusedWhileAdmit
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Ask(*peer, Create("late", data)), "late crcErrorInitializingSession seError");
   EXPECT_EQ(Ask(*peer, InputFrame("cam", 100)), "cam sidOK seOK");
+  EXPECT_EQ(Ask(*peer, InputFrame("cam", 4 * kMiB - 1000)), "cam sidOK seOK");
   EXPECT_EQ(Ask(*peer, InputFrame("cam", 5 * kMiB)), "cam sidErrorSessionError seError");
-  EXPECT_EQ(Ask(*peer, InputFrame("nowhere", 5 * kMiB)), "nowhere sidErrorSessionNotFound seOK");
+  EXPECT_EQ(Ask(*peer, InputFrame("nowhere", kMiB)), "nowhere sidErrorSessionNotFound seOK");
+  peer->Send(HealthRequestOf(kMiB));  // refused, unanswered: the next answer is the frame's
+  EXPECT_EQ(Ask(*peer, InputFrame("cam", 100)), "cam sidOK seOK");
   EXPECT_EQ(Ask(*peer, InputFrame("cam", 100)), "cam sidOK seOK");
   EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()),
             std::vector<std::string>{
@@ -109,22 +112,6 @@ TEST_F(ClientMemory, AboveTheBudgetNewSessionsAndLargeFramesAreRefusedWhileAdmit
   EXPECT_EQ(Ask(*peer, Create("late", data)), "late crcOK seOK");
   EXPECT_EQ(Ask(*peer, InputFrame("cam", 5 * kMiB)), "cam sidOK seOK");
   EXPECT_FALSE(peer->closed);
-}
-
-// A frame whose bytes the receive buffer had room for, but that is copied into a session
-// whose buffer has none, is new memory too: above the budget it is refused.
-TEST_F(ClientMemory, AFrameCopiedIntoASessionWithoutRoomIsRefusedAboveTheBudget) {
-  auto peer = LoggedIn(aalControl);
-  EXPECT_EQ(Ask(*peer, Create("cam", TAnalyticsEngineConfigurationDataQuorvane())), "cam crcOK seOK");
-  // Under the budget: the receive buffer takes 1 MiB of room, which it keeps.
-  EXPECT_EQ(AskHealth(*peer, kMiB), "TCommCommandOstravixHealth");
-  server_->MemoryBudget().SetBytes(200 * kMiB);
-  // Two frames come in one read: the first is copied, since the second lies behind it.
-  const size_t before = peer->frames.size();
-  peer->Send(InputFrame("cam", 100000) + InputFrame("cam", 100000));
-  ASSERT_TRUE(peer->WaitFrames(before + 2));
-  EXPECT_EQ(peer->frames[before].Text("ResponseCode"), "sidErrorSessionError");
-  EXPECT_EQ(peer->frames[before + 1].Text("ResponseCode"), "sidOK");
 }
 
 // A session is claimed at what it will hold once fed (4 MiB without zones) until a frame of
