@@ -104,7 +104,7 @@ TEST_F(ClientMemory, AboveTheBudgetNewSessionsAndLargeFramesAreRefusedWhileAdmit
   EXPECT_EQ(Ask(*peer, InputFrame("cam", 100)), "cam sidOK seOK");
   EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()),
             std::vector<std::string>{
-                "Session \"late\" refused: the server holds 304 MiB (sessions not yet fed counted as fed), its "
+                "Session \"late\" refused: the server holds 303 MiB (sessions not yet fed counted as fed), its "
                 "memory budget is 200 MiB"});
 
   workingSet_ = 100 * kMiB;
@@ -114,31 +114,31 @@ TEST_F(ClientMemory, AboveTheBudgetNewSessionsAndLargeFramesAreRefusedWhileAdmit
   EXPECT_FALSE(peer->closed);
 }
 
-// A session is claimed at what it will hold once fed (4 MiB without zones) until a frame of
-// it has reached the engine: sessions made while the server is idle stop at the budget,
+// A session is claimed at what it will hold once fed (3.5 MiB without zones) until a frame
+// of it has reached the engine: sessions made while the server is idle stop at the budget,
 // and the sampler's next reading holds what the fed ones took instead.
 TEST_F(ClientMemory, SessionsNotYetFedCountAtWhatTheyWillHoldOnceFed) {
   const TAnalyticsEngineConfigurationDataQuorvane data;
-  ASSERT_EQ(SessionMemoryCost(data), 4 * kMiB);
-  workingSet_ = 10 * kMiB;
+  ASSERT_EQ(SessionMemoryCost(data), 7 * kMiB / 2);
+  workingSet_ = 5 * kMiB;
   server_->CPUHealth()->Sample();
   server_->MemoryBudget().SetBytes(40 * kMiB);
   auto peer = LoggedIn(aalControl);
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 8; ++i) {  // admitted while under 40 MiB: 10 + 7 x 4 is 38
+  for (int i = 0; i < 10; ++i) {  // admitted while under 40 MiB: 5 + 9 x 3.5 is 36.5
     const std::string name = "s" + std::to_string(i);
     EXPECT_EQ(Ask(*peer, Create(name, data)), name + " crcOK seOK");
   }
-  EXPECT_EQ(Ask(*peer, Create("s8", data)), "s8 crcErrorInitializingSession seError");
+  EXPECT_EQ(Ask(*peer, Create("s10", data)), "s10 crcErrorInitializingSession seError");
   EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()),
-            std::vector<std::string>{"Session \"s8\" refused: the server holds 42 MiB (sessions not yet fed counted "
+            std::vector<std::string>{"Session \"s10\" refused: the server holds 40 MiB (sessions not yet fed counted "
                                      "as fed), its memory budget is 40 MiB"});
-  // Fed, s0's memory is in the next reading of the working set (here the same 10 MiB).
+  // Fed, s0's memory is in the next reading of the working set (here the same 5 MiB).
   EXPECT_EQ(Ask(*peer, InputFrame("s0", 100)), "s0 sidOK seOK");
-  EXPECT_EQ(server_->MemoryBudget().Held(), 42 * kMiB);
+  EXPECT_EQ(server_->MemoryBudget().Held(), 40 * kMiB);
   server_->CPUHealth()->Sample();
-  EXPECT_EQ(server_->MemoryBudget().Held(), 38 * kMiB);
-  EXPECT_EQ(Ask(*peer, Create("s8", data)), "s8 crcOK seOK");
+  EXPECT_EQ(server_->MemoryBudget().Held(), 5 * kMiB + 9 * 7 * kMiB / 2);
+  EXPECT_EQ(Ask(*peer, Create("s10", data)), "s10 crcOK seOK");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // and the memory budget, pressed by sessions of the largest configuration and large frames
 // against a daemon started with a low budget.
 #include "core/config/config.h"
-#include "server/configuration/analytics_configuration_common.h"
 #include "server/engines/zone_limits.h"
 #include "server/service/memory_budget_setting.h"
 #include "server/sessions/session_memory.h"
@@ -163,12 +162,14 @@ TEST_F(HostileTest, SixtyMebibyteFramesLeftInSixteenSessions) {
 // and a few hundred MiB more, far below what the attack would take it to.
 constexpr int32_t kBudgetMiB = 640;
 
-// The largest configuration one session may hold: face detection on, and as many zone
-// points as all zones may hold, 4,096 to a zone.
-TBytes LargestCreateSession(const String& Name) {
-  const int zones = int(kMaxSessionZonePoints / kMaxConfigurationEntries);
-  return CreateSessionFrame(Name, *ZonedConfiguration(zones, kMaxConfigurationEntries, true));
+// The largest configuration one session may hold, in memory: as many zones and zone points
+// as one session may hold (256 zones of 64 points), each zone's region as costly as its
+// points allow, with face detection on or off.
+std::unique_ptr<TAnalyticsEngineConfigurationDataQuorvane> LargestConfiguration(bool Faces) {
+  return ZonedConfiguration(int(kMaxSessionZones), int(kMaxSessionZonePoints / kMaxSessionZones), Faces);
 }
+
+TBytes LargestCreateSession(const String& Name) { return CreateSessionFrame(Name, *LargestConfiguration(true)); }
 
 // What the sessions' client saw.
 struct SessionsMade {
@@ -289,7 +290,6 @@ TEST_F(HostileTest, DISABLED_SessionCostsByConfiguration) {
     const char* label;
     std::unique_ptr<TAnalyticsEngineConfigurationDataQuorvane> configuration;
   };
-  const int zones = int(kMaxSessionZonePoints / kMaxConfigurationEntries);
   const auto oneZone = [](bool Faces) {
     auto configuration = ZonedConfiguration(1, 0, Faces);
     configuration->Data.Zones.Zones[0].Points = {{10, 10}, {310, 10}, {310, 230}, {10, 230}};
@@ -299,8 +299,8 @@ TEST_F(HostileTest, DISABLED_SessionCostsByConfiguration) {
       {"no zone", ZonedConfiguration(0, 0)},
       {"one zone", oneZone(false)},
       {"one zone, faces", oneZone(true)},
-      {"largest", ZonedConfiguration(zones, kMaxConfigurationEntries)},
-      {"largest, faces", ZonedConfiguration(zones, kMaxConfigurationEntries, true)},
+      {"largest", LargestConfiguration(false)},
+      {"largest, faces", LargestConfiguration(true)},
   };
   for (const Case& c : cases) {
     InOwnNetwork([&] {

@@ -265,8 +265,10 @@ inline TBytes CreateSessionFrame(const String& Name, const TAnalyticsEngineConfi
   return EncodeCommandFrame(create);
 }
 
-// A QRVAnalytics configuration of Zones zones of Points points each, zigzagging down the
-// 320 x 240 picture so that every row crosses every edge, with face detection on or off.
+// A QRVAnalytics configuration of Zones zones of Points points each, both rules of each
+// active, zigzagging across the 320 x 240 picture from top to bottom and back, so that every
+// row crosses every edge and a region holds a span of its own between each two (the
+// costliest region those points can make), with face detection on or off.
 inline std::unique_ptr<TAnalyticsEngineConfigurationDataQuorvane> ZonedConfiguration(int Zones, int Points,
                                                                                      bool Faces = false) {
   auto configuration = std::make_unique<TAnalyticsEngineConfigurationDataQuorvane>();
@@ -281,7 +283,9 @@ inline std::unique_ptr<TAnalyticsEngineConfigurationDataQuorvane> ZonedConfigura
     zone.ID = z + 1;
     zone.XWidthRef = 320;
     zone.YHeightRef = 240;
-    for (int p = 0; p < Points; ++p) zone.Points.push_back({p % 320, p % 2 ? 0 : 239});
+    zone.Rules.AbandonedObjectsRule.Active = true;
+    zone.Rules.RemovedObjectsRule.Active = true;
+    for (int p = 0; p < Points; ++p) zone.Points.push_back({p * 320 / std::max(Points, 1), p % 2 ? 0 : 239});
   }
   return configuration;
 }
