@@ -423,7 +423,8 @@ void TConnection::AdmitAnnouncedFrame() {
   const size_t have = size_t(receiveBuffer_->GetSize());
   const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
   if (announced <= have || announced > frameLimit_) return;
-  if (announced > kSmallFrameSize && !frameAdmitted_) {
+  // Room the buffer holds already is no new memory: such a frame is cut and judged whole.
+  if (announced > kSmallFrameSize && !frameAdmitted_ && announced > size_t(receiveBuffer_->GetPhysicalSize())) {
     if (have < std::min(announced, kRefusalLeadBytes)) return;  // judged once its lead is in
     TLargeFrame frame;
     // Its version would make it no frame once whole: no need to wait for all of it.
@@ -440,8 +441,7 @@ void TConnection::AdmitAnnouncedFrame() {
 bool TConnection::AdmitLargeFrame(TLargeFrame& Frame, size_t Size) {
   Frame.Served = Admits(Frame.Command);
   if (!Frame.Served) return false;
-  // Room the buffer holds already is no new memory, nor is room the owner keeps apart.
-  if (Size <= size_t(receiveBuffer_->GetPhysicalSize())) return true;
+  // Nor is room the owner keeps apart.
   try {
     if (RoomKeptFor(Frame.Command, Frame.Leading, Size)) return true;
   } catch (...) {

@@ -58,15 +58,15 @@
 // event without another read. No read takes more than kMaxRead. A handler may then take
 // the buffer itself (SwapFrameBuffer) instead of copying the payload.
 //
-// Large frames: a frame longer than kSmallFrameSize is judged once its first
-// kRefusalLeadBytes are in, before the buffer makes room for the rest. One of a command the
-// connection is not served (CommandAdmitted), or one that needs more room than the buffer
-// holds (and the owner keeps none for, RoomKeptFor) when MemoryBudget admits no more
+// Large frames: a frame longer than kSmallFrameSize that needs more room than the receive
+// buffer holds is judged once its first kRefusalLeadBytes are in, before the buffer makes
+// room for the rest. One of a command the connection is not served (CommandAdmitted), or
+// one the owner keeps no room for (RoomKeptFor) when MemoryBudget admits no more
 // (memory_budget.h), is refused: FrameRefused is called at once with what its first bytes
-// hold, and its bytes are dropped as they arrive. One admitted that needs room holds a
-// claim on the budget until it is dispatched. Once a frame is done, a receive buffer grown
-// past kMaxKeptFrameBuffer is given back (LargeBufferGivenBack follows), so one large frame
-// leaves no memory behind, and frames of ordinary size reuse the buffer.
+// hold, and its bytes are dropped as they arrive. One admitted holds a claim on the budget
+// until it is dispatched. Once a frame is done, a receive buffer grown past
+// kMaxKeptFrameBuffer is given back (LargeBufferGivenBack follows), so one large frame
+// leaves no memory behind, and frames of ordinary size reuse the buffer without judgement.
 //
 // Sending while a data event is handled: every frame sent on the connection, from any
 // thread, joins the event's batch, and the batch goes to the socket as one send (one write,
