@@ -1,15 +1,18 @@
-// One 64 MiB command frame through a connection: read 64 KiB at a time from a socket
-// without a network, gathered in the receive buffer, cut and dispatched as a command whose
-// payload views the buffer. References, in the same run: a memcpy of the frame.
-// - A fresh connection puts the frame into memory it has never touched, and so does its
-//   reference, a memcpy into a new allocation: both pay the kernel for fresh pages.
-// - A connection that has had a frame as large before keeps its buffer (for a minute); its
+// A command frame through a connection: read 64 KiB at a time from a socket without a
+// network, gathered in the receive buffer, cut and dispatched as a command whose payload
+// views the buffer. References, in the same run: a memcpy of the frame.
+// - A fresh connection puts a 64 MiB frame into memory it has never touched, and so does its
+//   reference, a memcpy into a new allocation: both pay the kernel for fresh pages. So does
+//   a connection that had such a frame before: a buffer a frame over 4 MiB grew is given
+//   back once the frame is done.
+// - A connection that had a frame of ordinary size before (1 MiB) keeps its buffer; its
 //   reference is a memcpy into memory touched before.
-// Goal for both: at most 3x the memcpy's time (the frame's bytes are copied by the read
+// Goal for all: at most 3x the memcpy's time (the frame's bytes are copied by the read
 // itself and once into the receive buffer).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -30,39 +33,44 @@ class TCommCommandBenchFrame : public TCommCommand {
   TPayloadBytes FrameData;
 };
 
-constexpr size_t kPayloadBytes = 64u << 20;
+constexpr int64_t kLargeMiB = 64;
 
-const TBytes& BigFrame() {
-  static const TBytes frame = [] {
+// A frame whose payload is MiB mebibytes.
+const TBytes& FrameOf(int64_t MiB) {
+  static std::map<int64_t, TBytes> frames;
+  TBytes& frame = frames[MiB];
+  if (frame.empty()) {
     if (!CommandMapping() || !CommandMapping()->LocateCommandClass("TCommCommandBenchFrame")) {
       RegisterCommCommand<TCommCommandBenchFrame>();
     }
     TCommCommandBenchFrame command;
-    command.FrameData = TBytes(kPayloadBytes, 0x5A);
-    return EncodeCommandFrame(command);
-  }();
+    command.FrameData = TBytes(size_t(MiB) << 20, 0x5A);
+    frame = EncodeCommandFrame(command);
+  }
   return frame;
 }
 
-// Feeds the frame to the connection and answers whether it was dispatched whole.
+// Feeds the frame of MiB mebibytes to the connection and answers whether it was dispatched
+// whole.
 bool Receive(testing_support::FakeDataSocket& socket, TCustomQuorvaneProtocolServerClientConnection& connection,
-             const TBytes& frame) {
+             int64_t MiB) {
+  const TBytes& frame = FrameOf(MiB);
   size_t received = 0;
   connection.OnCommCommand = [&](auto*, TCommCommand& command) {
     received = static_cast<TCommCommandBenchFrame&>(command).FrameData.size();
   };
   socket.QueueViews({std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size())});
   while (!socket.Drained()) socket.Fire();
-  return received == kPayloadBytes && socket.closeRequests == 0;
+  return received == size_t(MiB) << 20 && socket.closeRequests == 0;
 }
 
 void BM_FreshConnectionReceivesOneLargeFrame(benchmark::State& state) {
-  const TBytes& frame = BigFrame();
+  const TBytes& frame = FrameOf(kLargeMiB);
   for (auto _ : state) {
     testing_support::FakeDataSocket socket;
     TCustomQuorvaneProtocolServerClientConnection connection(&socket);
     connection.MaxFrameSize = frame.size();
-    if (!Receive(socket, connection, frame)) {
+    if (!Receive(socket, connection, kLargeMiB)) {
       state.SkipWithError("the frame was not dispatched whole");
       break;
     }
@@ -72,8 +80,25 @@ void BM_FreshConnectionReceivesOneLargeFrame(benchmark::State& state) {
 BENCHMARK(BM_FreshConnectionReceivesOneLargeFrame)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ConnectionReceivesFrameAfterLikeFrame(benchmark::State& state) {
+  const TBytes& frame = FrameOf(state.range(0));
+  testing_support::FakeDataSocket socket;
+  TCustomQuorvaneProtocolServerClientConnection connection(&socket);
+  connection.MaxFrameSize = frame.size();
+  bool whole = Receive(socket, connection, state.range(0));
+  for (auto _ : state) {
+    if (!whole || !Receive(socket, connection, state.range(0))) {
+      state.SkipWithError("the frame was not dispatched whole");
+      break;
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
+}
+BENCHMARK(BM_ConnectionReceivesFrameAfterLikeFrame)->Arg(1)->Arg(kLargeMiB)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_MemcpyIntoNewMemory(benchmark::State& state) {
-  const TBytes& frame = BigFrame();
+  const TBytes& frame = FrameOf(state.range(0));
   for (auto _ : state) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[frame.size()]);
     std::memcpy(copy.get(), frame.data(), frame.size());
@@ -82,27 +107,10 @@ void BM_MemcpyIntoNewMemory(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
 }
-BENCHMARK(BM_MemcpyIntoNewMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ConnectionReceivesLargeFrameAfterLargeFrame(benchmark::State& state) {
-  const TBytes& frame = BigFrame();
-  testing_support::FakeDataSocket socket;
-  TCustomQuorvaneProtocolServerClientConnection connection(&socket);
-  connection.MaxFrameSize = frame.size();
-  bool whole = Receive(socket, connection, frame);
-  for (auto _ : state) {
-    if (!whole || !Receive(socket, connection, frame)) {
-      state.SkipWithError("the frame was not dispatched whole");
-      break;
-    }
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
-}
-BENCHMARK(BM_ConnectionReceivesLargeFrameAfterLargeFrame)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyIntoNewMemory)->Arg(kLargeMiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemcpyIntoTouchedMemory(benchmark::State& state) {
-  const TBytes& frame = BigFrame();
+  const TBytes& frame = FrameOf(state.range(0));
   std::unique_ptr<uint8_t[]> copy(new uint8_t[frame.size()]);
   std::memset(copy.get(), 0, frame.size());
   for (auto _ : state) {
@@ -112,10 +120,10 @@ void BM_MemcpyIntoTouchedMemory(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));
 }
-BENCHMARK(BM_MemcpyIntoTouchedMemory)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyIntoTouchedMemory)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bench::CompareAtStart fresh("BM_FreshConnectionReceivesOneLargeFrame", "BM_MemcpyIntoNewMemory", 3.0);
-bench::CompareAtStart touched("BM_ConnectionReceivesLargeFrameAfterLargeFrame", "BM_MemcpyIntoTouchedMemory", 3.0);
+bench::CompareAtStart fresh("BM_FreshConnectionReceivesOneLargeFrame", "BM_MemcpyIntoNewMemory/64", 3.0);
+bench::CompareAtStart givenBack("BM_ConnectionReceivesFrameAfterLikeFrame/64", "BM_MemcpyIntoNewMemory/64", 3.0);
+bench::CompareAtStart reused("BM_ConnectionReceivesFrameAfterLikeFrame/1", "BM_MemcpyIntoTouchedMemory/1", 3.0);
 
 }  // namespace

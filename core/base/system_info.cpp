@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <mutex>
 #include <string>
@@ -72,6 +74,53 @@ int64_t ParseMemInfoValue(std::string_view memInfo, std::string_view key) {
 int64_t GetTotalPhysicalMemory() {
   const int64_t total = ParseMemInfoValue(ReadProcFile("/proc/meminfo"), "MemTotal");
   return total > 0 ? total : 0;
+}
+
+namespace {
+
+// The lowest limit of a group's file and of its ancestors' up to the hierarchy's root; -1
+// for none ("max", or no file).
+int64_t GroupLimit(const std::string& Mount, std::string_view Group, const char* File) {
+  int64_t lowest = -1;
+  for (std::string path(Group);;) {
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    std::string text = ReadProcFile((Mount + path + "/" + File).c_str());
+    std::string_view value = text;
+    uint64_t limit = 0;
+    if (TakeNumber(value, limit) && limit > 0 && limit <= uint64_t(INT64_MAX)) {
+      lowest = lowest < 0 ? int64_t(limit) : std::min(lowest, int64_t(limit));
+    }
+    if (path.empty()) return lowest;
+    const size_t slash = path.rfind('/');
+    path.erase(slash == std::string::npos ? 0 : slash);
+  }
+}
+
+}  // namespace
+
+int64_t GetMemoryLimit(std::string_view Root) {
+  const std::string root(Root);
+  int64_t limit = ParseMemInfoValue(ReadProcFile((root + "/proc/meminfo").c_str()), "MemTotal");
+  if (limit <= 0) return 0;
+  // "hierarchy:controllers:path" a line; v2's is "0::path", v1's memory line names it.
+  const std::string groups = ReadProcFile((root + "/proc/self/cgroup").c_str());
+  for (size_t start = 0; start < groups.size();) {
+    const size_t end = std::min(groups.find('\n', start), groups.size());
+    const std::string_view line = std::string_view(groups).substr(start, end - start);
+    start = end + 1;
+    const size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    const std::string_view path = line.substr(second + 1);
+    int64_t group = -1;
+    if (controllers.empty()) {
+      group = GroupLimit(root + "/sys/fs/cgroup", path, "memory.max");
+    } else if (("," + std::string(controllers) + ",").find(",memory,") != std::string::npos) {
+      group = GroupLimit(root + "/sys/fs/cgroup/memory", path, "memory.limit_in_bytes");
+    }
+    if (group > 0) limit = std::min(limit, group);
+  }
+  return limit;
 }
 
 int64_t GetUsedPhysicalMemory() {

@@ -13,6 +13,12 @@ int GetProcessorCount();
 int64_t GetTotalPhysicalMemory();
 int64_t GetUsedPhysicalMemory();
 
+// The memory this process may take, in bytes: the machine's (MemTotal), or less where its
+// control group is held to less (cgroup v2 "memory.max", v1 "memory.limit_in_bytes", of
+// its own group and of every group above it). 0 when unreadable. Root is put before every
+// path read (/proc, /sys), for tests.
+int64_t GetMemoryLimit(std::string_view Root = "");
+
 // The resident set of this process in bytes; 0 when unreadable.
 int64_t GetProcessWorkingSetSize();
 

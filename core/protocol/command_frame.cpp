@@ -1,5 +1,6 @@
 #include "core/protocol/command_frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -125,6 +126,20 @@ std::span<const uint8_t> CommandFrameBlock(const uint8_t* data) {
 size_t AnnouncedCommandFrameSize(const uint8_t* data, size_t len) {
   if (len < kHeadSize || std::memcmp(data, kCommandFrameMagic, 4) != 0) return 0;
   return size_t{GetU32BE(data + 4)} + 8;
+}
+
+bool ReadCommandFrameLead(const uint8_t* data, size_t len, String& command, TCommParams& leading) {
+  leading.ClearParams();
+  if (len < kHeadSize || std::memcmp(data, kCommandFrameMagic, 4) != 0 || data[8] != kCommandFrameVersion) return false;
+  const size_t nameLength = data[9];
+  if (len - kHeadSize < nameLength) return false;
+  Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(data + kHeadSize), nameLength), command);
+  const size_t blockAt = kHeadSize + nameLength;
+  if (len - blockAt >= 4) {
+    const size_t blockLength = std::min<size_t>(GetU32BE(data + blockAt), len - blockAt - 4);
+    leading.DeserializeLeading(data + blockAt + 4, blockLength);
+  }
+  return true;
 }
 
 int64_t DecodeCommandFrame(const uint8_t* data, size_t len, String& command, TCommParams& params,

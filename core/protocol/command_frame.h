@@ -82,6 +82,11 @@ std::span<const uint8_t> CommandFrameBlock(const uint8_t* data);
 // (magic, length, version, N) is in and starts with the magic; 0 before that or without
 // the magic. Says nothing of whether the rest will be a frame.
 size_t AnnouncedCommandFrameSize(const uint8_t* data, size_t len);
+// The name of the frame that starts data and the entries its block begins with that lie
+// whole within data, for a frame of which only the start is kept (one refused as it
+// arrives). False while data does not hold the head and the name, or does not start with
+// the magic and version. Reads at most the entries that fit; nothing is borrowed.
+bool ReadCommandFrameLead(const uint8_t* data, size_t len, String& command, TCommParams& leading);
 // As DecodeCommandFrame, but the block's Bytes values view data (see the lifetime rule).
 int64_t DecodeCommandFrameBorrowed(const uint8_t* data, size_t len, String& command, TCommParams& params,
                                    size_t maxFrameSize = kDefaultMaxCommandFrameSize);

@@ -186,6 +186,12 @@ void TConnection::DataSent(uint16_t ErrCode) {
   if (OnDataSent) OnDataSent(this, ErrCode);
 }
 
+void TConnection::FrameRefusedForMemory(const String&, TCommParams&, size_t) {}
+
+bool TConnection::RoomKeptFor(const String&, TCommParams&, size_t) { return false; }
+
+void TConnection::LargeBufferGivenBack() {}
+
 namespace {
 
 // Decodes the frame at the front of Data and, when Admit says so, makes its command, under
@@ -330,6 +336,9 @@ void TConnection::ScheduleTurn() {
 
 void TConnection::ReadAvailable() {
   for (int i = 0; i < kMaxReadsPerEvent && !released_ && !malformed_ && !backlog_ && !loading_; ++i) {
+    // A large frame's reads are paid for in fresh pages: the turn's time bounds them too,
+    // and the socket raises the next event for the rest.
+    if (i > 0 && GetTickCount() - turnStart_ >= kMaxTurnMs) return;
     const int n = receiveBuffer_->AppendRead(NextReadSize(), [this](uint8_t* Data, int Len) {
       return clientSocket_->Receive(Data, Len);
     });
@@ -339,6 +348,8 @@ void TConnection::ReadAvailable() {
 }
 
 int TConnection::NextReadSize() const {
+  // Nothing past a refused frame's end: the next frame is kept.
+  if (refusedLeft_ > 0) return static_cast<int>(std::min(refusedLeft_, kMaxRead));
   const size_t have = size_t(receiveBuffer_->GetSize());
   const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
   // A large frame is read up to one byte past its end, so that it ends the buffer but for
@@ -359,6 +370,14 @@ void TConnection::ProcessReceivedData() {
   // has been dispatched, and nothing is appended during the pass.
   TLoadedFrame frame;
   while (!released_ && !malformed_ && !loading_ && receiveBuffer_->GetSize() > 0) {
+    if (refusedLeft_ > 0) {
+      // Reads stop at its end: what there is belongs to it.
+      const size_t dropped = std::min(refusedLeft_, size_t(receiveBuffer_->GetSize()));
+      receiveBuffer_->DeleteBuffer(static_cast<int>(dropped));
+      refusedLeft_ -= dropped;
+      if (refusedLeft_ == 0) frameStarted_ = false;
+      continue;
+    }
     if (TurnSpent() || PeerBehind()) {
       // A frame that may be whole waits for the connection's next turn; one still coming
       // in is read on.
@@ -385,10 +404,10 @@ void TConnection::ProcessReceivedData() {
     if (n < 0) return Malformed();
     DispatchFrame(n, frame);
   }
-  if (released_ || malformed_ || loading_ || !frameStarted_) return;
+  if (released_ || malformed_ || loading_ || !frameStarted_ || refusedLeft_ > 0) return;
   // A partial frame never exceeds the maximum; more than that cannot become a frame.
   if (size_t(receiveBuffer_->GetSize()) > frameLimit_) return Malformed();
-  ReserveAnnouncedFrame();
+  AdmitAnnouncedFrame();
 }
 
 void TConnection::DispatchFrame(int64_t Size, TLoadedFrame& Frame) {
@@ -403,13 +422,62 @@ void TConnection::DispatchFrame(int64_t Size, TLoadedFrame& Frame) {
   // A taken buffer left an empty one in its place.
   if (!frameBufferTaken_) receiveBuffer_->DeleteBuffer(static_cast<int>(Size));
   frameStarted_ = false;
+  frameAdmitted_ = false;
+  frameClaim_.End();
+  if (receiveBuffer_->ShrinkAbove(kMaxKeptFrameBuffer)) LargeBufferGivenBack();
 }
 
-void TConnection::ReserveAnnouncedFrame() {
+void TConnection::AdmitAnnouncedFrame() {
+  const size_t have = size_t(receiveBuffer_->GetSize());
+  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
+  if (announced <= have || announced > frameLimit_) return;
+  // Room the buffer holds already is no new memory: such a frame is cut and judged whole.
+  if (announced > kSmallFrameSize && !frameAdmitted_ && announced > size_t(receiveBuffer_->GetPhysicalSize())) {
+    if (have < std::min(announced, kRefusalLeadBytes)) return;  // judged once its lead is in
+    TLargeFrame frame;
+    // Its version would make it no frame once whole: no need to wait for all of it.
+    if (!ReadCommandFrameLead(receiveBuffer_->Data(), std::min(have, kRefusalLeadBytes), frame.Command, frame.Leading)) {
+      return Malformed();
+    }
+    if (!AdmitLargeFrame(frame, announced)) return RefuseFrame(frame, announced);
+    frameAdmitted_ = true;
+  }
   // Room for the read that brings the frame's last bytes with the next frame's first.
-  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), size_t(receiveBuffer_->GetSize()));
-  if (announced > size_t(receiveBuffer_->GetSize()) && announced <= frameLimit_) {
-    receiveBuffer_->Reserve(static_cast<int>(announced + kReceiveBlockSize));
+  receiveBuffer_->Reserve(static_cast<int>(announced + kReceiveBlockSize));
+}
+
+bool TConnection::AdmitLargeFrame(TLargeFrame& Frame, size_t Size) {
+  Frame.Served = Admits(Frame.Command);
+  if (!Frame.Served) return false;
+  // Nor is room the owner keeps apart.
+  try {
+    if (RoomKeptFor(Frame.Command, Frame.Leading, Size)) return true;
+  } catch (...) {
+    // Judged by the budget, as any frame.
+  }
+  frameClaim_ = TMemoryClaim(MemoryBudget, int64_t(Size));
+  return frameClaim_.Admitted();
+}
+
+bool TConnection::Admits(std::string_view Command) const {
+  try {
+    return CommandAdmitted(Command);
+  } catch (...) {
+    return false;
+  }
+}
+
+void TConnection::RefuseFrame(TLargeFrame& Frame, size_t Size) {
+  ++turnFrames_;
+  refusedLeft_ = Size - size_t(receiveBuffer_->GetSize());
+  receiveBuffer_->SetSize(0);
+  // A frame the connection is not served is dropped unanswered, as when it is kept.
+  if (!Frame.Served) return;
+  const TLineThrottleScope lines(lineThrottle_.get());
+  try {
+    FrameRefusedForMemory(Frame.Command, Frame.Leading, Size);
+  } catch (...) {
+    // As a handler's: it concerns its own frame.
   }
 }
 
@@ -515,6 +583,8 @@ void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommComm
 
 void TConnection::Malformed() {
   malformed_ = true;
+  frameClaim_.End();
+  refusedLeft_ = 0;
   receiveBuffer_->ClearBuffer(true);
   clientSocket_->CloseDelayed();
 }

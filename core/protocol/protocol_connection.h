@@ -23,7 +23,8 @@
 // closes the connection; whatever arrives before that close takes effect is ignored.
 //
 // Turns: connections share the socket's thread, so one data event dispatches at most
-// kMaxFramesPerTurn frames, and no further frame once kMaxTurnMs have passed. Complete
+// kMaxFramesPerTurn frames, and no further frame once kMaxTurnMs have passed; nor does it
+// read on past that time (what is left waits in the socket for the next event). Complete
 // frames beyond that wait in the receive buffer for the connection's next turn, posted to
 // the thread's loop behind the other sockets' events; meanwhile the socket is paused (no
 // data event, nothing read, a peer's close held back), so the buffer does not grow and
@@ -58,6 +59,16 @@
 // event without another read. No read takes more than kMaxRead. A handler may then take
 // the buffer itself (SwapFrameBuffer) instead of copying the payload.
 //
+// Large frames: a frame longer than kSmallFrameSize that needs more room than the receive
+// buffer holds is judged once its first kRefusalLeadBytes are in, before the buffer makes
+// room for the rest. One of a command the connection is not served (CommandAdmitted), or
+// one the owner keeps no room for (RoomKeptFor) when MemoryBudget admits no more
+// (memory_budget.h), is refused: FrameRefusedForMemory is called at once with what its
+// first bytes hold, and its bytes are dropped as they arrive. One admitted holds a claim on the budget
+// until it is dispatched. Once a frame is done, a receive buffer grown past
+// kMaxKeptFrameBuffer is given back (LargeBufferGivenBack follows), so one large frame
+// leaves no memory behind, and frames of ordinary size reuse the buffer without judgement.
+//
 // Sending while a data event is handled: every frame sent on the connection, from any
 // thread, joins the event's batch, and the batch goes to the socket as one send (one write,
 // or one run of TLS records) once the event's frames are dispatched. Order is kept: frames
@@ -84,6 +95,7 @@
 #include "core/base/exceptions.h"
 #include "core/base/inflate_budget.h"
 #include "core/base/line_throttle.h"
+#include "core/base/memory_budget.h"
 #include "core/base/types.h"
 #include "platform/data_socket.h"
 
@@ -144,6 +156,13 @@ public:
   static constexpr size_t kDefaultMaxUnsentBytes = size_t(4) << 20;
   size_t MaxUnsentBytes = kDefaultMaxUnsentBytes;
   static constexpr uint32_t kMaxTurnMs = 5;
+  // Frames up to this size are never refused at their head (above); what a refused frame's
+  // judgement waits for (its name, and a session's name at the start of its block).
+  static constexpr size_t kSmallFrameSize = kReceiveBlockSize;
+  static constexpr size_t kRefusalLeadBytes = 4096;
+  // The budget that frames needing room are admitted under; none (nullptr): all are. The
+  // owner sets it on the socket's thread, and keeps it alive as long as the connection.
+  TMemoryBudget* MemoryBudget = nullptr;
 
   // Every bound that one received frame is read under, as the connection's settings say:
   // open on the calling thread for the object's life, around the frame's decoding and the
@@ -250,6 +269,17 @@ protected:
   virtual void CommCommandReceived(TCommCommand& Command);
   virtual void DataSending(int BytesSent);
   virtual void DataSent(uint16_t ErrCode);
+  // A frame the connection is served, refused at its head for the memory budget (see Large
+  // frames above): its name and the entries that its block begins with within its first
+  // bytes. Its command is not made; the frames before it have been dispatched, those after
+  // it come after. Does nothing by default.
+  virtual void FrameRefusedForMemory(const String& Command, TCommParams& Leading, size_t Size);
+  // The receive buffer gave back the storage that a large frame grew it to.
+  virtual void LargeBufferGivenBack();
+  // Whether the owner keeps room for a large frame of a command the connection is served
+  // apart from the memory budget (what its first bytes tell: its name, the entries its block
+  // begins with): it is then admitted whatever the budget says. False by default.
+  virtual bool RoomKeptFor(const String& Command, TCommParams& Leading, size_t Size);
 
 private:
   friend class TClientConnectionManager;
@@ -277,8 +307,22 @@ private:
   // Dispatches the complete frames in the buffer, in arrival order, until the turn is
   // spent (backlog_ tells whether any is left).
   void ProcessReceivedData();
-  // Makes room for the rest of the frame under way once its head is in.
-  void ReserveAnnouncedFrame();
+  // Makes room for the rest of the frame under way once its head is in, or refuses it
+  // (see Large frames above).
+  void AdmitAnnouncedFrame();
+  // What a large frame's first bytes tell.
+  struct TLargeFrame {
+    String Command;
+    TCommParams Leading;
+    bool Served = false;
+  };
+  // Whether the large frame at the front, of Size bytes, may be kept; claims its room.
+  bool AdmitLargeFrame(TLargeFrame& Frame, size_t Size);
+  // Drops the large frame at the front as it arrives, telling FrameRefusedForMemory when it
+  // is one the connection is served.
+  void RefuseFrame(TLargeFrame& Frame, size_t Size);
+  // CommandAdmitted, false when it raises.
+  bool Admits(std::string_view Command) const;
   // A frame decoded, and its command when one was made.
   struct TLoadedFrame {
     String Command;
@@ -335,6 +379,11 @@ private:
   // The frame at the front of the buffer has begun, under the maximum frameLimit_.
   bool frameStarted_ = false;
   size_t frameLimit_ = 0;
+  // It was admitted at its head, and the memory it claimed for its room (if it did).
+  bool frameAdmitted_ = false;
+  TMemoryClaim frameClaim_;
+  // The bytes of a refused frame still to come and be dropped.
+  size_t refusedLeft_ = 0;
   int dispatchDepth_ = 0;
   bool released_ = false;  // freed by the manager during a dispatch
   // The turn under way: frames cut, and when it began (ticks).

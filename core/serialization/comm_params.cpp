@@ -1,5 +1,6 @@
 #include "core/serialization/comm_params.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -355,20 +356,24 @@ bool TCommParams::Deserialize(const uint8_t* data, size_t len) { return Deserial
 
 bool TCommParams::DeserializeBorrowed(const uint8_t* data, size_t len) { return DeserializeImpl(data, len, true); }
 
-bool TCommParams::DeserializeImpl(const uint8_t* data, size_t len, bool borrow) {
+bool TCommParams::DeserializeLeading(const uint8_t* data, size_t len) { return DeserializeImpl(data, len, false, true); }
+
+bool TCommParams::DeserializeImpl(const uint8_t* data, size_t len, bool borrow, bool leading) {
   ClearParams();
   if (len < kBlockHeaderSize || data[0] != kBlockVersion) return false;
-  const auto count = static_cast<int32_t>(GetU32(data + 1));
+  const auto announced = static_cast<int32_t>(GetU32(data + 1));
   // Every entry takes kEntryOverhead bytes at least: a Count the bytes cannot hold, or one
   // over the budget of the input being read, is refused before anything is allocated, and
-  // within those bounds the list is sized once.
-  if (count < 0 || size_t(count) > (len - kBlockHeaderSize) / kEntryOverhead || !DrawParamBudget(count)) return false;
+  // within those bounds the list is sized once. A block cut short reads what it holds.
+  const size_t fits = (len - kBlockHeaderSize) / kEntryOverhead;
+  const int32_t count = leading && announced >= 0 ? int32_t(std::min(size_t(announced), fits)) : announced;
+  if (count < 0 || size_t(count) > fits || !DrawParamBudget(count)) return false;
   params_.reserve(size_t(count));
 
   int32_t read = 0;
   size_t pos = kBlockHeaderSize;
   TRawEntry entry;
-  while (NextEntry(data, len, pos, entry)) {
+  while (!(leading && read == count) && NextEntry(data, len, pos, entry)) {
     auto param = NewParamOfType(entry.Type, entry.Name);
     if (!param) break;
     if (borrow && entry.Type == ptBytes) {
@@ -381,7 +386,7 @@ bool TCommParams::DeserializeImpl(const uint8_t* data, size_t len, bool borrow) 
     if (read > count) break;  // more entries than announced: rejected below anyway
   }
   Changed();
-  if (read != count) {
+  if (read != count && !leading) {
     ClearParams();
     return false;
   }

@@ -227,6 +227,10 @@ public:
   // As Deserialize, but Bytes values refer into data instead of copying it: data must stay
   // unchanged while they are read.
   bool DeserializeBorrowed(const uint8_t* data, size_t len);
+  // The entries that lie whole at the start of a block cut short (the kept start of a
+  // frame whose rest was dropped), up to its Count: as many as are complete, and none past
+  // the first that is not. False, leaving it empty, when the block's header does not read.
+  bool DeserializeLeading(const uint8_t* data, size_t len);
 
   // The longest value among the entries of that name (A-Z case ignored) in the serialized
   // block in data, whatever their types, as it lies there; empty when there is none, or
@@ -250,7 +254,7 @@ private:
   // Blocks this small are searched in order: building a hash index costs more than the
   // few comparisons a command's load makes.
   static constexpr size_t kIndexFrom = 16;
-  bool DeserializeImpl(const uint8_t* data, size_t len, bool borrow);
+  bool DeserializeImpl(const uint8_t* data, size_t len, bool borrow, bool leading = false);
 
   std::vector<std::unique_ptr<TCommParam>> params_;
   std::unordered_map<std::string_view, TCommParam*, TextNoCaseHash, TextNoCaseEqual> index_;

@@ -119,6 +119,15 @@ void TBuffer::Reserve(int NewCapacity) {
   resizeTick_ = GetTicks();
 }
 
+bool TBuffer::ShrinkAbove(int MaxStorage) {
+  std::lock_guard lock(lock_);
+  if (storageSize_ <= MaxStorage || size_ > MaxStorage) return false;
+  Reallocate(size_);
+  capacity_ = size_;
+  resizeTick_ = GetTicks();
+  return true;
+}
+
 const uint8_t* TBuffer::StableSource(const void* Data, int Len, TBytes& detour) const {
   const auto* p = static_cast<const uint8_t*>(Data);
   const uint8_t* begin = storage_.get();

@@ -28,6 +28,10 @@
 
 namespace ostravix {
 
+// What a frame's buffer keeps between frames: an ordinary frame (a camera's JPEG, up to 4K)
+// reuses the buffer of the last one, and one larger gives its buffer back once done.
+inline constexpr int kMaxKeptFrameBuffer = 4 << 20;
+
 class TBuffer {
 public:
   TBuffer();
@@ -55,6 +59,11 @@ public:
   // content; as growth by a resize does, it restarts the minute before a shrink. For a
   // caller that knows how much is coming (a frame whose header announced its length).
   void Reserve(int NewCapacity);
+  // Gives the storage back when it holds more than MaxStorage bytes and the content fits
+  // in MaxStorage: the content moves to storage of its own size (none when empty). For a
+  // buffer that one large frame grew and that ordinary frames reuse. Answers whether it
+  // gave storage back.
+  bool ShrinkAbove(int MaxStorage);
 
   virtual void AddBuffer(const void* Data, int Pos, int Len);
   virtual void AppendBuffer(const void* Data, int Len);

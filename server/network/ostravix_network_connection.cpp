@@ -23,6 +23,7 @@
 #include "server/network/login_answer.h"
 #include "server/network/ostravix_network_interface.h"
 #include "server/network/zone_list_frame.h"
+#include "server/sessions/session_memory.h"
 #include "server/sessions/session_reaper.h"
 #include "server/service/ostravix.h"
 #include "server/service/server_uptime.h"
@@ -399,12 +400,20 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
   // An engine type that names no engine leaves the request without a configuration.
   if (!request.Data) return answer(crcErrorCreatingConfigData, seOK);
   if (!ZonesWithinLimits(request)) return answer(crcErrorCreatingConfigData, seOK);
+  // Claimed at what it will hold once fed, until it is: sessions made while the server is
+  // idle must not need more than the budget once they are fed.
+  TMemoryClaim memory(MemoryBudget, SessionMemoryCost(*request.Data));
+  if (!memory.Admitted()) {
+    ReportBudgetRefusal("Session \"" + Printable(Utf16Prefix(request.Name, 64)) + "\"");
+    return answer(crcErrorInitializingSession, seError);
+  }
   TSessionRefusal refusal = TSessionRefusal::None;
   TAnalyticsSession* session = sessions_->CreateSession(request.Name, request.Data->GetEngineType(), &refusal);
   if (!session) {
     const TAnalyticsCreateSessionResponseCode code = ReportRefusal(request.Name, refusal);
     return answer(code, code == crcErrorInitializingSession ? seError : seOK);
   }
+  session->HoldMemory(std::move(memory));
   BindSession(*session);
   TAnalyticsSessionError error = seError;
   try {
@@ -474,13 +483,55 @@ void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInput
   frame.Timestamp = Command.Timestamp.Value;
   frame.FrameType = static_cast<uint16_t>(Command.FrameType);
   // A frame alone in the receive buffer changes hands with the buffer itself: the session
-  // gives back the buffer it replaces, which the next such frame's bytes are read into.
+  // gives back the buffer it replaces, which the next such frame's bytes are read into
+  // (unless a large frame grew it: that one goes).
   if (session->Initialized() && SwapFrameBuffer(spareFrameBuffer_)) {
     session->InputVideoFrameBuffer(frame, spareFrameBuffer_);
+    spareFrameBuffer_->SetSize(0);
+    if (spareFrameBuffer_->ShrinkAbove(kMaxKeptFrameBuffer)) LargeBufferGivenBack();
   } else {
     session->InputVideoFrame(frame);
   }
 }
+
+bool TConnection::RoomKeptFor(const String& Command, TCommParams& Leading, size_t Size) {
+  // A camera's frame for a session of this connection: its buffers were counted with the
+  // session, which is served above the budget as it was admitted.
+  return Size <= size_t(kMaxKeptFrameBuffer) && SameText(Command, CommandNameOf<TCommCommandAnalyticsSessionInputData>()) &&
+         sessions_->LocateSession(Leading.ReadStringParam("Name", true)) != nullptr;
+}
+
+void TConnection::FrameRefusedForMemory(const String& Command, TCommParams& Leading, size_t Size) {
+  const String name = Leading.ReadStringParam("Name", true);
+  if (SameText(Command, CommandNameOf<TCommCommandAnalyticsSessionInputData>())) {
+    if (sessions_->LocateSession(name)) return RefuseSessionFrame(name, Size);
+    TCommCommandAnalyticsSessionInputDataResponse response(name, seOK, sidErrorSessionNotFound);
+    SendCommCommand(response);
+    return;
+  }
+  ReportBudgetRefusal("A frame of " + std::to_string(Size) + " bytes (" + Printable(Command) + ")");
+  if (SameText(Command, CommandNameOf<TCommCommandAnalyticsCreateSession>())) {
+    TCommCommandAnalyticsCreateSessionResponse response(name, crcErrorInitializingSession, seError);
+    SendCommCommand(response);
+  }
+}
+
+void TConnection::RefuseSessionFrame(const String& Name, size_t Size) {
+  ReportBudgetRefusal("A frame of " + std::to_string(Size) + " bytes for session \"" +
+                      Printable(Utf16Prefix(Name, 64)) + "\"");
+  TCommCommandAnalyticsSessionInputDataResponse response(Name, seError, sidErrorSessionError);
+  SendCommCommand(response);
+}
+
+void TConnection::ReportBudgetRefusal(const String& What) {
+  const TMemoryBudget* budget = MemoryBudget;
+  if (!budget) return;
+  ReportLine("memory budget", What + " refused: the server holds " + std::to_string(Megabytes(budget->Held())) +
+                                  " MiB (sessions not yet fed counted as fed), its memory budget is " +
+                                  std::to_string(Megabytes(budget->Bytes())) + " MiB");
+}
+
+void TConnection::LargeBufferGivenBack() { owner_.MemoryFreed(); }
 
 void TConnection::BindSession(TAnalyticsSession& Session) {
   // Scheduler threads: each builds and encodes its command outside any lock; what one

@@ -25,8 +25,13 @@
 // kMaxSessionNameLength: the request itself cannot make a session. One beyond the session
 // caps (analytics_sessions_manager.h) is answered crcErrorInitializingSession with seError:
 // the request is sound, the server cannot start another session now (the client may try
-// again once sessions have gone). The lines a client provokes, saying why, go through the
-// connection's line throttle.
+// again once sessions have gone). So is one that the memory budget does not admit (it is
+// claimed at what its configuration holds when fed, session_memory.h, until it is). A
+// large frame refused for the budget (protocol_connection.h; frames of up to
+// kMaxKeptFrameBuffer for the connection's own sessions are served) is answered
+// sidErrorSessionError with seError when it was for a session, crcErrorInitializingSession
+// with seError when it was a create-session.
+// The lines a client provokes, saying why, go through the connection's line throttle.
 //
 // Threads: everything runs on the service thread except the session handlers, which run on
 // the session scheduler's threads and only build and send their command (a send is one
@@ -100,6 +105,9 @@ protected:
   bool CommandLoadedApart(std::string_view Command) const override;
   bool FrameRefused(std::string_view Command, std::span<const uint8_t> Block) override;
   void CommCommandReceived(TCommCommand& Command) override;
+  void FrameRefusedForMemory(const String& Command, TCommParams& Leading, size_t Size) override;
+  bool RoomKeptFor(const String& Command, TCommParams& Leading, size_t Size) override;
+  void LargeBufferGivenBack() override;
 
 private:
   // A command a level is served.
@@ -125,6 +133,10 @@ private:
   // other name.
   bool NameOfNoSession(std::string_view Command, std::string_view Name);
   void AnswerNameOfNoSession(std::string_view Command, std::string_view Name);
+  // Answers a frame for the session Name that the budget did not admit, with a line.
+  void RefuseSessionFrame(const String& Name, size_t Size);
+  // A line saying why the budget refused What.
+  void ReportBudgetRefusal(const String& What);
   void BindSession(TAnalyticsSession& Session);
 
   TOstravixNetworkInterface& owner_;

@@ -13,6 +13,7 @@
 #include "platform/memory_manager.h"
 #include "server/commands/analytics_network_commands.h"
 #include "server/network/ostravix_network_connection.h"
+#include "server/service/ostravix.h"
 #include "server/sessions/session_reaper.h"
 
 namespace ostravix {
@@ -210,6 +211,7 @@ void TOstravixNetworkInterface::ClientConnected(TConnection* Connection) {
   ++connection->ClientAddress().Connections;
   // The base has just given the connection the server's limit: that is the logged-in one.
   connection->SetGrantedMaxFrameSize(MaxFrameSize);
+  if (server_) connection->MemoryBudget = &server_->MemoryBudget();
   TCustomQuorvaneProtocolServer::ClientConnected(Connection);
 }
 

@@ -122,6 +122,8 @@ public:
   bool ControlRoomTaken() const { return control_ >= MaxControlConnections(); }
   // Sessions were freed: the heap is trimmed at the next keep-alive.
   void SessionsFreed() { trimWanted_ = true; }
+  // So was a buffer that a large frame grew: the same.
+  void MemoryFreed() { trimWanted_ = true; }
   // A connection that leaves this much unsent has the heap trimmed as well.
   static constexpr size_t kTrimAfterUnsentBytes = size_t(1) << 20;
 

@@ -47,6 +47,7 @@ void TCPUHealth::Sample() {
   position_ = (position_ + 1) % sampleCount_;
   const auto first = samples_.begin();
   averageCPUUsage_ = std::accumulate(first, first + sampleCount_, 0.0) / sampleCount_;
+  if (OnSample) OnSample();
 }
 
 }  // namespace ostravix

@@ -48,8 +48,10 @@ public:
   int SampleCount() const { return sampleCount_; }
   void SetSampleCount(int Count);
 
-  // The timer's work: one reading of each source, into the ring.
+  // The timer's work: one reading of each source, into the ring; then OnSample.
   void Sample();
+  // Called after each sample, on the same thread; may be empty.
+  std::function<void()> OnSample;
 
 private:
   TCPUHealthSources sources_;

@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "core/base/library_init.h"
+#include "core/base/system_info.h"
 #include "core/config/config.h"
 #include "core/config/tcpip_config.h"
 #include "core/i18n/localization.h"
 #include "core/net/local_addresses.h"
 #include "core/net/ssl_settings.h"
 #include "server/service/engine_libraries.h"
+#include "server/service/memory_budget_setting.h"
 #include "server/service/network_interface_factory.h"
 #include "server/service/ostravix_config_store.h"
 
@@ -69,7 +71,10 @@ void TOstravix::Create() {
   BindEngineLibraries();
   SetServerInstance(this);
   LoadConfig();
+  memoryBudget_.SetBytes(ReadMemoryBudget(GetMemoryLimit()));
   cpuHealth_ = std::make_unique<TCPUHealth>(options_.CPUSources);
+  memoryBudget_.Sample(cpuHealth_->WorkingSet());
+  cpuHealth_->OnSample = [this] { memoryBudget_.Sample(cpuHealth_->WorkingSet()); };
   StartNetworkInterface();
   StartServicesAnnouncement();
 }

@@ -6,8 +6,9 @@
 // Creation, in order: move the settings out of the old 32-bit registry node, load the
 // active language and the TCP/IP settings, run the deferred library initialization, start
 // the debug thread, bind the engine libraries, become ServerInstance, load the
-// configuration, start the CPU-health sampler, listen, announce. A failure on the way
-// (a command class registered twice) undoes what was done and propagates. Destruction:
+// configuration and the memory budget, start the CPU-health sampler, listen, announce. A
+// failure on the way (a command class registered twice) undoes what was done and
+// propagates. Destruction:
 // announcement, interface (with its connections), sampler, debug thread, then the deferred
 // finalization. A port that cannot listen does not fail the creation: it is reported on
 // stderr and the object stays without listening (Listening() tells), for its owner to
@@ -20,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/memory_budget.h"
 #include "core/base/types.h"
 #include "core/protocol/services_announcement_client.h"
 #include "core/protocol/services_announcement_server.h"
@@ -105,6 +107,9 @@ public:
   TServicesAnnouncementServer* ServicesAnnouncementServer() const { return announcementServer_.get(); }
   TServicesAnnouncementClient* ServicesAnnouncementClient() const { return announcementClient_.get(); }
   TCPUHealth* CPUHealth() const { return cpuHealth_.get(); }
+  // What new sessions and large frames are admitted under (memory_budget_setting.h), fed
+  // the working set at every sample of the CPU-health sampler.
+  TMemoryBudget& MemoryBudget() { return memoryBudget_; }
 
 private:
   void Create();
@@ -116,6 +121,7 @@ private:
   bool adminPasswordUnreadable_ = false;
   bool stopping_ = false;  // destruction has begun
   bool librariesInitialized_ = false;
+  TMemoryBudget memoryBudget_;
   std::unique_ptr<TDebugThread> debugThread_;
   std::unique_ptr<TCPUHealth> cpuHealth_;
   std::unique_ptr<TOstravixNetworkInterface> networkInterface_;

@@ -79,7 +79,9 @@ void TAnalyticsSession::InputVideoFrame(const TVideoFrame& VideoFrame) {
   bool wake;
   {
     std::lock_guard lock(sessionLock_);
-    // The frame road's one copy. SetSize keeps the storage, so the buffer only grows.
+    // The frame road's one copy, into storage kept from frame to frame (of the frame's own
+    // size when it has to grow, so a turn gives back only a buffer a large frame grew).
+    frameBuffer_->Reserve(static_cast<int>(bytes.size()));
     frameBuffer_->SetSize(static_cast<int>(bytes.size()));
     if (!bytes.empty()) std::memcpy(frameBuffer_->Data(), bytes.data(), bytes.size());
     wake = SetPendingLocked(VideoFrame, 0);
@@ -122,6 +124,11 @@ void TAnalyticsSession::SetCounter(int32_t ID, uint32_t Value) {
   if (Initialized()) engine_->SetCounter(ID, Value);
 }
 
+size_t TAnalyticsSession::PendingRoom() {
+  std::lock_guard lock(sessionLock_);
+  return size_t(frameBuffer_->GetPhysicalSize());
+}
+
 bool TAnalyticsSession::TakePendingFrame(TVideoFrame& Frame) {
   std::lock_guard lock(sessionLock_);
   if (!framePending_) return false;
@@ -137,6 +144,14 @@ bool TAnalyticsSession::TakePendingFrame(TVideoFrame& Frame) {
 void TAnalyticsSession::Execute() {
   TVideoFrame frame;
   if (!TakePendingFrame(frame)) return;
+  // Whichever way ProcessFrame leaves, a large frame's buffer goes once it is done.
+  struct TWorkDone {
+    TBuffer& Work;
+    ~TWorkDone() {
+      Work.SetSize(0);
+      Work.ShrinkAbove(kMaxKeptFrameBuffer);
+    }
+  } done{*workBuffer_};
   // Ends the turn for the receiver whichever way ProcessFrame leaves.
   struct TTurnBracket {
     TAnalyticsSession& Session;
@@ -171,7 +186,9 @@ void TAnalyticsSession::ProcessFrame(const TVideoFrame& Frame) {
   TAnalyticsInputData input;
   input.Bitmap = &inputBitmap_;
   // An exception from the engine leaves the frame unanswered; the scheduler thread drops it.
-  switch (engine_->InputData(input)) {
+  const TAnalyticsEngineError answer = engine_->InputData(input);
+  memory_.End();  // fed: what it holds is resident now
+  switch (answer) {
     case aeOK: return Report(seOK);
     case aeLibraryError: return Report(seLibraryError);
     default: return;  // the engine's other answers go unanswered

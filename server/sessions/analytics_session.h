@@ -12,6 +12,9 @@
 // waiting frame, the newest; a replaced frame is never answered; a frame that arrives
 // during a turn runs in the next one.
 //
+// Buffers: a frame's buffer is kept for the next frame, unless it grew past
+// kMaxKeptFrameBuffer: a turn gives such a work buffer back once its frame is done.
+//
 // Threads: the service thread creates the session, sets the handlers, calls Initialize,
 // InputVideoFrame and SetCounter, and frees it or retires it (any thread may then free it).
 // Execute runs on a scheduler thread, never on two at once. The handlers run on that
@@ -24,6 +27,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/base/memory_budget.h"
 #include "core/base/types.h"
 #include "core/serialization/video_frame.h"
 #include "core/threading/buffer.h"
@@ -77,6 +81,13 @@ public:
   // The engine's SetCounter once it is initialized; nothing before. Takes no session lock.
   void SetCounter(int32_t ID, uint32_t Value);
 
+  // The bytes a frame may have and be copied in without the pending buffer growing.
+  size_t PendingRoom();
+  // The session's claim on the memory budget (what it will hold once fed), ended once a
+  // frame of it has reached the engine, whose memory it then holds, or when it goes.
+  // Service thread, before Initialize.
+  void HoldMemory(TMemoryClaim Memory) { memory_ = std::move(Memory); }
+
   const String& Name() const { return name_; }
   TAnalyticsEngineType EngineType() const { return engineType_; }
   // Null when the factory had no engine for the type.
@@ -120,6 +131,8 @@ private:
   void SizeInputBitmap();
   void Report(TAnalyticsSessionError Error);
 
+  // Declared first, so it ends once everything else has gone. A turn's own once set.
+  TMemoryClaim memory_;
   const TAnalyticsEngineType engineType_;
   const String name_;
 

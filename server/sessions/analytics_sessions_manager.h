@@ -4,8 +4,8 @@
 // Names are at most kMaxSessionNameLength characters and unique letter case aside (every
 // script, as SameTextLocale compares); a look-up is one hash of the name. A manager holds at
 // most its own cap of sessions, and the managers sharing a tally (a server's connections) at
-// most the tally's: an idle session holds about 0.5 MiB, one fed 768 x 576 frames 1.8 to
-// 2.5 MiB, so kMaxSessionsPerConnection keeps one connection's sessions under about 1 GiB.
+// most the tally's. What the sessions hold, which their configurations decide (a fed
+// session 2.9 to 24 MiB, session_memory.h), the memory budget bounds, not the caps.
 //
 // The sessions of one client (the managers sharing a client tally: a client's connections)
 // share one group of the scheduler (worker_threads.h), and hold at most the client tally's

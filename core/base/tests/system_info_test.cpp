@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
 using namespace ostravix;
 
 namespace {
@@ -33,6 +38,56 @@ TEST(SystemInfoTest, CPUUsageIsTheBusyShareBetweenTwoReadings) {
   EXPECT_FALSE(ParseCPUTimes("cpu  1 2", before));
 }
 
+// A machine of 16 GiB whose files (under a folder standing for /) say what its control
+// groups hold the process to.
+struct LimitCase {
+  const char* label;
+  std::map<std::string, std::string> files;  // path below the root: content
+  int64_t limit;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.label; }
+
+class MemoryLimitTest : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(MemoryLimitTest, IsTheMachinesOrTheLowestOfItsGroups) {
+  const std::filesystem::path root =
+      std::filesystem::path(testing::TempDir()) / ("ostravix_memory_limit_" + std::to_string(getpid()));
+  std::filesystem::remove_all(root);
+  std::map<std::string, std::string> files = {{"proc/meminfo", "MemTotal:       16777216 kB\nMemFree: 1 kB\n"}};
+  for (const auto& [path, content] : GetParam().files) files[path] = content;
+  for (const auto& [path, content] : files) {
+    std::filesystem::create_directories((root / path).parent_path());
+    std::ofstream(root / path) << content;
+  }
+  EXPECT_EQ(GetMemoryLimit(root.string()), GetParam().limit);
+  std::filesystem::remove_all(root);
+}
+
+constexpr int64_t kGiB = int64_t(1) << 30;
+const std::string kV2 = "0::/system.slice/ostravix.service\n";
+const std::string kV1 = "5:cpu,cpuacct:/\n4:memory:/docker/abc\n0::/\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryLimitTest,
+    testing::Values(
+        LimitCase{"NoGroups", {}, 16 * kGiB},
+        LimitCase{"V2Unlimited", {{"proc/self/cgroup", kV2}, {"sys/fs/cgroup/system.slice/ostravix.service/memory.max", "max\n"}}, 16 * kGiB},
+        LimitCase{"V2OwnGroup", {{"proc/self/cgroup", kV2}, {"sys/fs/cgroup/system.slice/ostravix.service/memory.max", "4294967296\n"}}, 4 * kGiB},
+        LimitCase{"V2GroupAbove",
+                  {{"proc/self/cgroup", kV2},
+                   {"sys/fs/cgroup/system.slice/ostravix.service/memory.max", "max\n"},
+                   {"sys/fs/cgroup/system.slice/memory.max", "2147483648\n"}},
+                  2 * kGiB},
+        LimitCase{"V2AboveTheMachine", {{"proc/self/cgroup", kV2}, {"sys/fs/cgroup/system.slice/memory.max", "68719476736\n"}}, 16 * kGiB},
+        LimitCase{"V2NamespaceRoot", {{"proc/self/cgroup", "0::/\n"}, {"sys/fs/cgroup/memory.max", "1073741824\n"}}, 1 * kGiB},
+        LimitCase{"V1", {{"proc/self/cgroup", kV1}, {"sys/fs/cgroup/memory/docker/abc/memory.limit_in_bytes", "3221225472\n"}}, 3 * kGiB},
+        LimitCase{"V1Unlimited",
+                  {{"proc/self/cgroup", kV1}, {"sys/fs/cgroup/memory/docker/abc/memory.limit_in_bytes", "9223372036854771712\n"}},
+                  16 * kGiB},
+        LimitCase{"NoMeminfo", {{"proc/meminfo", ""}}, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(SystemInfoTest, LiveFiguresAreSensible) {
   EXPECT_EQ(GetProcessorCount(), sysconf(_SC_NPROCESSORS_ONLN));
   const int64_t total = GetTotalPhysicalMemory();
@@ -41,6 +96,8 @@ TEST(SystemInfoTest, LiveFiguresAreSensible) {
   EXPECT_GT(used, 0);
   EXPECT_LT(used, total);
   EXPECT_GT(GetProcessWorkingSetSize(), 0);
+  EXPECT_GT(GetMemoryLimit(), 0);
+  EXPECT_LE(GetMemoryLimit(), total);
   for (int i = 0; i < 2; ++i) {
     const int usage = GetGlobalCPUUsage();
     EXPECT_GE(usage, 0);

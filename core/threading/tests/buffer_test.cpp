@@ -223,6 +223,43 @@ TEST(BufferTest, ReserveGrowsOnceAndRestartsTheMinute) {
   EXPECT_EQ(b.GetSize(), 3004);
 }
 
+// A buffer one large frame grew gives its storage back, keeping what it holds; one whose
+// storage is within the bound, or whose content is not, keeps it.
+struct ShrinkCase {
+  const char* label;
+  int storage;  // reserved first
+  int content;  // then held
+  bool givenBack;
+  int capacity;  // after
+};
+
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.label; }
+
+class BufferShrinkTest : public testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(BufferShrinkTest, GivesBackStorageAboveTheBoundKeepingTheContent) {
+  constexpr int kBound = 4 << 20;
+  const ShrinkCase& c = GetParam();
+  TBuffer b;
+  b.Reserve(c.storage);
+  std::string content(size_t(c.content), 'x');
+  if (!content.empty()) content.front() = 'a', content.back() = 'z';
+  Append(b, content);
+  EXPECT_EQ(b.ShrinkAbove(kBound), c.givenBack);
+  EXPECT_EQ(b.GetPhysicalSize(), c.capacity);
+  EXPECT_EQ(Content(b), content);
+  EXPECT_EQ(b.Data() == nullptr, c.capacity == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BufferShrinkTest,
+    testing::Values(ShrinkCase{"SixtyMiBEmpty", 60 << 20, 0, true, 0},
+                    ShrinkCase{"SixtyMiBHoldingTheNextFramesHead", 60 << 20, 1000, true, 1000},
+                    ShrinkCase{"JustAboveTheBound", (4 << 20) + 1, 10, true, 10},
+                    ShrinkCase{"AtTheBound", 4 << 20, 10, false, 4 << 20},
+                    ShrinkCase{"ContentAboveTheBound", 6 << 20, 5 << 20, false, 6 << 20}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Writing up to the capacity from Data() must stay inside the storage, whatever was cut
 // from the front (AddressSanitizer sees a write past it).
 struct RoomCase {

@@ -143,7 +143,7 @@ protected:
     options.AnnouncementAddresses = {"127.0.0.1"};
     // Counted: a health answer reads none of them.
     options.CPUSources = {[this] { return ++sourceReads_, 42; }, [this] { return ++sourceReads_, usedMemory_; },
-                          [this] { return ++sourceReads_, int64_t(300) << 20; },
+                          [this] { return ++sourceReads_, workingSet_; },
                           [this] { return ++sourceReads_, int64_t(8) << 30; }};
     options.NetworkInterface.TrimMemory = [this] { ++trims_; };
     options.NetworkInterface.TokenSource = [] { return String(kTestNOnce); };
@@ -213,6 +213,7 @@ protected:
   ServerObjectScope scope_;
   std::vector<int32_t> ports_;
   int64_t usedMemory_ = 0;
+  int64_t workingSet_ = int64_t(300) << 20;
   int sourceReads_ = 0;
   std::atomic<int> trims_{0};
   bool peerRemote_ = false;

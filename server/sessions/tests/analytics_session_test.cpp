@@ -142,6 +142,34 @@ TEST_F(AnalyticsSession, AFrameIsCopiedWhenPutIn) {
   EXPECT_EQ(script.Decoded(), std::vector<std::string>{bytes});
 }
 
+// The buffer a frame of more than 4 MiB was processed in is given back once its turn is
+// done; one of up to 4 MiB is kept for the next frames. It comes back as the pending
+// buffer at the next turn, so the room there shows which.
+TEST_F(AnalyticsSession, ABufferALargeFrameGrewIsGivenBackAfterItsTurnAndAnOrdinaryOneKept) {
+  struct Case {
+    const char* label;
+    size_t size;
+    size_t roomAfter;
+  };
+  const Case cases[] = {{"4 MiB", size_t(4) << 20, size_t(4) << 20}, {"4 MiB and a byte", (size_t(4) << 20) + 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SessionScript s;
+    CurrentScript() = &s;
+    TAnalyticsSession& session = *LiveSession(c.label);
+    session.OnInputDataResult = [&s](TAnalyticsSession*, TAnalyticsSessionError error) {
+      s.Log("report " + std::string(EnumName(error)));
+    };
+    Put(session, std::string(c.size, 'x'));
+    ASSERT_TRUE(s.WaitForReports(1));
+    Put(session, "next");
+    ASSERT_TRUE(s.WaitForReports(2));
+    EXPECT_EQ(session.PendingRoom(), c.roomAfter);
+    manager->ClearSessions();
+    CurrentScript() = &script;
+  }
+}
+
 // The session's road over the real native JPEG decoder, the only decoder class present.
 class AnalyticsSessionJpeg : public SessionFixture {
 protected:

@@ -29,20 +29,7 @@ inline std::unique_ptr<TCommCommand> LoadedCommand(const TBytes& Frame, TCommPar
 
 // A create-session of the QRVAnalytics engine with Zones zones of Points points each.
 inline TBytes PointsCreateSession(const String& Name, int Zones, int Points) {
-  TAnalyticsEngineConfigurationDataQuorvane configuration;
-  configuration.Width = 320;
-  configuration.Height = 240;
-  configuration.Data.SetDefaults();
-  configuration.Data.Zones.Zones.resize(size_t(Zones));
-  for (int z = 0; z < Zones; ++z) {
-    TAnalyticsQuorvaneZone& zone = configuration.Data.Zones.Zones[size_t(z)];
-    zone.SetDefaults();
-    zone.ID = z + 1;
-    zone.XWidthRef = 320;
-    zone.YHeightRef = 240;
-    for (int p = 0; p < Points; ++p) zone.Points.push_back({p % 320, p % 2 ? 0 : 239});
-  }
-  return CreateSessionFrame(Name, configuration);
+  return CreateSessionFrame(Name, *ZonedConfiguration(Zones, Points));
 }
 
 // The largest create-session of zones of up to 4,096 points whose parameters stay under

@@ -281,6 +281,31 @@ inline TBytes CreateSessionFrame(const String& Name, const TAnalyticsEngineConfi
   return EncodeCommandFrame(create);
 }
 
+// A QRVAnalytics configuration of Zones zones of Points points each, both rules of each
+// active, zigzagging across the 320 x 240 picture from top to bottom and back, so that every
+// row crosses every edge and a region holds a span of its own between each two (the
+// costliest region those points can make), with face detection on or off.
+inline std::unique_ptr<TAnalyticsEngineConfigurationDataQuorvane> ZonedConfiguration(int Zones, int Points,
+                                                                                     bool Faces = false) {
+  auto configuration = std::make_unique<TAnalyticsEngineConfigurationDataQuorvane>();
+  configuration->Width = 320;
+  configuration->Height = 240;
+  configuration->Data.SetDefaults();
+  configuration->Data.FaceDetect.Active = Faces;
+  configuration->Data.Zones.Zones.resize(size_t(Zones));
+  for (int z = 0; z < Zones; ++z) {
+    TAnalyticsQuorvaneZone& zone = configuration->Data.Zones.Zones[size_t(z)];
+    zone.SetDefaults();
+    zone.ID = z + 1;
+    zone.XWidthRef = 320;
+    zone.YHeightRef = 240;
+    zone.Rules.AbandonedObjectsRule.Active = true;
+    zone.Rules.RemovedObjectsRule.Active = true;
+    for (int p = 0; p < Points; ++p) zone.Points.push_back({p * 320 / std::max(Points, 1), p % 2 ? 0 : 239});
+  }
+  return configuration;
+}
+
 // A JPEG frame for the session Name, encoded.
 inline TBytes InputFrame(const String& Name, const TBytes& Picture) {
   TCommCommandAnalyticsSessionInputData frame;

@@ -1,0 +1,68 @@
+#include "core/base/memory_budget.h"
+
+#include <gtest/gtest.h>
+
+using namespace ostravix;
+
+namespace {
+
+constexpr int64_t kMiB = int64_t(1) << 20;
+
+// Claims are admitted while the memory held is below the budget, whatever their size, so
+// the memory passes the budget by one claim's worth at most.
+TEST(MemoryBudgetTest, ClaimsAreAdmittedWhileTheMemoryHeldIsBelowTheBudget) {
+  TMemoryBudget budget(1000 * kMiB);
+  budget.Sample(900 * kMiB);
+  TMemoryClaim first(&budget, 60 * kMiB);
+  TMemoryClaim second(&budget, 60 * kMiB);
+  EXPECT_TRUE(first.Admitted());
+  EXPECT_TRUE(second.Admitted());  // 960 MiB held: below
+  EXPECT_EQ(budget.Held(), 1020 * kMiB);
+  EXPECT_TRUE(budget.Exceeded());
+  EXPECT_FALSE(TMemoryClaim(&budget, 1).Admitted());
+  EXPECT_EQ(budget.Held(), 1020 * kMiB);  // a refused claim holds nothing
+}
+
+// A settled claim counts until the next sample, which holds its memory; an open one (a
+// frame still arriving) counts across samples until it is settled.
+TEST(MemoryBudgetTest, SettledClaimsCountUntilTheNextSampleAndOpenOnesUntilSettled) {
+  TMemoryBudget budget(1000 * kMiB);
+  budget.Sample(100 * kMiB);
+  TMemoryClaim open(&budget, 60 * kMiB);
+  {
+    TMemoryClaim done(&budget, 40 * kMiB);
+  }
+  EXPECT_EQ(budget.Held(), 200 * kMiB);
+  budget.Sample(150 * kMiB);
+  EXPECT_EQ(budget.Held(), 210 * kMiB);
+  open.End();
+  EXPECT_EQ(budget.Held(), 210 * kMiB);
+  budget.Sample(160 * kMiB);
+  EXPECT_EQ(budget.Held(), 160 * kMiB);
+}
+
+TEST(MemoryBudgetTest, WithoutABudgetEverythingIsAdmitted) {
+  TMemoryBudget none;
+  none.Sample(int64_t(1) << 50);
+  EXPECT_FALSE(none.Exceeded());
+  EXPECT_TRUE(TMemoryClaim(&none, int64_t(1) << 40).Admitted());
+  EXPECT_TRUE(TMemoryClaim(nullptr, 1).Admitted());
+}
+
+TEST(MemoryBudgetTest, AMovedClaimEndsOnce) {
+  TMemoryBudget budget(1000 * kMiB);
+  TMemoryClaim claim(&budget, 10 * kMiB);
+  TMemoryClaim moved = std::move(claim);
+  claim.End();
+  EXPECT_EQ(budget.Held(), 10 * kMiB);
+  moved = TMemoryClaim();
+  budget.Sample(0);
+  EXPECT_EQ(budget.Held(), 0);
+  TMemoryClaim again(&budget, 10 * kMiB);
+  again.End();
+  again.End();
+  budget.Sample(0);
+  EXPECT_EQ(budget.Held(), 0);
+}
+
+}  // namespace
