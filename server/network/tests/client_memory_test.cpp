@@ -60,7 +60,7 @@ TEST_F(ClientMemory, ABufferALargeFrameGrewGoesBackAndTheHeapIsTrimmed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Interface().KeepAlive();  // the trim the last case's sessions asked for
-    trims_ = 0;
+    const int trims = Trims();
     auto peer = LoggedIn(aalControl);
     if (c.session) {
       EXPECT_EQ(Ask(*peer, Create("cam", TAnalyticsEngineConfigurationDataQuorvane())), "cam crcOK seOK");
@@ -79,7 +79,7 @@ TEST_F(ClientMemory, ABufferALargeFrameGrewGoesBackAndTheHeapIsTrimmed) {
       EXPECT_EQ(AskHealth(*peer, c.size), "TCommCommandOstravixHealth");
     }
     Interface().KeepAlive();
-    EXPECT_EQ(trims_, c.trims);
+    EXPECT_EQ(Trims() - trims, c.trims);
     peer.reset();
     ASSERT_TRUE(PumpUntil([&] { return Interface().GetConnectionCount() == 0; }));
   }
