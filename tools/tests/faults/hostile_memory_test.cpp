@@ -186,7 +186,9 @@ void MakeAndFeed(WirePeer& Wire, AttackContext& Context, SessionsMade& Seen) {
   TPeerReceived r;
   size_t size = 0;
   std::vector<TBytes> frames;
-  while (Context.Pressed() && frames.size() < size_t(kMaxSessionsPerConnection)) {
+  // Making them is the set-up, bounded by the attack's patience, not its pressing time: a
+  // session of this configuration takes a busy sanitizer build half a second.
+  while (!Context.Stop && TPeerClock::now() < Context.GiveUp && frames.size() < size_t(kMaxSessionsPerConnection)) {
     const String name = "largest " + std::to_string(frames.size());
     if (!Wire.Send(LargestCreateSession(name)) || !Wire.ReadUntil(created, r, size)) break;
     const String code = r.Params.ReadStringParam("ResponseCode", true);
@@ -236,14 +238,21 @@ TEST_F(HostileTest, TheMemoryBudgetHoldsAgainstSessionsAndLargeFrames) {
       if (wire.Connected() && wire.LogIn()) MakeAndFeed(wire, c, sessions);
       sessions.Done = true;
     });
+    // The pressure is on once the sessions are made (their frames go meanwhile), for the
+    // attack's pressing time from then.
+    while (!sessions.Done && !c.Stop) std::this_thread::sleep_for(Ms(10));
     c.Pressing();
+    const auto pressUntil = TPeerClock::now() + c.Press;
+    const auto giveUp = pressUntil + Ms(20000);
     std::vector<std::thread> flooders;
     for (int i = 0; i < kFlooders; ++i) {
       flooders.emplace_back([&] {
         AttackPeer peer(c.Port);
-        while (!sessions.Done && c.Pressed()) std::this_thread::sleep_for(Ms(10));
         int64_t sent = 0;
-        while (peer.Ready() && c.Pressed() && peer.Send(health, c.GiveUp) && Settled(peer, c.GiveUp, c.Stop)) ++sent;
+        while (peer.Ready() && !c.Stop && TPeerClock::now() < pressUntil && peer.Send(health, giveUp) &&
+               Settled(peer, giveUp, c.Stop)) {
+          ++sent;
+        }
         peer.Leave(Ms(20000));
         // Each was followed by a small request, always answered.
         healthSent += sent;
