@@ -25,6 +25,8 @@ void TMemoryBudget::Settle(int64_t Bytes) {
   settled_.fetch_add(Bytes, std::memory_order_relaxed);
 }
 
+void TMemoryBudget::Cancel(int64_t Bytes) { open_.fetch_sub(Bytes, std::memory_order_relaxed); }
+
 TMemoryClaim::TMemoryClaim(TMemoryBudget* Budget, int64_t Bytes) : admitted_(!Budget || Budget->Admit(Bytes)) {
   if (Budget && admitted_) {
     budget_ = Budget;
@@ -42,6 +44,12 @@ TMemoryClaim& TMemoryClaim::operator=(TMemoryClaim&& Other) noexcept {
     admitted_ = std::exchange(Other.admitted_, false);
   }
   return *this;
+}
+
+void TMemoryClaim::Cancel() {
+  if (budget_) budget_->Cancel(bytes_);
+  budget_ = nullptr;
+  End();
 }
 
 void TMemoryClaim::End() {

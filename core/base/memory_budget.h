@@ -38,6 +38,8 @@ public:
   bool Admit(int64_t Bytes);
   // An admitted claim's memory is resident now, or was not needed after all.
   void Settle(int64_t Bytes);
+  // An admitted claim that took no memory at all: given back whole, not counted as settled.
+  void Cancel(int64_t Bytes);
 
 private:
   std::atomic<int64_t> bytes_;
@@ -59,6 +61,8 @@ public:
 
   bool Admitted() const { return admitted_; }
   void End();
+  // Its memory was never taken (what it was for was refused): given back untouched.
+  void Cancel();
 
 private:
   TMemoryBudget* budget_ = nullptr;

@@ -75,7 +75,7 @@ bool IsLoopbackAddress(std::string_view Address) {
 TConnection::TOstravixNetworkInterfaceClientConnection(DataSocket* ClientSocket, TOstravixNetworkInterface& Owner)
     : TCustomQuorvaneProtocolServerClientConnection(ClientSocket),
       owner_(Owner),
-      address_(Owner.ClientAddressOf(ClientSocket)),
+      address_(Owner.HoldClientAddress(ClientSocket)),
       lastPongTick_(GetTickCount()),
       withoutLevelSince_(lastPongTick_),
       nOnce_(Owner.NewToken()),
@@ -260,8 +260,7 @@ void TConnection::AnswerNameOfNoSession(std::string_view Command, std::string_vi
     TCommCommandAnalyticsDeleteSessionResponse response(cut, true);
     SendCommCommand(response);
   } else if (SameText(Command, CommandNameOf<TCommCommandAnalyticsSessionInputData>())) {
-    TCommCommandAnalyticsSessionInputDataResponse response(cut, seOK, sidErrorSessionNotFound);
-    SendCommCommand(response);
+    AnswerSessionNotFound(cut);
   }  // a counter set for no session has no answer
 }
 
@@ -400,20 +399,26 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
   // An engine type that names no engine leaves the request without a configuration.
   if (!request.Data) return answer(crcErrorCreatingConfigData, seOK);
   if (!ZonesWithinLimits(request)) return answer(crcErrorCreatingConfigData, seOK);
+  // Refused before any claim: a refused request must not count against the budget.
+  const TSessionRefusal refusal = sessions_->Refusal(request.Name);
+  if (refusal != TSessionRefusal::None) {
+    const TAnalyticsCreateSessionResponseCode code = ReportRefusal(request.Name, refusal);
+    return answer(code, code == crcErrorInitializingSession ? seError : seOK);
+  }
   // Claimed at what it will hold once fed, until it is: sessions made while the server is
   // idle must not need more than the budget once they are fed.
-  TMemoryClaim memory(MemoryBudget, SessionMemoryCost(*request.Data));
+  const int64_t cost = SessionMemoryCost(*request.Data);
+  TMemoryShareClaim share(address_->Memory, cost, AddressMemoryShare());
+  if (!share.Taken()) {
+    ReportShareRefusal(request.Name, cost);
+    return answer(crcErrorInitializingSession, seError);
+  }
+  TMemoryClaim memory(MemoryBudget, cost);
   if (!memory.Admitted()) {
     ReportBudgetRefusal("Session \"" + Printable(Utf16Prefix(request.Name, 64)) + "\"");
     return answer(crcErrorInitializingSession, seError);
   }
-  TSessionRefusal refusal = TSessionRefusal::None;
-  TAnalyticsSession* session = sessions_->CreateSession(request.Name, request.Data->GetEngineType(), &refusal);
-  if (!session) {
-    const TAnalyticsCreateSessionResponseCode code = ReportRefusal(request.Name, refusal);
-    return answer(code, code == crcErrorInitializingSession ? seError : seOK);
-  }
-  session->HoldMemory(std::move(memory));
+  TAnalyticsSession* session = sessions_->CreateSession(request.Name, request.Data->GetEngineType());
   BindSession(*session);
   TAnalyticsSessionError error = seError;
   try {
@@ -422,9 +427,12 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
     error = seError;
   }
   if (error != seOK) {
+    memory.Cancel();  // never fed: it took nothing the budget should count
     sessions_->DeleteSession(request.Name);
     return answer(crcErrorInitializingSession, error);
   }
+  session->HoldMemory(std::move(memory));
+  session->HoldShare(std::move(share));
   if (!request.DataLoaded()) {
     ReportLine("partly loaded configuration",
                "Session \"" + Printable(request.Name) + "\" created from a configuration that did not fully load");
@@ -435,8 +443,6 @@ void TConnection::HandleCreateSession(TCommCommand& Command) {
 TAnalyticsCreateSessionResponseCode TConnection::ReportRefusal(const String& Name, TSessionRefusal Refusal) {
   const String session = "Session \"" + Printable(Utf16Prefix(Name, 64)) + "\" refused: ";
   switch (Refusal) {
-    case TSessionRefusal::NameTooLong:  // told before, with the name cut
-      return crcErrorCreatingConfigData;
     case TSessionRefusal::TooMany:
       ReportLine("sessions per connection", session + "this connection holds " + std::to_string(sessions_->Count()) +
                                                 " sessions, the most one connection may");
@@ -454,8 +460,7 @@ TAnalyticsCreateSessionResponseCode TConnection::ReportRefusal(const String& Nam
                                         ", the most it runs at once");
       return crcErrorInitializingSession;
     }
-    case TSessionRefusal::NameTaken:
-    case TSessionRefusal::None:
+    default:  // the name is taken (a name too long is answered before it comes here)
       break;
   }
   return crcErrorSessionAlreadyExists;
@@ -472,11 +477,7 @@ bool TConnection::ZonesWithinLimits(const TCommCommandAnalyticsCreateSession& Re
 void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInputData& Command) {
   if (NameOfNoSession(CommandNameOf<TCommCommandAnalyticsSessionInputData>(), Command.Name)) return;
   TAnalyticsSession* session = sessions_->LocateSession(Command.Name);
-  if (!session) {
-    TCommCommandAnalyticsSessionInputDataResponse response(Command.Name, seOK, sidErrorSessionNotFound);
-    SendCommCommand(response);
-    return;
-  }
+  if (!session) return AnswerSessionNotFound(Command.Name);
   TVideoFrame frame;
   frame.Data = Command.FrameData.data();
   frame.Len = static_cast<int32_t>(Command.FrameData.size());
@@ -495,25 +496,37 @@ void TConnection::HandleSessionInputData(const TCommCommandAnalyticsSessionInput
 }
 
 bool TConnection::RoomKeptFor(const String& Command, TCommParams& Leading, size_t Size) {
-  // A camera's frame for a session of this connection: its buffers were counted with the
-  // session, which is served above the budget as it was admitted.
-  return Size <= size_t(kMaxKeptFrameBuffer) && SameText(Command, CommandNameOf<TCommCommandAnalyticsSessionInputData>()) &&
-         sessions_->LocateSession(Leading.ReadStringParam("Name", true)) != nullptr;
+  // A camera's frame for a session of this connection, as large as the pending buffer the
+  // session holds: that room was counted with the session, and the frame's buffer and the
+  // one it replaces change hands. Anything larger is new memory, claimed as any frame.
+  if (!SameText(Command, CommandNameOf<TCommCommandAnalyticsSessionInputData>())) return false;
+  TAnalyticsSession* session = sessions_->LocateSession(Leading.ReadStringParam("Name", true));
+  return session != nullptr && Size <= session->PendingRoom();
 }
 
 void TConnection::FrameRefusedForMemory(const String& Command, TCommParams& Leading, size_t Size) {
   const String name = Leading.ReadStringParam("Name", true);
   if (SameText(Command, CommandNameOf<TCommCommandAnalyticsSessionInputData>())) {
     if (sessions_->LocateSession(name)) return RefuseSessionFrame(name, Size);
-    TCommCommandAnalyticsSessionInputDataResponse response(name, seOK, sidErrorSessionNotFound);
+    return AnswerSessionNotFound(name);
+  }
+  const bool create = SameText(Command, CommandNameOf<TCommCommandAnalyticsCreateSession>());
+  // A taken name is the answer whatever the budget: the request could not make a session.
+  if (create && sessions_->LocateSession(name)) {
+    TCommCommandAnalyticsCreateSessionResponse response(name, crcErrorSessionAlreadyExists, seOK);
     SendCommCommand(response);
     return;
   }
   ReportBudgetRefusal("A frame of " + std::to_string(Size) + " bytes (" + Printable(Command) + ")");
-  if (SameText(Command, CommandNameOf<TCommCommandAnalyticsCreateSession>())) {
+  if (create) {
     TCommCommandAnalyticsCreateSessionResponse response(name, crcErrorInitializingSession, seError);
     SendCommCommand(response);
   }
+}
+
+void TConnection::AnswerSessionNotFound(const String& Name) {
+  TCommCommandAnalyticsSessionInputDataResponse response(Name, seOK, sidErrorSessionNotFound);
+  SendCommCommand(response);
 }
 
 void TConnection::RefuseSessionFrame(const String& Name, size_t Size) {
@@ -529,6 +542,20 @@ void TConnection::ReportBudgetRefusal(const String& What) {
   ReportLine("memory budget", What + " refused: the server holds " + std::to_string(Megabytes(budget->Held())) +
                                   " MiB (sessions not yet fed counted as fed), its memory budget is " +
                                   std::to_string(Megabytes(budget->Bytes())) + " MiB");
+}
+
+int64_t TConnection::AddressMemoryShare() const {
+  const TMemoryBudget* budget = MemoryBudget;
+  if (!budget || !budget->Limited()) return 0;
+  return budget->Bytes() / 100 * owner_.AddressMemoryShare;
+}
+
+void TConnection::ReportShareRefusal(const String& Name, int64_t Cost) {
+  ReportLine("memory budget", "Session \"" + Printable(Utf16Prefix(Name, 64)) + "\" refused: its address " +
+                                  address_->Address + " holds " + std::to_string(Megabytes(address_->Memory->Held())) +
+                                  " MiB of sessions and this one would take " + std::to_string(Megabytes(Cost)) +
+                                  " MiB more, beyond its share of the memory budget, " +
+                                  std::to_string(Megabytes(AddressMemoryShare())) + " MiB");
 }
 
 void TConnection::LargeBufferGivenBack() { owner_.MemoryFreed(); }

@@ -26,11 +26,14 @@
 // caps (analytics_sessions_manager.h) is answered crcErrorInitializingSession with seError:
 // the request is sound, the server cannot start another session now (the client may try
 // again once sessions have gone). So is one that the memory budget does not admit (it is
-// claimed at what its configuration holds when fed, session_memory.h, until it is). A
-// large frame refused for the budget (protocol_connection.h; frames of up to
-// kMaxKeptFrameBuffer for the connection's own sessions are served) is answered
-// sidErrorSessionError with seError when it was for a session, crcErrorInitializingSession
-// with seError when it was a create-session.
+// claimed at what its configuration holds when fed, session_memory.h, until it is), and
+// one that would take its address beyond its share of the budget (each of the address's
+// sessions is claimed at that figure on the share until it is freed). A
+// large frame refused for the budget (protocol_connection.h; a frame for one of the
+// connection's sessions that fits the pending buffer the session holds is served) is
+// answered sidErrorSessionError with seError when it was for a session,
+// crcErrorInitializingSession with seError when it was a create-session
+// (crcErrorSessionAlreadyExists when its name is taken).
 // The lines a client provokes, saying why, go through the connection's line throttle.
 //
 // Threads: everything runs on the service thread except the session handlers, which run on
@@ -84,6 +87,8 @@ public:
 
   // The address it connects from, shared with the other connections from there.
   TClientAddress& ClientAddress() const { return *address_; }
+  // Gives up its place in the address's entry, as it is released.
+  void ReleaseClientAddress() { address_.Release(); }
 
   int SessionCount() const { return sessions_->Count(); }
   // Frees every session, waiting for the turns already running (none starts). Service
@@ -133,14 +138,20 @@ private:
   // other name.
   bool NameOfNoSession(std::string_view Command, std::string_view Name);
   void AnswerNameOfNoSession(std::string_view Command, std::string_view Name);
+  // The answer to a frame for a session this connection does not hold.
+  void AnswerSessionNotFound(const String& Name);
   // Answers a frame for the session Name that the budget did not admit, with a line.
   void RefuseSessionFrame(const String& Name, size_t Size);
   // A line saying why the budget refused What.
   void ReportBudgetRefusal(const String& What);
+  // The bytes of the budget the sessions of one address may claim; 0 without a budget.
+  int64_t AddressMemoryShare() const;
+  // A line saying that the session Name, claimed at Cost, is beyond its address's share.
+  void ReportShareRefusal(const String& Name, int64_t Cost);
   void BindSession(TAnalyticsSession& Session);
 
   TOstravixNetworkInterface& owner_;
-  const std::shared_ptr<TClientAddress> address_;
+  TClientAddressHold address_;
   uint32_t lastPongTick_;
   uint32_t withoutLevelSince_;  // the tick it was created or lost its level at
   bool leaving_ = false;

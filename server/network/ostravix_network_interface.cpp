@@ -63,6 +63,7 @@ TOstravixNetworkInterface::TOstravixNetworkInterface(TOstravix* Server, TOstravi
     : MaxConnections(ConnectionsForDescriptors(DescriptorLimit())),
       AddressConnectionShare(AddressShareSetting(kAddressConnectionShareValue)),
       AddressSessionShare(AddressShareSetting(kAddressSessionShareValue)),
+      AddressMemoryShare(AddressShareSetting(kAddressMemoryShareValue)),
       server_(Server),
       options_(std::move(Options)) {
   SetConnectionClass([this](DataSocket* socket) { return std::make_unique<TConnectionClass>(socket, *this); });
@@ -96,8 +97,12 @@ String TOstravixNetworkInterface::PeerAddress(DataSocket* ClientSocket) const {
   return socket ? socket->GetPeerAddr() : String();
 }
 
-std::shared_ptr<TClientAddress> TOstravixNetworkInterface::ClientAddressOf(DataSocket* ClientSocket) {
-  return addresses_.Get(PeerAddress(ClientSocket), ShareOf(sessions_->Max, AddressSessionShare));
+String TOstravixNetworkInterface::ClientKey(DataSocket* ClientSocket) const {
+  return ClientAddressKey(PeerAddress(ClientSocket));
+}
+
+TClientAddressHold TOstravixNetworkInterface::HoldClientAddress(DataSocket* ClientSocket) {
+  return TClientAddressHold(addresses_, ClientKey(ClientSocket), ShareOf(sessions_->Max, AddressSessionShare));
 }
 
 void TOstravixNetworkInterface::LevelChanged(TOstravixAuthenticationLevel From, TOstravixAuthenticationLevel To) {
@@ -153,7 +158,7 @@ bool TOstravixNetworkInterface::AcceptConnection(AsyncSocket* ClientSocket) {
   // An address at its share makes room among its own connections: a crowd from one address
   // never closes another's. (A share of all is the limit itself.)
   const int share = ShareOf(MaxConnections, AddressConnectionShare);
-  if (TClientAddress* address = addresses_.Find(PeerAddress(ClientSocket))) {
+  if (TClientAddress* address = addresses_->Find(ClientKey(ClientSocket))) {
     if (share < MaxConnections && address->Open() >= share) return RoomMadeAtShare(*address);
   }
   if (OpenConnections() < MaxConnections) {
@@ -208,7 +213,6 @@ void TOstravixNetworkInterface::ReportFull(bool Full) {
 
 void TOstravixNetworkInterface::ClientConnected(TConnection* Connection) {
   auto* connection = static_cast<TConnectionClass*>(Connection);
-  ++connection->ClientAddress().Connections;
   // The base has just given the connection the server's limit: that is the logged-in one.
   connection->SetGrantedMaxFrameSize(MaxFrameSize);
   if (server_) connection->MemoryBudget = &server_->MemoryBudget();
@@ -222,8 +226,7 @@ void TOstravixNetworkInterface::ClientDisconnected(TConnection* Connection) {
     --leaving_;
     --address.Leaving;
   }
-  --address.Connections;
-  addresses_.Forget(address);
+  connection->ReleaseClientAddress();
   LevelChanged(connection->AuthenticationLevel(), aalNone);
   // A peer that stopped reading may leave up to the socket's send cap of answers behind:
   // still queued when the peer hung up, dropped already when the server closed.

@@ -15,7 +15,8 @@
 // interface's connections. A client is its address (client_address.h): one address holds
 // at most AddressConnectionShare percent of the connections (at its share, its own
 // longest-waiting connection makes room, or its new one is refused) and
-// AddressSessionShare percent of the sessions in all. Memory the sessions held, or the answers
+// AddressSessionShare percent of the sessions in all; its sessions claim at most
+// AddressMemoryShare percent of the memory budget. An IPv6 client is its /64. Memory the sessions held, or the answers
 // queued for a peer that left without reading them, goes back to the system from the next
 // keep-alive after it is freed (a trim of the heaps on a thread of its own, asked for at
 // most once per keep-alive).
@@ -74,13 +75,15 @@ public:
   // Connections a control login may not take: kept for administrators (at most half the
   // connection limit).
   static constexpr int kAdministratorRoom = 2;
-  // The settings of the shares of one address, in percent of the connection limit and of
-  // the sessions in all: HKEY_LOCAL_MACHINE (else HKEY_CURRENT_USER) key kClientLimitsKey,
-  // Integers kAddressConnectionShareValue and kAddressSessionShareValue; absent gives
-  // kDefaultAddressShare, and a value is held to 1 to 100. Read when the interface is made.
+  // The settings of the shares of one address, in percent of the connection limit, of the
+  // sessions in all and of the memory budget: HKEY_LOCAL_MACHINE (else HKEY_CURRENT_USER)
+  // key kClientLimitsKey, Integers kAddressConnectionShareValue, kAddressSessionShareValue
+  // and kAddressMemoryShareValue; absent gives kDefaultAddressShare, and a value is held to
+  // 1 to 100. Read when the interface is made.
   static constexpr const char* kClientLimitsKey = "Software\\Quorvane Analytics\\Limits";
   static constexpr const char* kAddressConnectionShareValue = "AddressConnectionShare";
   static constexpr const char* kAddressSessionShareValue = "AddressSessionShare";
+  static constexpr const char* kAddressMemoryShareValue = "AddressMemoryShare";
   static constexpr int kDefaultAddressShare = 50;
   // Percent of Limit, at least 1.
   static int ShareOf(int Limit, int Percent);
@@ -107,13 +110,18 @@ public:
   // (for addresses whose first connection comes from now on). From the registry.
   int AddressConnectionShare;
   int AddressSessionShare;
+  // And of the memory budget (server/service), which its sessions' claims take while they
+  // live; read at each claim.
+  int AddressMemoryShare;
   // The caps of the sessions of connections accepted from now on, and of all together.
   int MaxSessionsPerConnection = kMaxSessionsPerConnection;
   TSessionTally& Sessions() { return *sessions_; }
   const std::shared_ptr<TSessionTally>& SharedSessions() const { return sessions_; }
-  // The entry of the address ClientSocket connects from, made for its first connection.
-  std::shared_ptr<TClientAddress> ClientAddressOf(DataSocket* ClientSocket);
-  const TClientAddresses& ClientAddresses() const { return addresses_; }
+  // A place in the entry of the client ClientSocket connects from, made for its first
+  // connection; ClientKey is that client's key (ClientAddressKey).
+  String ClientKey(DataSocket* ClientSocket) const;
+  TClientAddressHold HoldClientAddress(DataSocket* ClientSocket);
+  const TClientAddresses& ClientAddresses() const { return *addresses_; }
   // A connection's level changes (service thread).
   void LevelChanged(TOstravixAuthenticationLevel From, TOstravixAuthenticationLevel To);
   // The connections a control login may take: MaxConnections less those kept for
@@ -148,7 +156,8 @@ private:
   const TOstravixNetworkInterfaceOptions options_;
   TSharedTimer* keepAliveTimer_ = nullptr;
   const std::shared_ptr<TSessionTally> sessions_ = std::make_shared<TSessionTally>();
-  TClientAddresses addresses_;
+  // Shared with the connections' holds, which may outlive it as the base frees them.
+  const std::shared_ptr<TClientAddresses> addresses_ = std::make_shared<TClientAddresses>();
   int leaving_ = 0;  // closed to make room, not released yet
   int control_ = 0;  // connections at the control level
   // The interface's own lines (the connection limit's episodes).

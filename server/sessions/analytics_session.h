@@ -28,6 +28,7 @@
 #include <mutex>
 
 #include "core/base/memory_budget.h"
+#include "core/base/memory_share.h"
 #include "core/base/types.h"
 #include "core/serialization/video_frame.h"
 #include "core/threading/buffer.h"
@@ -85,8 +86,10 @@ public:
   size_t PendingRoom();
   // The session's claim on the memory budget (what it will hold once fed), ended once a
   // frame of it has reached the engine, whose memory it then holds, or when it goes.
-  // Service thread, before Initialize.
+  // Service thread, before its first frame.
   void HoldMemory(TMemoryClaim Memory) { memory_ = std::move(Memory); }
+  // Its claim on its client's share of the budget, held until the session is freed.
+  void HoldShare(TMemoryShareClaim Share) { share_ = std::move(Share); }
 
   const String& Name() const { return name_; }
   TAnalyticsEngineType EngineType() const { return engineType_; }
@@ -131,7 +134,9 @@ private:
   void SizeInputBitmap();
   void Report(TAnalyticsSessionError Error);
 
-  // Declared first, so it ends once everything else has gone. A turn's own once set.
+  // Declared first, so they end once everything else has gone. memory_ is a turn's own
+  // once set.
+  TMemoryShareClaim share_;
   TMemoryClaim memory_;
   const TAnalyticsEngineType engineType_;
   const String name_;

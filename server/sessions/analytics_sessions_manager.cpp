@@ -31,18 +31,7 @@ TAnalyticsSessionsManager::~TAnalyticsSessionsManager() { ClearSessions(); }
 
 TAnalyticsSession* TAnalyticsSessionsManager::CreateSession(const String& Name, TAnalyticsEngineType Engine,
                                                             TSessionRefusal* Refusal) {
-  TSessionRefusal refusal = TSessionRefusal::None;
-  if (LocateSession(Name) != nullptr) {
-    refusal = TSessionRefusal::NameTaken;
-  } else if (Utf16Length(Name) > kMaxSessionNameLength) {
-    refusal = TSessionRefusal::NameTooLong;
-  } else if (Count() >= maxSessions_) {
-    refusal = TSessionRefusal::TooMany;
-  } else if (tally_->Count >= tally_->Max || tally_->Count + SessionsBeingFreed() >= tally_->Max + maxSessions_) {
-    refusal = TSessionRefusal::TooManyInAll;
-  } else if (client_->Count >= client_->Max) {
-    refusal = TSessionRefusal::TooManyForClient;
-  }
+  const TSessionRefusal refusal = this->Refusal(Name);
   if (Refusal) *Refusal = refusal;
   if (refusal != TSessionRefusal::None) return nullptr;
   TWorkerThreadsScheduler* scheduler = scheduler_ != nullptr ? scheduler_ : SessionScheduler();
@@ -55,6 +44,17 @@ TAnalyticsSession* TAnalyticsSessionsManager::CreateSession(const String& Name, 
   ++tally_->Count;
   ++client_->Count;
   return sessions_.back().get();
+}
+
+TSessionRefusal TAnalyticsSessionsManager::Refusal(const String& Name) const {
+  if (LocateSession(Name) != nullptr) return TSessionRefusal::NameTaken;
+  if (Utf16Length(Name) > kMaxSessionNameLength) return TSessionRefusal::NameTooLong;
+  if (Count() >= maxSessions_) return TSessionRefusal::TooMany;
+  if (tally_->Count >= tally_->Max || tally_->Count + SessionsBeingFreed() >= tally_->Max + maxSessions_) {
+    return TSessionRefusal::TooManyInAll;
+  }
+  if (client_->Count >= client_->Max) return TSessionRefusal::TooManyForClient;
+  return TSessionRefusal::None;
 }
 
 TAnalyticsSession* TAnalyticsSessionsManager::LocateSession(std::string_view Name) const {

@@ -82,6 +82,8 @@ public:
   // Raises ESchedulerNotSupplied when there is no scheduler.
   TAnalyticsSession* CreateSession(const String& Name, TAnalyticsEngineType Engine,
                                    TSessionRefusal* Refusal = nullptr);
+  // Why CreateSession would make no session of that name now; None when it would make one.
+  TSessionRefusal Refusal(const String& Name) const;
   // The session of that name, letter case aside (every script); null when none.
   TAnalyticsSession* LocateSession(std::string_view Name) const;
   // Frees the named session, if any, after its running turn.

@@ -41,6 +41,20 @@ TEST(MemoryBudgetTest, SettledClaimsCountUntilTheNextSampleAndOpenOnesUntilSettl
   EXPECT_EQ(budget.Held(), 160 * kMiB);
 }
 
+// A cancelled claim took no memory: it is given back whole, not counted until the next
+// sample as a settled one is, and it is not settled again when it goes.
+TEST(MemoryBudgetTest, ACancelledClaimIsGivenBackWhole) {
+  TMemoryBudget budget(1000 * kMiB);
+  budget.Sample(100 * kMiB);
+  {
+    TMemoryClaim refused(&budget, 40 * kMiB);
+    EXPECT_EQ(budget.Held(), 140 * kMiB);
+    refused.Cancel();
+    EXPECT_FALSE(refused.Admitted());
+  }
+  EXPECT_EQ(budget.Held(), 100 * kMiB);
+}
+
 TEST(MemoryBudgetTest, WithoutABudgetEverythingIsAdmitted) {
   TMemoryBudget none;
   none.Sample(int64_t(1) << 50);

@@ -51,7 +51,8 @@ TEST_F(ClientLimits, TheSharesOfOneAddressAreSettingsInPercent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* value : {TOstravixNetworkInterface::kAddressConnectionShareValue,
-                              TOstravixNetworkInterface::kAddressSessionShareValue}) {
+                              TOstravixNetworkInterface::kAddressSessionShareValue,
+                              TOstravixNetworkInterface::kAddressMemoryShareValue}) {
       if (c.stored) {
         limits.WriteInteger(value, *c.stored);
       } else {
@@ -61,9 +62,28 @@ TEST_F(ClientLimits, TheSharesOfOneAddressAreSettingsInPercent) {
     const TOstravixNetworkInterface made(nullptr);
     EXPECT_EQ(made.AddressConnectionShare, c.used);
     EXPECT_EQ(made.AddressSessionShare, c.used);
+    EXPECT_EQ(made.AddressMemoryShare, c.used);
   }
   limits.DeleteValue(TOstravixNetworkInterface::kAddressConnectionShareValue);
   limits.DeleteValue(TOstravixNetworkInterface::kAddressSessionShareValue);
+  limits.DeleteValue(TOstravixNetworkInterface::kAddressMemoryShareValue);
+}
+
+// A connection whose constructor raises once it has its place in its address's entry
+// leaves no entry behind: its socket is closed, and the address's next connection is
+// counted from none.
+TEST_F(ClientLimits, AConnectionWhoseConstructorRaisesLeavesNoAddressEntry) {
+  tokenFails_ = true;
+  for (int i = 0; i < 3; ++i) {
+    TestPeer failed(server_->Config().TCP.Port, "127.0.0.2");
+    ASSERT_TRUE(PumpUntil([&] { return failed.closed; }));
+  }
+  EXPECT_EQ(Interface().GetConnectionCount(), 0);
+  EXPECT_EQ(Interface().ClientAddresses().Count(), 0);
+  tokenFails_ = false;
+  auto peer = Connect("127.0.0.2");
+  ASSERT_NE(Interface().ClientAddresses().Find("127.0.0.2"), nullptr);
+  EXPECT_EQ(Interface().ClientAddresses().Find("127.0.0.2")->Connections, 1);
 }
 
 // The connection limit alone: one address may hold all of it here.

@@ -87,24 +87,32 @@ TEST_F(ClientMemory, ABufferALargeFrameGrewGoesBackAndTheHeapIsTrimmed) {
 
 // Above the budget (the sampler's 300 MiB of working set against 200 MiB), a new session
 // and a frame over 64 KiB are refused with their codes and one line a minute, while the
-// session made before is served its frames of up to 4 MiB. Below it again, all are taken.
+// session made before is served its frames as large as the pending buffer it holds (here
+// 1 MiB, from its frames before; not the 4 MiB a buffer may keep). A taken name is told as
+// taken, the budget aside. Below it again, all are taken.
 TEST_F(ClientMemory, AboveTheBudgetNewSessionsAndLargeFramesAreRefusedWhileAdmittedSessionsAreServed) {
   auto peer = LoggedIn(aalControl);
   const TAnalyticsEngineConfigurationDataQuorvane data;
   EXPECT_EQ(Ask(*peer, Create("cam", data)), "cam crcOK seOK");
+  // The 1 MiB frame's buffer comes back to the session as its pending buffer a turn later.
+  EXPECT_EQ(Ask(*peer, InputFrame("cam", kMiB)), "cam sidOK seOK");
+  EXPECT_EQ(Ask(*peer, InputFrame("cam", 100)), "cam sidOK seOK");
   server_->MemoryBudget().SetBytes(200 * kMiB);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Ask(*peer, Create("late", data)), "late crcErrorInitializingSession seError");
-  EXPECT_EQ(Ask(*peer, InputFrame("cam", 100)), "cam sidOK seOK");
-  EXPECT_EQ(Ask(*peer, InputFrame("cam", 4 * kMiB - 1000)), "cam sidOK seOK");
+  EXPECT_EQ(Ask(*peer, Create("CAM", data)), "CAM crcErrorSessionAlreadyExists seOK");
+  EXPECT_EQ(Ask(*peer, CreateRaw("cam", atQuorvane, TBytes(kMiB, 0))), "cam crcErrorSessionAlreadyExists seOK");
+  EXPECT_EQ(Ask(*peer, InputFrame("cam", 2 * kMiB)), "cam sidErrorSessionError seError");
+  EXPECT_EQ(Ask(*peer, InputFrame("cam", 4 * kMiB - 1000)), "cam sidErrorSessionError seError");
   EXPECT_EQ(Ask(*peer, InputFrame("cam", 5 * kMiB)), "cam sidErrorSessionError seError");
   EXPECT_EQ(Ask(*peer, InputFrame("nowhere", kMiB)), "nowhere sidErrorSessionNotFound seOK");
   peer->Send(HealthRequestOf(kMiB));  // refused, unanswered: the next answer is the frame's
+  EXPECT_EQ(Ask(*peer, InputFrame("cam", kMiB)), "cam sidOK seOK");
   EXPECT_EQ(Ask(*peer, InputFrame("cam", 100)), "cam sidOK seOK");
   EXPECT_EQ(Ask(*peer, InputFrame("cam", 100)), "cam sidOK seOK");
   EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()),
             std::vector<std::string>{
-                "Session \"late\" refused: the server holds 303 MiB (sessions not yet fed counted as fed), its "
+                "Session \"late\" refused: the server holds 304 MiB (sessions not yet fed counted as fed), its "
                 "memory budget is 200 MiB"});
 
   workingSet_ = 100 * kMiB;
@@ -120,6 +128,7 @@ TEST_F(ClientMemory, AboveTheBudgetNewSessionsAndLargeFramesAreRefusedWhileAdmit
 TEST_F(ClientMemory, SessionsNotYetFedCountAtWhatTheyWillHoldOnceFed) {
   const TAnalyticsEngineConfigurationDataQuorvane data;
   ASSERT_EQ(SessionMemoryCost(data), 7 * kMiB / 2);
+  Interface().AddressMemoryShare = 100;  // the budget's own bound, not an address's share
   workingSet_ = 5 * kMiB;
   server_->CPUHealth()->Sample();
   server_->MemoryBudget().SetBytes(40 * kMiB);
@@ -139,6 +148,58 @@ TEST_F(ClientMemory, SessionsNotYetFedCountAtWhatTheyWillHoldOnceFed) {
   server_->CPUHealth()->Sample();
   EXPECT_EQ(server_->MemoryBudget().Held(), 5 * kMiB + 9 * 7 * kMiB / 2);
   EXPECT_EQ(Ask(*peer, Create("s10", data)), "s10 crcOK seOK");
+}
+
+// A create-session refused for its name or its configuration claims nothing that stays: a
+// client sending refused creates (here 20, of 3.5 MiB each) leaves the budget where it was.
+TEST_F(ClientMemory, RefusedCreatesLeaveTheBudgetAsItWas) {
+  workingSet_ = 5 * kMiB;
+  server_->CPUHealth()->Sample();
+  server_->MemoryBudget().SetBytes(40 * kMiB);
+  auto peer = LoggedIn(aalControl);
+  EXPECT_EQ(Ask(*peer, Create("cam", TAnalyticsEngineConfigurationDataQuorvane())), "cam crcOK seOK");
+  const int64_t held = server_->MemoryBudget().Held();
+  ASSERT_EQ(held, 5 * kMiB + 7 * kMiB / 2);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(Ask(*peer, Create("cam", TAnalyticsEngineConfigurationDataQuorvane())),
+              "cam crcErrorSessionAlreadyExists seOK");
+    // The scripted engine raises for a VCA configuration: the session is made and let go.
+    EXPECT_EQ(Ask(*peer, Create("vca", TAnalyticsEngineConfigurationDataVCA())),
+              "vca crcErrorInitializingSession seError");
+  }
+  EXPECT_EQ(server_->MemoryBudget().Held(), held);
+  EXPECT_EQ(Ask(*peer, Create("next", TAnalyticsEngineConfigurationDataQuorvane())), "next crcOK seOK");
+}
+
+// One address's sessions claim at most its share of the budget, half of it by default:
+// against 100 MiB, 14 sessions of 3.5 MiB (49 MiB) and not a 15th (52.5), whatever room
+// the budget still has; another address makes its own, and a session freed gives its
+// claim back.
+TEST_F(ClientMemory, AnAddressClaimsAtMostItsShareOfTheBudget) {
+  ASSERT_EQ(Interface().AddressMemoryShare, 50);
+  workingSet_ = 5 * kMiB;
+  server_->CPUHealth()->Sample();
+  server_->MemoryBudget().SetBytes(100 * kMiB);
+  const TAnalyticsEngineConfigurationDataQuorvane data;
+  auto peer = LoggedIn(aalControl);
+  auto second = LoggedIn(aalControl);  // the same address on another connection
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 14; ++i) {
+    const std::string name = "s" + std::to_string(i);
+    EXPECT_EQ(Ask(i % 2 ? *second : *peer, Create(name, data)), name + " crcOK seOK");
+  }
+  EXPECT_EQ(Ask(*second, Create("s14", data)), "s14 crcErrorInitializingSession seError");
+  EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()),
+            std::vector<std::string>{"Session \"s14\" refused: its address 127.0.0.1 holds 49 MiB of sessions and "
+                                     "this one would take 3 MiB more, beyond its share of the memory budget, 50 MiB"});
+  auto other = LoggedIn(aalControl, "127.0.0.2");
+  EXPECT_EQ(Ask(*other, Create("o0", data)), "o0 crcOK seOK");
+
+  TCommCommandAnalyticsDeleteSession del;
+  del.Name = "s0";
+  EXPECT_EQ(Ask(*peer, FrameText(del)), "s0 True ");
+  Trims();  // the session is freed
+  EXPECT_EQ(Ask(*second, Create("s14", data)), "s14 crcOK seOK");
 }
 
 }  // namespace

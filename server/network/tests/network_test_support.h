@@ -8,6 +8,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,10 @@ protected:
                           [this] { return ++sourceReads_, workingSet_; },
                           [this] { return ++sourceReads_, int64_t(8) << 30; }};
     options.NetworkInterface.TrimMemory = [this] { ++trims_; };
-    options.NetworkInterface.TokenSource = [] { return String(kTestNOnce); };
+    options.NetworkInterface.TokenSource = [this] {
+      if (tokenFails_) throw std::runtime_error("no token");  // fails a connection's constructor
+      return String(kTestNOnce);
+    };
     options.NetworkInterface.PeerAddress = [this](DataSocket* socket) {
       return peerRemote_ ? String("203.0.113.7") : static_cast<AsyncSocket*>(socket)->GetPeerAddr();
     };
@@ -217,6 +221,7 @@ protected:
   int sourceReads_ = 0;
   std::atomic<int> trims_{0};
   bool peerRemote_ = false;
+  bool tokenFails_ = false;
   std::unique_ptr<TOstravix> server_;
 };
 
