@@ -56,7 +56,7 @@ std::optional<TPeerReceived> TPeerClient::Next(TPeerClock::time_point Deadline) 
     ++tally_.FramesAnswered;
     ++tally_.Responses[code];
     if (!awaiting_.empty()) source = TakeAnswerSource();
-    if (code == EnumName(sidOK) && error == EnumName(seOK)) {
+    if (IsAnalysedAnswer(code, error)) {
       source.reset();
     } else {
       ++tally_.Failed[FailureKey(code, error)];
@@ -95,7 +95,7 @@ void TPeerClient::Linger(TPeerClock::duration Quiet) {
 
 std::optional<TPeerReceived> TPeerClient::AwaitChallenge() {
   const std::string_view challenge = CommandNameOf<TCommCommandAnalyticsLoginRequired>();
-  const auto deadline = TPeerClock::now() + answerTimeout_;
+  const auto deadline = std::min(deadline_, TPeerClock::now() + answerTimeout_);
   const auto probe = std::min(deadline, TPeerClock::now() + kPlainProbeAfter);
   bool probed = tls_;
   for (auto until = probed ? deadline : probe;;) {
@@ -149,7 +149,8 @@ bool TPeerClient::Login(bool Admin, const String& Password, bool& Refused, std::
 }
 
 bool TPeerClient::CreateSession(const String& Name, const TAnalyticsEngineConfigurationData& Configuration,
-                                std::string& Error) {
+                                std::string& Error, bool* Refused) {
+  if (Refused != nullptr) *Refused = false;
   tally_.Session = Name;
   TCommCommandAnalyticsCreateSession request(Name, Configuration);
   if (!connection_.Send(request)) {
@@ -166,6 +167,7 @@ bool TPeerClient::CreateSession(const String& Name, const TAnalyticsEngineConfig
   const String code = answer->Params.ReadStringParam("ResponseCode", true);
   if (code != "crcOK") {
     Error = "session refused: " + code + " " + answer->Params.ReadStringParam("SessionErrorCode", true);
+    if (Refused != nullptr) *Refused = true;
     return false;
   }
   return true;

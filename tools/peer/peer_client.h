@@ -50,8 +50,10 @@ public:
   // Reads until nothing but pings has arrived for Quiet, or the connection has ended.
   void Linger(TPeerClock::duration Quiet);
 
-  // Requests and awaits the answer; true for crcOK.
-  bool CreateSession(const String& Name, const TAnalyticsEngineConfigurationData& Configuration, std::string& Error);
+  // Requests and awaits the answer; true for crcOK. Refused, when given, tells an answer
+  // that refused from none at all.
+  bool CreateSession(const String& Name, const TAnalyticsEngineConfigurationData& Configuration, std::string& Error,
+                     bool* Refused = nullptr);
   bool SendFrame(const String& Session, const TBytes& Data, int32_t FrameType = kJpegFrameType);
   // As above, keeping the frame's label until its answer, so that an answer reporting an
   // error names its frame. Frames of one session only: the tally's.

@@ -103,7 +103,7 @@ std::vector<TDiscoveredServer> RankByLoad(std::vector<TDiscoveredServer> Servers
   const auto ask = [&] {
     for (size_t i; TPeerClock::now() < deadline && (i = next++) < Servers.size();) {
       try {
-        why[i] = AskServerLoad(Servers[i], deadline, Tls);
+        why[i] = AskServerLoad(Servers[i], std::min(deadline, TPeerClock::now() + kProbeBound), Tls);
       } catch (const std::exception& e) {
         why[i] = e.what();  // no secure random source for the login
       }

@@ -8,9 +8,11 @@
 // are tried every sender's first before any sender's second, and a server is used only
 // once it has logged the peer in and answered its health request with figures a server
 // can give. The whole search has one bound, the answer timeout, however many ports are
-// announced and however many of them accept and never answer.
+// announced and however many of them accept and never answer; each server asked has a
+// shorter one of its own (kProbeBound).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -30,6 +32,11 @@ struct TDiscoveredServer {
 
 // Servers asked at once; the others wait for a free place within the same bound.
 inline constexpr size_t kProbesAtOnce = 32;
+// The most one server is given to log in and answer its health request, within the
+// search's own bound: a port that accepts and never answers holds a place for this long,
+// not for the whole search, so the servers heard after many such ports are still asked. A
+// server on the local network does all of it in milliseconds.
+inline constexpr auto kProbeBound = std::chrono::seconds(2);
 // Servers left out that Err names one by one; the rest are counted.
 inline constexpr size_t kNamedLeftOut = 8;
 
@@ -47,8 +54,8 @@ std::string ImpossibleHealth(const TCommCommandOstravixHealth& Health);
 // all by Deadline: "" when it did, otherwise why not.
 std::string AskServerLoad(TDiscoveredServer& Server, TPeerClock::time_point Deadline, const TPeerTlsOptions& Tls = {});
 
-// Asks the servers side by side, kProbesAtOnce at a time in their order, all within
-// Timeout from now: those that answered with a possible load, least loaded first (equal
+// Asks the servers side by side, kProbesAtOnce at a time in their order, each within
+// kProbeBound and all within Timeout from now: those that answered with a possible load, least loaded first (equal
 // loads keep their order). Err names those left out and why.
 std::vector<TDiscoveredServer> RankByLoad(std::vector<TDiscoveredServer> Servers, TPeerClock::duration Timeout,
                                           std::ostream& Err, const TPeerTlsOptions& Tls = {});

@@ -1,6 +1,9 @@
 #include "tools/peer/peer_frame_outcome.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "server/commands/analytics_types.h"
 
 namespace ostravix::peer {
 namespace {
@@ -28,7 +31,17 @@ std::string FailureKey(const std::string& ResponseCode, const std::string& Sessi
   return ResponseCode + "/" + SessionErrorCode;
 }
 
-bool NothingAnalysed(const TFrameOutcome& Outcome) { return Outcome.Sent > 0 && Outcome.Analysed == 0; }
+bool IsAnalysedAnswer(const std::string& ResponseCode, const std::string& SessionErrorCode) {
+  return ResponseCode == EnumName(sidOK) && SessionErrorCode == EnumName(seOK);
+}
+
+uint64_t AnalysedOf(uint64_t Sent, uint64_t Answered, const std::map<std::string, uint64_t>& Failed) {
+  uint64_t failed = 0;
+  for (const auto& [key, count] : Failed) failed += count;
+  return std::min(Sent, Answered - std::min(failed, Answered));
+}
+
+bool NothingAnalysed(const TFrameOutcome& Outcome) { return Outcome.Analysed == 0; }
 
 std::string DescribeFrameOutcome(const TFrameOutcome& o) {
   std::string text;
@@ -45,7 +58,11 @@ std::string DescribeFrameOutcome(const TFrameOutcome& o) {
                           "frame answered)") +
             "\n";
   }
-  if (NothingAnalysed(o)) text += "ostravix-peer: no frame was analysed\n";
+  if (o.Sent == 0) {
+    text += "ostravix-peer: no frame was sent\n";
+  } else if (NothingAnalysed(o)) {
+    text += "ostravix-peer: no frame was analysed\n";
+  }
   return text;
 }
 

@@ -234,6 +234,7 @@ private:
     TLoadSession* s = Find(r.Params.ReadStringParam("Name", true));
     if (s == nullptr) return false;
     const std::string code = r.Params.ReadStringParam("ResponseCode", true);
+    const std::string error = r.Params.ReadStringParam("SessionErrorCode", true);
     ++s->Answered;
     ++shared_.Answered;
     std::lock_guard lock(shared_.Lock);
@@ -244,9 +245,9 @@ private:
       s->Waiting.pop_front();
     }
     ++shared_.Answers[code];
-    if (code != "sidOK") {
+    if (!IsAnalysedAnswer(code, error)) {
       ++shared_.Failed;
-      ++shared_.Outcome.Failed[FailureKey(code, r.Params.ReadStringParam("SessionErrorCode", true))];
+      ++shared_.Outcome.Failed[FailureKey(code, error)];
     }
     return true;
   }
@@ -445,7 +446,7 @@ int RunLoad(const TPeerOptions& o, const std::string& Password, std::ostream& Ou
   Summarize(connections, targets, shared, summary);
   TFrameOutcome& outcome = shared.Outcome;
   outcome.Sent = summary.FramesSent;
-  outcome.Analysed = summary.FramesAnswered - summary.FramesFailed;
+  outcome.Analysed = AnalysedOf(outcome.Sent, summary.FramesAnswered, outcome.Failed);
   outcome.Unanswered = summary.FramesUnanswered;
   outcome.Lockstep = o.Lockstep;
   Err << DescribeFrameOutcome(outcome);

@@ -102,7 +102,7 @@ struct TLoadSummary {
   uint64_t FramesInLoop = 0;
   uint64_t FramesSent = 0;
   uint64_t FramesAnswered = 0;
-  uint64_t FramesFailed = 0;      // answers other than sidOK
+  uint64_t FramesFailed = 0;      // answers other than sidOK/seOK (IsAnalysedAnswer)
   uint64_t FramesUnanswered = 0;  // no answer by the end: replaced by a newer frame or lost; in lockstep lost
   uint64_t SessionsRefused = 0;
   std::map<std::string, uint64_t> Answers;  // by ResponseCode

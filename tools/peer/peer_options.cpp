@@ -58,8 +58,16 @@ bool ParseNumber(std::string_view text, T& value) {
 bool ParseSeconds(std::string_view text, double& value) {
   // from_chars for double is locale-free and exact, as the integers are.
   double v = 0;
-  if (!ParseNumber(text, v) || !std::isfinite(v) || v < 0) return false;
+  if (!ParseNumber(text, v) || !std::isfinite(v) || v < 0 || v > kMaxPeerSeconds) return false;
   value = v;
+  return true;
+}
+
+// One side of a picture: 1 to kMaxFrameSide, the most the server decodes.
+bool ParseSide(std::string_view text, int32_t& Side) {
+  int32_t side = 0;
+  if (!ParseNumber(text, side) || side <= 0 || side > kMaxFrameSide) return false;
+  Side = side;
   return true;
 }
 
@@ -92,6 +100,8 @@ struct TValueOption {
 };
 
 using O = TPeerOptions;
+constexpr std::string_view kSecondsExpected = "seconds, 0 to 86400";
+constexpr std::string_view kPositiveSecondsExpected = "seconds above 0, at most 86400";
 constexpr TValueOption kValueOptions[] = {
     {"--host", [](const std::string& v, O& o) { return o.HostGiven = SetText(v, o.Host); }},
     {"--port", [](const std::string& v, O& o) { return o.PortGiven = ParseNumber(v, o.Port) && o.Port != 0; },
@@ -108,16 +118,17 @@ constexpr TValueOption kValueOptions[] = {
      "quorvane or vca"},
     {"--config", [](const std::string& v, O& o) { return SetText(v, o.ConfigFile); }},
     {"--session", [](const std::string& v, O& o) { return SetText(v, o.Session); }},
-    {"--width", [](const std::string& v, O& o) { return ParseNumber(v, o.Width) && o.Width > 0; }},
-    {"--height", [](const std::string& v, O& o) { return ParseNumber(v, o.Height) && o.Height > 0; }},
+    {"--width", [](const std::string& v, O& o) { return ParseSide(v, o.Width); }, "1 to 8192"},
+    {"--height", [](const std::string& v, O& o) { return ParseSide(v, o.Height); }, "1 to 8192"},
     {"--folder", [](const std::string& v, O& o) { return SetText(v, o.Folder); }},
     {"--video", [](const std::string& v, O& o) { return SetText(v, o.Video); }},
     // 0 would mean unpaced, which leaving --fps out says: a 0 given is more likely a slip.
-    {"--fps", [](const std::string& v, O& o) { return ParseSeconds(v, o.Fps) && o.Fps > 0; },
-     "frames per second above 0; leave --fps out to send the frames unpaced"},
+    {"--fps", [](const std::string& v, O& o) { return ParseNumber(v, o.Fps) && std::isfinite(o.Fps) && o.Fps * kMaxPeerSeconds >= 1; },
+     "frames per second above 0, one a day at the least; leave --fps out to send the frames unpaced"},
     {"--save-pictures", [](const std::string& v, O& o) { return SetText(v, o.SavePictures); }},
-    {"--linger", [](const std::string& v, O& o) { return ParseSeconds(v, o.Linger); }},
-    {"--answer-timeout", [](const std::string& v, O& o) { return ParseSeconds(v, o.AnswerTimeout) && o.AnswerTimeout > 0; }},
+    {"--linger", [](const std::string& v, O& o) { return ParseSeconds(v, o.Linger); }, kSecondsExpected},
+    {"--answer-timeout", [](const std::string& v, O& o) { return ParseSeconds(v, o.AnswerTimeout) && o.AnswerTimeout > 0; },
+     kPositiveSecondsExpected},
     {"--frame-size", [](const std::string& v, O& o) { return ParseSize(v, o.FrameWidth, o.FrameHeight); },
      "WxH, each side 1 to 8192"},
     {"--connections",
@@ -128,10 +139,12 @@ constexpr TValueOption kValueOptions[] = {
     {"--sessions",
      [](const std::string& v, O& o) { return ParseNumber(v, o.Sessions) && o.Sessions > 0 && o.Sessions <= kMaxLoadSessions; },
      "1 to 1024"},
-    {"--seconds", [](const std::string& v, O& o) { return ParseSeconds(v, o.RunSeconds) && o.RunSeconds > 0; }},
-    {"--warmup", [](const std::string& v, O& o) { return ParseSeconds(v, o.Warmup); }},
+    {"--seconds", [](const std::string& v, O& o) { return ParseSeconds(v, o.RunSeconds) && o.RunSeconds > 0; },
+     kPositiveSecondsExpected},
+    {"--warmup", [](const std::string& v, O& o) { return ParseSeconds(v, o.Warmup); }, kSecondsExpected},
     {"--server-pid", [](const std::string& v, O& o) { return ParseNumber(v, o.ServerPid) && o.ServerPid > 0; }},
-    {"--discover", [](const std::string& v, O& o) { return ParseSeconds(v, o.Discover) && o.Discover > 0; }},
+    {"--discover", [](const std::string& v, O& o) { return ParseSeconds(v, o.Discover) && o.Discover > 0; },
+     kPositiveSecondsExpected},
 };
 
 const TValueOption* ValueOptionOf(std::string_view name) {
@@ -213,8 +226,14 @@ bool CheckVerbOptions(TPeerOptions& o, std::string& Error) {
     Error = "--warmup must be below --seconds";
     return false;
   }
-  if (o.Verb == TPeerVerb::Load && o.Discover != 0 && o.HostGiven) {
-    Error = "--discover finds the servers: it excludes --host";
+  if (o.Discover != 0 && (o.HostGiven || o.PortGiven)) {
+    Error = "--discover finds the servers and their ports: it excludes --host and --port";
+    return false;
+  }
+  // Anyone on the network can announce: the password would go to whoever answered.
+  if (o.Discover != 0 && o.Admin) {
+    Error = "--discover excludes --admin: announcements are not authenticated, and the administrator's password "
+            "must not go to whatever server answered one";
     return false;
   }
   if (o.Verb == TPeerVerb::Load && !(o.Fps > 0)) {
@@ -285,16 +304,19 @@ TPeerArguments ParsePeerArguments(const std::vector<std::string>& Args) {
       r.Error = "unknown option " + std::string(name);
       return r;
     }
-    std::string value;
+    std::optional<std::string> value;
     if (eq != std::string::npos) {
       value = arg.substr(eq + 1);
     } else if (i + 1 < Args.size()) {
       value = Args[++i];
-    } else {
+    }
+    // No value starts with "--": that is the next option, the value left out before it
+    // ("--config --lockstep").
+    if (!value || value->starts_with("--")) {
       r.Error = "missing value for " + std::string(name);
       return r;
     }
-    if (!option->Apply(value, r.Options)) {
+    if (!option->Apply(*value, r.Options)) {
       r.Error = "invalid value for " + std::string(name);
       if (!option->Expected.empty()) r.Error += " (" + std::string(option->Expected) + ")";
       return r;
@@ -340,7 +362,8 @@ std::string PeerUsage() {
          "  --new-password-file FILE config set: the new administrator password, from a\n"
          "                           file (never the command line; use --tls off the machine)\n"
          "  --engine quorvane|vca    (quorvane)  --config FILE  the engine record as JSON\n"
-         "  --session NAME (peer)    --width W --height H  analysis size (320 x 240)\n"
+         "  --session NAME (peer)    --width W --height H  analysis size (320 x 240; each\n"
+         "                           side 1 to 8192)\n"
          "  --folder DIR             JPEG files (.jpg, .jpeg) or H.264 access units (.h264,\n"
          "                           .264: one per file, Annex B; a unit with an IDR slice\n"
          "                           goes as a key frame), sent in name order\n"
@@ -357,7 +380,9 @@ std::string PeerUsage() {
          "                           A frame answered with an error names its source: the\n"
          "                           file name, or the video's frame index (0 first)\n"
          "  --save-pictures DIR      keep the JPEG pictures of received events\n"
-         "  --linger S (2)           seconds without results that end the wait\n"
+         "  --linger S (2)           seconds without results that end the wait (seconds\n"
+         "                           options: at most 86400, one day; --fps at least one\n"
+         "                           frame a day)\n"
          "  --answer-timeout S (10)  seconds to wait for an answer\n"
          "  --frame-size WxH         scale --video pictures before encoding them\n"
          "load (needs --fps and --folder or --video; the frames are encoded once, at most\n"
@@ -373,15 +398,22 @@ std::string PeerUsage() {
          "                           --host, ask them side by side within one\n"
          "                           --answer-timeout, and spread the connections over\n"
          "                           those that log in and give a possible load, least\n"
-         "                           loaded first (with --tls: their TLS ports)\n"
+         "                           loaded first (with --tls: their TLS ports); each\n"
+         "                           server is given 2 s of that. Excludes --host, --port\n"
+         "                           and --admin. Announcements are not authenticated:\n"
+         "                           anyone on the local network can announce. Only\n"
+         "                           --tls (with --ca or the trust store) proves a server:\n"
+         "                           its certificate must name the announced address\n"
          "exit status:\n"
-         "  0  done; stream and load: at least one frame was analysed (stderr counts the\n"
-         "     frames that failed, by their answer)\n"
-         "  1  the login, a session or the administrator's change was refused\n"
-         "  2  any other failure: the arguments, a file, the connection, TLS, an answer\n"
-         "     that never came\n"
+         "  0  done; stream and load: at least one frame was analysed, answered sidOK and\n"
+         "     seOK (stderr counts the frames that failed, by their answer)\n"
+         "  1  the server refused: the login, a session or the administrator's change\n"
+         "  2  any other failure: the arguments (a usage error), a file, the connection,\n"
+         "     TLS, an answer that never came (the login's, create-session's, health's,\n"
+         "     delete-session's, the administrator's)\n"
          "  3  stream and load: frames were sent and not one was analysed (every answer an\n"
-         "     error, or none came); stderr says how many failed and why\n";
+         "     error, or none came), or not one frame was sent; stderr says how many\n"
+         "     failed and why\n";
 }
 
 namespace {

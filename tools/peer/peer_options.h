@@ -19,6 +19,10 @@ enum class TPeerEngine { Quorvane, VCA };
 inline constexpr int32_t kMaxLoadConnections = 1024;
 inline constexpr int32_t kMaxLoadSessions = 1024;
 inline constexpr int32_t kMaxFrameSide = 8192;
+// The longest a seconds option may be (--linger, --answer-timeout, --seconds, --warmup,
+// --discover) and the slowest --fps (one frame in that time): one day. Longer is a slip,
+// and would overflow the clock's arithmetic.
+inline constexpr double kMaxPeerSeconds = 86400;
 
 // How a connection reaches the server's TLS port.
 struct TPeerTlsOptions {

@@ -107,25 +107,23 @@ TFrameOutcome OutcomeOf(const TPeerTally& Tally, bool Lockstep) {
   o.Sent = Tally.FramesSent;
   o.Lockstep = Lockstep;
   o.Unanswered = Tally.FramesSent > Tally.FramesAnswered ? Tally.FramesSent - Tally.FramesAnswered : 0;
-  uint64_t failed = 0;
-  for (const auto& [key, count] : Tally.Failed) {
-    o.Failed[key] = count;
-    failed += count;
-  }
-  o.Analysed = Tally.FramesAnswered - std::min(failed, Tally.FramesAnswered);
+  o.Failed.insert(Tally.Failed.begin(), Tally.Failed.end());
+  o.Analysed = AnalysedOf(o.Sent, Tally.FramesAnswered, o.Failed);
   return o;
 }
 
 int RunSessionVerb(TPeerClient& client, const TPeerOptions& o, TSessionInputs& In, std::ostream& Err) {
   std::string error;
-  if (!client.CreateSession(o.Session, *In.Configuration, error)) {
+  bool refused = false;
+  if (!client.CreateSession(o.Session, *In.Configuration, error, &refused)) {
     Err << "ostravix-peer: " << error << '\n';
-    return client.Connection().Ended() ? kPeerExitFailed : kPeerExitRefused;
+    return refused ? kPeerExitRefused : kPeerExitFailed;
   }
   const bool streamed = In.Source == nullptr || StreamFrames(client, *In.Source, o, Err);
   client.Linger(Seconds(o.Linger));
   const bool deleted = client.DeleteSession(o.Session);
   if (!deleted) Err << "ostravix-peer: no answer to delete-session\n";
+  if (In.Source == nullptr) return deleted ? kPeerExitOk : kPeerExitFailed;
   const TFrameOutcome outcome = OutcomeOf(client.Tally(), o.Lockstep);
   Err << DescribeFrameOutcome(outcome);
   if (!streamed || !deleted) return kPeerExitFailed;

@@ -1,10 +1,11 @@
 // The peer's verbs, callable in-process: a test runs them against a server it started on
 // a loopback port and reads the JSON lines from a string stream.
 //
-// Exit codes (--help lists them): 0 done; 1 the login, the session or an administrator's
-// change was refused; 2 anything else (bad arguments, no connection or TLS handshake, an
-// unreadable configuration or frame source); 3 stream and load: frames were sent and not
-// one was analysed (every answer an error, or none came).
+// Exit codes (--help and docs/peer.md list them): 0 done; 1 the server refused the login,
+// the session or an administrator's change; 2 anything else (bad arguments, no connection
+// or TLS handshake, an unreadable configuration or frame source, an answer that never
+// came); 3 stream and load: not one frame was analysed (every answer an error, none came,
+// or no frame was sent).
 #pragma once
 
 #include <ostream>

@@ -44,9 +44,11 @@ public:
   struct TSettings {
     String AdminPassword;        // what an administrator login must prove
     bool RefuseSession = false;  // create-session answers crcErrorInitializingSession
+    bool SilentSessions = false;  // create-session is never answered
     TBytes EventPicture;         // when set, each frame's answer is followed by an event with it
     std::set<size_t> Replaced;   // frames (0 first) never answered, as if a newer one replaced them
     std::set<size_t> Failed;     // frames answered sidErrorSessionError / seErrorDecoding
+    bool FailedAsOk = false;     // ... or sidOK / seErrorDecoding, as a broken server might
     TOstravixHealth Health = [] {     // what the health answer says
       TOstravixHealth health;
       health.GlobalCPUUsage = 5;
@@ -151,6 +153,7 @@ private:
       TCommCommandAnalyticsCreateSession request;
       seen_.ConfigurationLoaded = request.LoadParams(params);
       seen_.EngineType = request.Data ? request.Data->GetEngineType() : -1;
+      if (settings_.SilentSessions) return;
       TCommCommandAnalyticsCreateSessionResponse answer(
           request.Name, settings_.RefuseSession ? crcErrorInitializingSession : crcOK,
           settings_.RefuseSession ? seLibraryError : seOK);
@@ -167,8 +170,8 @@ private:
       seen_.FrameTypes.push_back(frame.FrameType);
       if (settings_.Replaced.contains(index)) return;
       const bool failed = settings_.Failed.contains(index);
-      TCommCommandAnalyticsSessionInputDataResponse answer(frame.Name, failed ? seErrorDecoding : seOK,
-                                                           failed ? sidErrorSessionError : sidOK);
+      TCommCommandAnalyticsSessionInputDataResponse answer(
+          frame.Name, failed ? seErrorDecoding : seOK, failed && !settings_.FailedAsOk ? sidErrorSessionError : sidOK);
       Send(answer);
       if (!settings_.EventPicture.empty()) {
         TAnalyticsEventAbandonedObject event;

@@ -26,6 +26,7 @@
 #include "platform/tests/temp_registry.h"
 #include "server/tests/program_process.h"
 #include "server/service/ostravix.h"
+#include "tools/peer/peer_discover.h"
 #include "tools/peer/peer_run.h"
 #include "tools/tests/fake_analytics_server.h"
 #include "tools/tests/peer_test_h264.h"
@@ -157,6 +158,13 @@ TEST(PeerLoadDiscover, SpreadsSessionsOverEveryServerHeardAndAccountsForEveryFra
   for (auto& daemon : daemons) EXPECT_EQ(daemon->Stop(SIGTERM), 0) << daemon->Errors();
 }
 
+// One analytics service on Port, as a server announces itself.
+TBytes Announcement(uint16_t Port) {
+  TAnnouncedServicesList one;
+  one.Add("Quorvane Analytics", kAnalyticsServiceName, {}, 0, Port);
+  return BuildAnnouncementDatagram(kAnnouncementMessage, one);
+}
+
 // Forged announcements, sent from loopback sources of their own every 50 ms: one sender
 // announcing 1,275 analytics services in five datagrams (its first ports accept and never
 // answer), a server that logs in and claims a load of -1, and a service on port 0.
@@ -200,12 +208,6 @@ public:
   const test::TFakeAnalyticsServer& Liar() const { return *liar_; }
 
 private:
-  static TBytes Announcement(uint16_t Port) {
-    TAnnouncedServicesList one;
-    one.Add("Quorvane Analytics", kAnalyticsServiceName, {}, 0, Port);
-    return BuildAnnouncementDatagram(kAnnouncementMessage, one);
-  }
-
   std::unique_ptr<test::TFakeAnalyticsServer> liar_;
   std::vector<uint16_t> silentPorts_;
   std::vector<int> silent_;
@@ -267,6 +269,90 @@ TEST(PeerLoadDiscover, ForgedAnnouncementsNeitherHideTheServerNorWinTheRun) {
   EXPECT_EQ(nlohmann::json::parse(aloneOut.str())["frames_sent"], 0) << aloneOut.str();
   network.OnOwner([&] {
     forgers.reset();
+    return 0;
+  });
+}
+
+// More senders than are asked at once, each from a loopback address of its own and
+// announcing a port there that accepts and never answers, every 250 ms from before the
+// daemon's first announcement is heard.
+class SilentSenders {
+public:
+  static constexpr int kSenders = 40;
+
+  SilentSenders() {
+    for (int i = 0; i < kSenders; ++i) {
+      const uint32_t address = 0x7F00000A + uint32_t(i);  // 127.0.0.10 on
+      uint16_t port = 0;
+      listeners_.push_back(test::ListenOnLoopback(port, address));
+      const std::string from = "127.0.0." + std::to_string(10 + i);
+      senders_.push_back({std::make_unique<testing_support::GroupSender>(from), Announcement(port)});
+    }
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        for (const auto& [sender, datagram] : senders_) sender->Send(datagram);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
+    });
+  }
+  ~SilentSenders() {
+    stop_ = true;
+    thread_.join();
+    for (const int fd : listeners_) close(fd);
+  }
+  SilentSenders(const SilentSenders&) = delete;
+  SilentSenders& operator=(const SilentSenders&) = delete;
+
+private:
+  std::vector<int> listeners_;
+  std::vector<std::pair<std::unique_ptr<testing_support::GroupSender>, TBytes>> senders_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Each server asked gets 2 s of its own: the 32 asked first, all silent, give their
+// places back after those 2 s, and the daemon heard after 40 of them is still asked and
+// used within the 6 s the whole search has.
+TEST(PeerLoadDiscover, ServersThatNeverAnswerHeardFirstDoNotHideTheDaemon) {
+  static_assert(SilentSenders::kSenders > int(kProbesAtOnce));
+  TempRegistry registry;
+  SwitchAnnouncementOn();
+  test::TTempFolder frames("ostravix_load_silent");
+  test::WriteFile(frames / "f0.jpg", test::MakeJpeg(320, 240, 0));
+
+  LoopThread network;
+  const std::string refused = network.OnOwner([] { return EnterPrivateNetwork(); });
+  if (!refused.empty()) GTEST_SKIP() << "the discovery test needs a network namespace: " << refused;
+  std::unique_ptr<SilentSenders> silent;
+  std::unique_ptr<Daemon> daemon;
+  network.OnOwner([&] {
+    silent = std::make_unique<SilentSenders>();
+    daemon = std::make_unique<Daemon>(registry.Dir());
+    return 0;
+  });
+  ASSERT_TRUE(daemon->Started());
+  ASSERT_EQ(daemon->Notification(), "READY=1") << daemon->Errors();
+
+  std::ostringstream out, err;
+  int code = -1;
+  network.OnOwner([&] {
+    std::thread([&] {
+      code = PeerMain({"load", "--discover", "8", "--answer-timeout", "6", "--fps", "5", "--seconds", "1", "--folder",
+                       frames.Path().string()},
+                      nullptr, out, err);
+    }).join();
+    return 0;
+  });
+  ASSERT_EQ(code, kPeerExitOk) << err.str() << out.str();
+  const nlohmann::json summary = nlohmann::json::parse(out.str());
+  ASSERT_EQ(summary["servers"].size(), 1u) << out.str();
+  EXPECT_EQ(summary["servers"][0]["host"], "127.0.0.1") << out.str();
+  EXPECT_GT(summary["frames_answered"].get<uint64_t>(), 0u) << out.str();
+  EXPECT_NE(err.str().find("127.0.0.10:"), std::string::npos) << "the silent senders were not heard: " << err.str();
+  EXPECT_NE(err.str().find("left out: no login challenge from the server"), std::string::npos) << err.str();
+  EXPECT_EQ(daemon->Stop(SIGTERM), 0) << daemon->Errors();
+  network.OnOwner([&] {
+    silent.reset();
     return 0;
   });
 }

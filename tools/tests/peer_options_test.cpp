@@ -158,7 +158,7 @@ TEST(PeerArguments, RefusesMalformedCommandLines) {
       {{"login", "--bogus"}, "unknown option --bogus"},
       {{"login", "--bogus=1"}, "unknown option --bogus"},
       {{"login", "--bogus", "--port", "9000"}, "unknown option --bogus"},
-      {{"stream", "--folder", "a", "--fps", "0"}, "invalid value for --fps (frames per second above 0; leave --fps out"},
+      {{"stream", "--folder", "a", "--fps", "0"}, "invalid value for --fps (frames per second above 0, one a day at the least; leave --fps out"},
       {{"stream", "--folder", "a", "--fps", "-2"}, "invalid value for --fps"},
       {{"stream", "--folder", ""}, "invalid value for --folder"},
       {{"create-session", "--config", ""}, "invalid value for --config"},
@@ -244,6 +244,62 @@ TEST(PeerArguments, AnErrorIsOneLineAndAPointerToHelp) {
   EXPECT_EQ(PeerMain({"--help"}, nullptr, out, err), kPeerExitOk);
   EXPECT_EQ(out.str(), PeerUsage());
   EXPECT_EQ(err.str(), "");
+}
+
+// Each bad command line is a usage error: exit 2, one line saying why and the pointer to
+// --help, nothing on stdout. The bounds' own figures are let through.
+TEST(PeerArguments, EachBadCommandLineExitsWithTheUsageCode) {
+  const std::vector<std::string> load = {"load", "--folder", "a", "--fps", "5"};
+  const auto loadWith = [&](std::vector<std::string> More) {
+    More.insert(More.begin(), load.begin(), load.end());
+    return More;
+  };
+  const std::vector<TRefusedCase> cases = {
+      // A value left out before the next option is missing, not taken as the value.
+      {{"create-session", "--config", "--lockstep"}, "missing value for --config"},
+      {{"login", "--host", "--tls"}, "missing value for --host"},
+      {{"login", "--host=--tls"}, "missing value for --host"},
+      {{"stream", "--folder", "--video", "v.avi"}, "missing value for --folder"},
+      {{"login", "--answer-timeout", "--port", "1"}, "missing value for --answer-timeout"},
+      // Discovery finds the servers and their ports; an administrator never logs in to one.
+      {loadWith({"--discover", "3", "--port", "8610"}), "it excludes --host and --port"},
+      {loadWith({"--port=8610", "--discover=3"}), "it excludes --host and --port"},
+      {loadWith({"--discover", "3", "--admin"}), "--discover excludes --admin: announcements are not authenticated"},
+      // Seconds at most 86400, one day; --fps at least one frame a day.
+      {{"stream", "--folder", "a", "--linger", "86400.5"}, "invalid value for --linger (seconds, 0 to 86400)"},
+      {{"login", "--answer-timeout", "86401"}, "invalid value for --answer-timeout (seconds above 0, at most 86400)"},
+      {{"login", "--answer-timeout", "1e300"}, "invalid value for --answer-timeout"},
+      {loadWith({"--seconds", "86401"}), "invalid value for --seconds"},
+      {loadWith({"--warmup", "90000"}), "invalid value for --warmup"},
+      {loadWith({"--discover", "86401"}), "invalid value for --discover"},
+      {{"stream", "--folder", "a", "--fps", "0.00001"}, "one a day at the least"},
+      {{"stream", "--folder", "a", "--fps", "inf"}, "invalid value for --fps"},
+      // The analysis size: each side 1 to 8192, the largest picture the server decodes.
+      {{"create-session", "--width", "8193"}, "invalid value for --width (1 to 8192)"},
+      {{"create-session", "--height", "8193"}, "invalid value for --height (1 to 8192)"},
+      {{"create-session", "--width", "0"}, "invalid value for --width"},
+      {{"create-session", "--height", "-240"}, "invalid value for --height"},
+  };
+  for (const TRefusedCase& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(PeerMain(c.Args, nullptr, out, err), kPeerExitFailed) << c.ErrorPart;
+    EXPECT_EQ(err.str().rfind("ostravix-peer: ", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find(c.ErrorPart), std::string::npos) << err.str();
+    EXPECT_TRUE(err.str().ends_with("\nostravix-peer --help lists the verbs and options\n")) << err.str();
+    EXPECT_EQ(out.str(), "") << c.ErrorPart;
+  }
+  const std::vector<std::vector<std::string>> bounds = {
+      {"stream", "--folder", "a", "--linger", "86400", "--answer-timeout", "86400"},
+      loadWith({"--seconds", "86400", "--warmup", "86399", "--discover", "86400"}),
+      {"stream", "--folder", "a", "--fps", "0.0000116"},
+      {"create-session", "--width", "8192", "--height", "8192"},
+      {"create-session", "--width", "1", "--height", "1"},
+      {"create-session", "--config=-zones.json", "--session", "-"},
+  };
+  for (const auto& args : bounds) {
+    const TPeerArguments r = ParsePeerArguments(args);
+    EXPECT_TRUE(r.Ok) << args[1] << ": " << r.Error;
+  }
 }
 
 TEST(PeerPassword, ComesFromTheFileWithoutItsLineEndOrFromTheEnvironment) {

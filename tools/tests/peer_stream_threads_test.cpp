@@ -307,6 +307,20 @@ TEST(PeerStream, VerbsExitByWhatTheServerAnswered) {
       {"create-session", {"create-session"}, "", false, nullptr, 0, "TCommCommandAnalyticsSessionReady"},
       {"refused session", {"create-session"}, "", true, nullptr, 1, "TCommCommandAnalyticsCreateSessionResponse"},
   };
+  // Refused is what the server said; a create-session never answered is a failure, as
+  // any answer that never came is.
+  {
+    TFakeAnalyticsServer::TSettings settings;
+    settings.SilentSessions = true;
+    TFakeAnalyticsServer server(settings);
+    std::ostringstream out, err;
+    EXPECT_EQ(PeerMain({"create-session", "--port", std::to_string(server.Port()), "--answer-timeout", "0.5"}, nullptr,
+                       out, err),
+              kPeerExitFailed)
+        << err.str();
+    EXPECT_NE(err.str().find("no answer to create-session"), std::string::npos) << err.str();
+    server.Join();
+  }
   for (const auto& c : cases) {
     TFakeAnalyticsServer::TSettings settings;
     settings.AdminPassword = c.AdminPassword;
@@ -377,6 +391,38 @@ TEST(PeerStream, ExitsAndTellsByWhatBecameOfTheFrames) {
       EXPECT_EQ(r.Err, "") << c.Label;
     }
   }
+}
+
+// One test of "analysed" for every count: an answer of sidOK that carries a decoding
+// error is a failure to stream and load alike, and a run of nothing but such answers exits 3.
+TEST(PeerStream, AnOkAnswerWithAnErrorIsAFailureToStreamAndLoadAlike) {
+  test::TTempFolder folder("ostravix_peer_ok_with_error");
+  test::MakeJpegFolder(folder, 3, 16, 16);
+  const std::vector<std::vector<std::string>> runs = {
+      {"stream", "--folder", folder.Path().string(), "--lockstep"},
+      {"load", "--folder", folder.Path().string(), "--lockstep", "--fps", "20", "--seconds", "0.5"},
+  };
+  for (const auto& args : runs) {
+    TFakeAnalyticsServer::TSettings settings;
+    settings.FailedAsOk = true;
+    for (size_t i = 0; i < 64; ++i) settings.Failed.insert(i);
+    TFakeAnalyticsServer server(settings);
+    const TPeerRun r = RunPeerAgainst(server, args);
+    EXPECT_EQ(r.Exit, kPeerExitNothingAnalysed) << args[0] << ": " << r.Err;
+    EXPECT_NE(r.Err.find("failed with sidOK/seErrorDecoding"), std::string::npos) << args[0] << ": " << r.Err;
+    EXPECT_NE(r.Err.find("ostravix-peer: no frame was analysed\n"), std::string::npos) << args[0] << ": " << r.Err;
+  }
+}
+
+// A video that opens and holds no picture sends nothing: that is no success either.
+TEST(PeerStream, AStreamThatSentNoFrameExitsThree) {
+  test::TTempFolder folder("ostravix_peer_stream_empty");
+  ASSERT_TRUE(test::MakeVideo(folder / "empty.avi", 32, 32, 0));
+  TFakeAnalyticsServer server({});
+  const TPeerRun r = RunPeerAgainst(server, {"stream", "--video", folder / "empty.avi", "--lockstep"});
+  EXPECT_EQ(r.Exit, kPeerExitNothingAnalysed) << r.Err;
+  EXPECT_EQ(r.Summary()["frames_sent"], 0) << r.Out;
+  EXPECT_NE(r.Err.find("ostravix-peer: no frame was sent\n"), std::string::npos) << r.Err;
 }
 
 // The files a run needs are read before it connects: nothing listens on port 1, so a run
