@@ -132,7 +132,7 @@ std::vector<double> AnswerSeconds(int32_t Port, const TBytes& Frame, std::string
 // parameter budget back to back, while the calm address makes sessions: its create-sessions
 // are read beside the flood's, not after one load of each of its connections. Judged in
 // loads of one such frame, timed alone in the same run: behind the flood's 16 loads on the
-// loader's 2 threads the calm create waited some 8 of them (1.9 s, a load 0.2 s, on the
+// loader's 2 threads the calm create waited 8 of them or more (2.0 s, a load 0.11 s, on the
 // sanitizer build), beside them at most the one each thread is in.
 TEST_F(HostileTest, BudgetSizedCreateSessionsOverSixteenConnectionsOfOneAddress) {
   constexpr int kConnections = 16, kCreates = 20;

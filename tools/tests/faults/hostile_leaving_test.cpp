@@ -96,7 +96,8 @@ AttackPlan LettingGo(const std::string& Name, TLetGo LetGo) {
   // (kWorstHealthFloor) while the calm worst stays under 50 ms, the calm worst while a
   // client left was 0.85-2.1 s one by one and is 13-64 ms now; while it cleared, 0.11-0.66 s
   // and 14-81 ms: the floor catches the leaving one always, the clearing one only at its
-  // worst. The sanitizer build's calm worst, busy, raises the bound with it.
+  // worst. The sanitizer build's calm worst, busy, raises the bound with it; there, retired
+  // one by one again, the calm worst went from 5-7 ms to 1.01 s leaving and 0.94 s clearing.
   plan.WorstHealthFactor = 10;
   plan.Run = [LetGo](AttackContext& c) { return FeedAndLetGo(c, LetGo); };
   return plan;
