@@ -21,7 +21,9 @@
 // process without the daemon's mappings, runs beside them and is only reported
 // (bare_percent): the daemon's figure against it holds the price of the daemon's size.
 // Counters: the three shares in per cent, the daemon's and the reference's wake-ups
-// (context switches of every thread) per second. Each thread's wake-ups are printed to
+// (voluntary context switches of every thread: each a sleep that ended; a thread the
+// busy machine preempted, an involuntary switch, is the load's cost, not idling's) per
+// second. Each thread's wake-ups are printed to
 // stderr, so a thread that wakes without work stands out.
 //
 // Goals: at most 1.5x the reference's CPU, and at most 1.25x its wake-ups; and at most
@@ -63,7 +65,7 @@ constexpr double kMaxCpuOverReference = 1.5;
 constexpr double kMaxWakeUpsOverReference = 1.25;
 constexpr double kMaxWakeUpsPerSecond = 5;
 
-// One thread's running time and context switches so far.
+// One thread's running time and voluntary context switches so far.
 struct TThreadUse {
   double CpuSeconds = 0;
   long WakeUps = 0;
@@ -97,8 +99,8 @@ TProcessUse ReadUse(pid_t Pid) {
     if (!(std::ifstream(task.path() / "schedstat") >> runNs)) continue;  // ended meanwhile
     thread.CpuSeconds = runNs * 1e-9;
     const std::string status = testing_support::FileText((task.path() / "status").string());
-    thread.WakeUps =
-        StatusNumber(status, "voluntary_ctxt_switches:") + StatusNumber(status, "nonvoluntary_ctxt_switches:");
+    // At a line's start: "nonvoluntary_ctxt_switches:" holds the name too.
+    thread.WakeUps = StatusNumber(status, "\nvoluntary_ctxt_switches:");
     std::string name;
     std::getline(std::ifstream(task.path() / "comm"), name);
     use.Threads[task.path().filename().string()] = {name, thread};

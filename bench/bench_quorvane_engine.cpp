@@ -38,14 +38,16 @@
 // the frame's parameter and inflate budgets and its command made. Goal for 0 and 1: 20 ms of
 // a loader thread, the most one command may hold a thread that every client shares.
 //
-// BM_CreateSessionServiceThread: the service thread's part, through a connection whose
-// create-sessions load apart on the command loader, as the server's do: the frame received,
-// cut and handed to the loader, and once loaded dispatched to a handler that checks the
-// limits and, for a configuration within them, initializes the engine, and the command
-// freed. Its figure is the service thread's CPU time for all of that (the wait for the
-// loader costs it none); initialize_ms is the engine's Initialize. Goal for 0 and 1: 10 ms,
-// half the 20 ms that one command may hold the service thread, which a read back on it
-// would pass.
+// BM_CreateSessionServiceThread: the service thread's part, through the server's own
+// network interface on a service thread of its own and a control client logged in over
+// loopback: the frame received, cut and handed to the command loader, and once loaded
+// handled on the service thread (the limits checked and, for a configuration within them,
+// the session made and its engine initialized), and the command freed. Its figure is the
+// service thread's CPU time from the request's sending to its answer (the wait for the
+// loader costs it none); each session is deleted again untimed. Goals for 0 and 1: 10 ms,
+// half the 20 ms that one command may hold the service thread; and, each round, at most
+// 0.75x the loader's read of the same frame, timed beside it (load_ms): a read moved back
+// onto the service thread would put all of it, and more, in the figure.
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -66,16 +68,19 @@
 #include <vector>
 
 #include "bench/bench_compare.h"
+#include "bench/private_registry.h"
 #include "bench/library_instance.h"
 #include "core/protocol/command_frame.h"
 #include "core/protocol/command_loader.h"
 #include "core/protocol/command_mapping.h"
 #include "core/protocol/protocol_connection.h"
-#include "core/tests/fake_data_socket.h"
-#include "platform/message_loop.h"
+#include "core/threading/shared_timer.h"
+#include "platform/tests/loop_thread.h"
 #include "core/serialization/param_budget.h"
 #include "server/commands/analytics_network_commands.h"
+#include "server/engines/analytics_engine.h"
 #include "server/engines/zone_limits.h"
+#include "server/network/ostravix_network_interface.h"
 #include "server/network/zone_list_frame.h"
 #include "server/quorvane/quorvane_engine.h"
 #include "server/quorvane/quorvane_library.h"
@@ -83,6 +88,8 @@
 #include "server/vca/vca_channel_ids.h"
 #include "server/vca/vca_engine.h"
 #include "server/vca/vca_library.h"
+#include "server/sessions/analytics_sessions_manager.h"
+#include "tools/peer/peer_client.h"
 
 using namespace ostravix;
 
@@ -358,90 +365,120 @@ TBytes CreateSessionFrame(int64_t Which) {
   return EncodeCommandFrame(create);
 }
 
-// The loader's part: the frame decoded under the frame's budgets, its command made.
+// The loader's part of Frame, as the loader does it: the frame decoded under the frame's
+// budgets, its command made. Answers the parameters it read, or -1 when it did not load.
+int64_t LoadCreateSession(const TBytes& Frame) {
+  const TParamBudget counted(INT64_MAX, INT64_MAX);
+  const TCustomQuorvaneProtocolServerClientConnection::TFrameBudget budget(
+      kDefaultMaxCommandFrameParams, kDefaultMaxCommandBlockParams, kDefaultMaxCommandFrameInflate);
+  String name;
+  TCommParams params;
+  if (DecodeCommandFrameBorrowed(Frame.data(), Frame.size(), name, params) <= 0) return -1;
+  const auto command = CreateCommandFromName(name, params);
+  const auto* create = dynamic_cast<const TCommCommandAnalyticsCreateSession*>(command.get());
+  if (budget.Exceeded() || create == nullptr || !create->Data) return -1;
+  return counted.Used();
+}
+
 void BM_CreateSessionLoad(benchmark::State& state) {
   RegisterCommands();
   const TBytes frame = CreateSessionFrame(state.range(0));
   int64_t parameters = 0;
   for (auto _ : state) {
-    const TParamBudget counted(INT64_MAX, INT64_MAX);
-    const TCustomQuorvaneProtocolServerClientConnection::TFrameBudget budget(
-        kDefaultMaxCommandFrameParams, kDefaultMaxCommandBlockParams, kDefaultMaxCommandFrameInflate);
-    String name;
-    TCommParams params;
-    if (DecodeCommandFrameBorrowed(frame.data(), frame.size(), name, params) <= 0) {
-      return state.SkipWithError("the frame did not decode");
-    }
-    const auto command = CreateCommandFromName(name, params);
-    const auto* create = dynamic_cast<const TCommCommandAnalyticsCreateSession*>(command.get());
-    if (budget.Exceeded() || create == nullptr || !create->Data) return state.SkipWithError("over the budget");
-    parameters = counted.Used();
+    parameters = LoadCreateSession(frame);
+    if (parameters < 0) return state.SkipWithError("the frame did not load within its budgets");
   }
   state.counters["parameters"] = double(parameters);
   state.counters["frame_bytes"] = double(frame.size());
 }
 BENCHMARK(BM_CreateSessionLoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// A connection whose create-sessions load apart, and whose handler does with them what the
-// server's service thread does: the limits, then the engine's Initialize.
-class TCreatingConnection : public TCustomQuorvaneProtocolServerClientConnection {
-public:
-  using TCustomQuorvaneProtocolServerClientConnection::TCustomQuorvaneProtocolServerClientConnection;
-  bool refused = false, failed = false, handled = false;
-  double initializeSeconds = 0;  // the engine's Initialize, of the service thread's part
-  std::unique_ptr<TAnalyticsEngine> engine;
+// The server's network interface on a service thread of its own, as the daemon's, with
+// the engines it serves, and a control client logged in over loopback.
+struct TServedClient {
+  testing_support::LoopThread service;
+  std::unique_ptr<TOstravixNetworkInterface> server;
+  peer::TPeerClient client{NullOutput(), peer::TPeerClock::now(), std::chrono::seconds(20)};
+  bool ready = false;
 
-protected:
-  bool CommandLoadedApart(std::string_view Command) const override {
-    return Command == CommandNameOf<TCommCommandAnalyticsCreateSession>();
+  TServedClient() {
+    static const bool once = [] {
+      bench::UsePrivateRegistry();
+      RegisterCommands();
+      RegisterAnalyticsEngine(atQuorvane, [] { return std::unique_ptr<TAnalyticsEngine>(new TAnalyticsEngineQuorvane()); });
+      RegisterAnalyticsEngine(atVCA, [] { return std::unique_ptr<TAnalyticsEngine>(new TAnalyticsEngineVCA()); });
+      CreateSharedTimerEngine(true);
+      CreateSessionScheduler();
+      CreateCommandLoaderScheduler(kCommandLoaderThreads);
+      return true;
+    }();
+    benchmark::DoNotOptimize(once);
+    const uint16_t port = service.OnOwner([this] {
+      server = std::make_unique<TOstravixNetworkInterface>(nullptr);
+      server->SetActive(true);
+      return server->SocketServer().ListenerPort(0);
+    });
+    std::string error;
+    bool refused = false;
+    ready = client.Connect("127.0.0.1", port, error) && client.Login(false, "", refused, error);
   }
-  void CommCommandReceived(TCommCommand& Command) override {
-    handled = true;
-    auto* create = dynamic_cast<TCommCommandAnalyticsCreateSession*>(&Command);
-    failed = create == nullptr || !create->Data;
-    if (failed) return;
-    refused = !ZoneLimitsExcess(*create->Data).empty();
-    if (refused) return;
-    if (create->Data->GetEngineType() == atVCA) {
-      engine = std::make_unique<TAnalyticsEngineVCA>();
-    } else {
-      engine = std::make_unique<TAnalyticsEngineQuorvane>();
-    }
-    const double start = ThreadCpuSeconds();
-    failed = engine->Initialize(create->Data.get()) != aeOK;
-    initializeSeconds = ThreadCpuSeconds() - start;
+  ~TServedClient() {
+    service.OnOwner([this] {
+      server.reset();
+      return 0;
+    });
+  }
+  // The service thread's CPU time so far, read on it.
+  double ServiceCpuSeconds() {
+    return service.OnOwner([] { return ThreadCpuSeconds(); });
+  }
+
+private:
+  static std::ostream& NullOutput() {
+    static std::ostream sink(nullptr);
+    return sink;
   }
 };
 
+// The service thread's part, through the server's own connection: the frame received and
+// cut on the service thread, read on the command loader, and handled back on the service
+// thread (the limits, the session made and its engine initialized, or the refusal). Each
+// iteration's session is deleted again, untimed. Beside it, on this thread, the loader's
+// part of the same frame (load_ms): were the read back on the service thread, the figure
+// would hold it whole.
 void BM_CreateSessionServiceThread(benchmark::State& state) {
   if (!LibraryReady(state) || !VCAReady(state)) return;
-  RegisterCommands();
-  CreateCommandLoaderScheduler(kCommandLoaderThreads);
-  const TBytes frame = CreateSessionFrame(state.range(0));
-  const std::string bytes(frame.begin(), frame.end());
+  const int64_t which = state.range(0);
+  const TBytes frame = CreateSessionFrame(which);
+  TCommParams block;
+  String command;
+  DecodeCommandFrame(frame.data(), frame.size(), command, block);
+  const auto request = CreateCommandFromName(command, block);
+  const auto* create = dynamic_cast<const TCommCommandAnalyticsCreateSession*>(request.get());
+  TServedClient served;
+  if (create == nullptr || !create->Data || !served.ready) return state.SkipWithError("no logged-in client");
   bool refused = false;
-  double initialize = 0;
+  double service = 0, load = 0;
   for (auto _ : state) {
-    testing_support::FakeDataSocket socket;
-    TCreatingConnection connection(&socket);
-    const double start = ThreadCpuSeconds();
-    socket.Deliver({bytes});
-    for (int turns = 0; !connection.handled && turns < 1000; ++turns) {
-      if (connection.LoadingApart()) {
-        MessageLoop::Current().RunOnce(1000);
-      } else {
-        socket.Fire();  // the rest of the frame, when one data event did not read it all
-        MessageLoop::Current().ProcessPending();
-      }
+    std::string error;
+    const double start = served.ServiceCpuSeconds();
+    const bool made = served.client.CreateSession("Camera 1", *create->Data, error);
+    const double cpu = served.ServiceCpuSeconds() - start;
+    refused = !made;
+    // The largest configurations are within the limits, the third beyond them.
+    if (made != (which != 2) || (!made && error.find("crcErrorCreatingConfigData") == std::string::npos)) {
+      return state.SkipWithError(("the create-session was not served: " + error).c_str());
     }
-    const double cpu = ThreadCpuSeconds() - start;
-    if (!connection.handled || connection.failed) return state.SkipWithError("the create-session was not served");
-    refused = connection.refused;
-    initialize += connection.initializeSeconds;
+    if (made && !served.client.DeleteSession("Camera 1")) return state.SkipWithError("the session was not deleted");
+    const double loadStart = ThreadCpuSeconds();
+    if (LoadCreateSession(frame) < 0) return state.SkipWithError("the frame did not load");
+    load += ThreadCpuSeconds() - loadStart;
+    service += cpu;
     state.SetIterationTime(cpu);
   }
   state.counters["refused"] = refused ? 1 : 0;
-  state.counters["initialize_ms"] = initialize * 1e3 / double(state.iterations());
+  state.counters["service_ms"] = service * 1e3 / double(state.iterations());
+  state.counters["load_ms"] = load * 1e3 / double(state.iterations());
 }
 BENCHMARK(BM_CreateSessionServiceThread)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -454,6 +491,10 @@ const bool kCreateBudgets = [] {
                              bench::TFigure::Cpu());
     bench::CompareWithBudget(std::string("BM_CreateSessionServiceThread") + which, 0.010,
                              "10 ms of the service thread", 1.0, bench::TFigure::Real());
+    // Off the service thread the read is not in its figure: a third to a half of the read's
+    // own; back on it, the figure would be the read and more.
+    bench::CompareCounters(std::string("BM_CreateSessionServiceThread") + which, "service_ms", "load_ms",
+                           "the loader's read of the same frame", 0.75);
   }
   return true;
 }();

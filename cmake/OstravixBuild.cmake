@@ -49,17 +49,41 @@ function(ostravix_quick_test_compile target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
-# ostravix_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SHARDS <n>])
+# Registers <shards> ctest tests <prefix>_<i>, each running its share of <executable>'s
+# cases (GoogleTest's sharding) with <environment> added; their names in _ostravix_shards.
+macro(ostravix_add_shards prefix executable shards labels environment)
+  set(_ostravix_shards "")
+  math(EXPR _last "${shards} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${prefix}_${_i} COMMAND ${executable} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${prefix}_${_i} PROPERTIES
+      TIMEOUT 600
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${_i}")
+    if(NOT "${environment}" STREQUAL "")
+      set_property(TEST ${prefix}_${_i} APPEND PROPERTY ENVIRONMENT "${environment}")
+    endif()
+    if(NOT "${labels}" STREQUAL "")
+      set_tests_properties(${prefix}_${_i} PROPERTIES LABELS "${labels}")
+    endif()
+    list(APPEND _ostravix_shards ${prefix}_${_i})
+  endforeach()
+endmacro()
+
+# ostravix_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SHARDS <n>]
+#                    [ALONE_SUITE <suite> ALONE_SHARDS <m>])
 # One GoogleTest executable, run by ctest as <n> processes (default 2), each running its
 # share of the cases through GoogleTest's sharding: a process per case would cost more than
 # most cases do. Tests therefore leave no process-wide state behind (clocks, environment,
 # loops). Executables labelled "threads" also run under ThreadSanitizer (scripts/tsan.sh),
-# so keep threading tests in executables of their own.
+# so keep threading tests in executables of their own. The cases of ALONE_SUITE (a test
+# fixture) run apart, as <m> processes <name>_alone_<i> of which ctest runs one at a time
+# (RESOURCE_LOCK <name>_alone), beside the other shards: for cases that take so much of
+# the machine that two at once would fail each other.
 function(ostravix_add_tests name)
   if(NOT OSTRAVIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;ALONE_SUITE;ALONE_SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(OSTRAVIX_THREAD_TESTS_ONLY AND NOT "threads" IN_LIST T_LABELS)
     return()
   endif()
@@ -69,17 +93,13 @@ function(ostravix_add_tests name)
   add_executable(${name} ${T_SOURCES})
   ostravix_quick_test_compile(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  math(EXPR last "${T_SHARDS} - 1")
-  foreach(i RANGE ${last})
-    set(test_name ${name}_${i})
-    add_test(NAME ${test_name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${test_name} PROPERTIES
-      TIMEOUT 600
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
-    if(T_LABELS)
-      set_tests_properties(${test_name} PROPERTIES LABELS "${T_LABELS}")
-    endif()
-  endforeach()
+  if(T_ALONE_SUITE)
+    ostravix_add_shards(${name} ${name} ${T_SHARDS} "${T_LABELS}" "GTEST_FILTER=-${T_ALONE_SUITE}.*")
+    ostravix_add_shards(${name}_alone ${name} ${T_ALONE_SHARDS} "${T_LABELS}" "GTEST_FILTER=${T_ALONE_SUITE}.*")
+    set_property(TEST ${_ostravix_shards} PROPERTY RESOURCE_LOCK ${name}_alone)
+  else()
+    ostravix_add_shards(${name} ${name} ${T_SHARDS} "${T_LABELS}" "")
+  endif()
   if(OSTRAVIX_THREAD_TESTS_ONLY)
     add_dependencies(thread_tests ${name})
   endif()

@@ -14,21 +14,22 @@
 # --build DIR: the build folder whose bin/ holds hostile_tests and the daemon (default
 # build/release, configured as the benchmarks' release build and its hostile_tests built
 # here). --seconds: how long each timed attack presses (default 4). --filter: a GoogleTest
-# filter naming the attacks (default HostileTest.*). --out: the figures, a JSON object a
-# line (default <build>/hostile/hostile.jsonl); the tests' own output goes beside it as
-# hostile.log. The attacks need a network namespace each (CAP_SYS_ADMIN), as the fault
-# tests do.
+# filter naming the attacks (default *HostileTest.*, the heavy attacks' HeavyHostileTest
+# among them; HostileTest.DISABLED_SessionCostsByConfiguration, no attack, runs only when
+# the filter names it). --out: the figures, a JSON object a line (default
+# <build>/hostile/hostile.jsonl); the tests' own output goes beside it as hostile.log. The
+# attacks need a network namespace each (CAP_SYS_ADMIN), as the fault tests do.
 # Exit status: 0 every attack passed, 1 one failed, 2 bad arguments or set-up.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 build=""
 seconds=4
-filter="HostileTest.*"
+filter="*HostileTest.*"
 out=""
 python=/usr/bin/python3
 
-usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -55,11 +56,18 @@ log="$(dirname "$out")/hostile.log"
 : > "$out"
 
 echo "hostile: $filter against $build/bin/ostravix, $seconds s each; output in $log" >&2
+# Every disabled case runs here, as the calm row does: the session costs only when named.
+gtest_filter="HostileTest.DISABLED_NoAttack:$filter"
+costs="HostileTest.DISABLED_SessionCostsByConfiguration"
+case ":${filter%%-*}:" in
+  *":$costs:"*) ;;
+  *) if [[ "$filter" == *-* ]]; then gtest_filter+=":$costs"; else gtest_filter+="-$costs"; fi ;;
+esac
 status=0
 OSTRAVIX_HOSTILE_REPORT="$out" OSTRAVIX_HOSTILE_SECONDS="$seconds" \
-  "$build/bin/hostile_tests" --gtest_also_run_disabled_tests --gtest_filter="HostileTest.DISABLED_NoAttack:$filter" \
+  "$build/bin/hostile_tests" --gtest_also_run_disabled_tests --gtest_filter="$gtest_filter" \
   > "$log" 2>&1 || status=$?
-grep -E '^\[ +(OK|FAILED|SKIPPED) +\] Hostile' "$log" >&2 || true
+grep -E '^\[ +(OK|FAILED|SKIPPED) +\] (Heavy)?Hostile' "$log" >&2 || true
 
 "$python" - "$out" <<'EOF'
 import json, sys

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -246,7 +247,8 @@ inline TBytes HealthRequest() {
 // A blocking client without a reader thread, plain or TLS: it reads only when told, so it
 // can stop reading. A receive buffer size (ReceiveBuffer, set before connecting) keeps
 // what the kernel holds for it small. From: the loopback address it connects from (all of
-// 127.0.0.0/8 is the machine's own); 127.0.0.1 when empty.
+// 127.0.0.0/8 is the machine's own); 127.0.0.1 when empty. One that cannot bind From fails
+// the test and stays unconnected.
 class WirePeer {
 public:
   WirePeer(int32_t Port, int ReceiveBuffer = 0, SSL_CTX* Tls = nullptr, const std::string& From = "") {
@@ -254,8 +256,12 @@ public:
     if (!From.empty()) {
       sockaddr_in local{};
       local.sin_family = AF_INET;
-      inet_pton(AF_INET, From.c_str(), &local.sin_addr);
-      bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+      // Connecting from 127.0.0.1 instead would meet the calm clients' bounds, not a stranger's.
+      if (inet_pton(AF_INET, From.c_str(), &local.sin_addr) != 1 ||
+          bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        ADD_FAILURE() << "could not connect from " << From << ": " << std::strerror(errno);
+        return;
+      }
     }
     sockaddr_in a = TestSocket::Loopback(uint16_t(Port));
     connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;

@@ -33,6 +33,13 @@ int HeldPeers(const std::vector<std::unique_ptr<AttackPeer>>& Peers) {
   return int(std::count_if(Peers.begin(), Peers.end(), [](const auto& p) { return p->Ready() && !p->Closed(); }));
 }
 
+// The frames of Command the peers read in all.
+int64_t ReceivedByAll(const std::vector<std::unique_ptr<AttackPeer>>& Peers, std::string_view Command) {
+  int64_t received = 0;
+  for (const auto& peer : Peers) received += peer->Received(Command);
+  return received;
+}
+
 void LeaveAll(std::vector<std::unique_ptr<AttackPeer>>& Peers) {
   std::vector<std::thread> leaving;
   for (auto& peer : Peers) leaving.emplace_back([&] { peer->Leave(Ms(20000)); });
@@ -43,7 +50,7 @@ void LeaveAll(std::vector<std::unique_ptr<AttackPeer>>& Peers) {
 
 // Delete-sessions, frames and counter sets, each naming a session by 60 MiB of letters,
 // one after the other's answer (a health request follows each counter set, which has none).
-TEST_F(HostileTest, SixtyMebibyteNamesInTheCommandsThatNameASession) {
+TEST_F(HeavyHostileTest, SixtyMebibyteNamesInTheCommandsThatNameASession) {
   constexpr size_t kNameBytes = size_t(60) << 20;
   const String name(kNameBytes, 'n');
   TCommCommandAnalyticsDeleteSession del;
@@ -77,7 +84,11 @@ TEST_F(HostileTest, SixtyMebibyteNamesInTheCommandsThatNameASession) {
       const auto patience = std::chrono::duration_cast<Ms>(c.GiveUp - TPeerClock::now());
       if (!peer.AwaitReceived(answer, ++answers[answer], patience, c.Stop)) break;
     }
+    c.Answered("connections kept open", 1, !peer.Closed());
     peer.Leave(Ms(20000));
+    int64_t answered = 0;
+    for (const auto& [frame, answer] : frames) answered += peer.Received(answer);
+    c.Answered("commands answered", sent, answered);
     return sent;
   };
   RunAttack(plan);
@@ -101,14 +112,33 @@ std::vector<double> CreateSeconds(TPeerClient& Client, int Count, const std::str
   return seconds;
 }
 
+// How long each of Count Frames sent one after the other's answer (Answer) took on a
+// connection of the attacking address, alone, sorted; empty when one was not answered.
+std::vector<double> AnswerSeconds(int32_t Port, const TBytes& Frame, std::string_view Answer, int Count) {
+  AttackPeer peer(Port, true, 0, kAttacker);
+  std::vector<double> seconds;
+  const std::atomic<bool> never{false};
+  for (int i = 0; i < Count && peer.Ready(); ++i) {
+    const auto start = TPeerClock::now();
+    if (!peer.Send(Frame) || !peer.AwaitReceived(Answer, i + 1, Ms(20000), never)) return {};
+    seconds.push_back(SecondsSince(start));
+  }
+  peer.Leave(Ms(20000));
+  std::sort(seconds.begin(), seconds.end());
+  return seconds;
+}
+
 // Sixteen connections of one address, each sending create-sessions just under the
 // parameter budget back to back, while the calm address makes sessions: its create-sessions
-// are read beside the flood's, not after one load of each of its connections.
+// are read beside the flood's, not after one load of each of its connections. Judged in
+// loads of one such frame, timed alone in the same run: behind the flood's 16 loads on the
+// loader's 2 threads the calm create waited 8 of them or more (2.0 s, a load 0.11 s, on the
+// sanitizer build), beside them at most the one each thread is in.
 TEST_F(HostileTest, BudgetSizedCreateSessionsOverSixteenConnectionsOfOneAddress) {
   constexpr int kConnections = 16, kCreates = 20;
   int64_t params = 0;
   const TBytes frame = BudgetSizedCreateSession("budget", params);
-  std::vector<double> calm, during;
+  std::vector<double> calm, during, load;
   AttackPlan plan;
   plan.Name = "budget-sized create-sessions, 16 connections of one address";
   // One frame as received on each connection, and the one being loaded its blocks.
@@ -118,6 +148,7 @@ TEST_F(HostileTest, BudgetSizedCreateSessionsOverSixteenConnectionsOfOneAddress)
     auto client = LoggedInClient(c.Port, error);
     if (!client) return int64_t(0);
     calm = CreateSeconds(*client, kCreates, "calm ");
+    load = AnswerSeconds(c.Port, frame, CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>(), 5);
     auto peers = AttackPeers(c.Port, kConnections);
     std::atomic<int64_t> sent{0};
     std::atomic<bool> stop{false};
@@ -134,15 +165,19 @@ TEST_F(HostileTest, BudgetSizedCreateSessionsOverSixteenConnectionsOfOneAddress)
     during = CreateSeconds(*client, kCreates, "during ");
     stop = true;
     for (std::thread& t : senders) t.join();
+    c.Answered("connections kept open", kConnections, HeldPeers(peers));
     LeaveAll(peers);
+    c.Answered("creates answered", sent, ReceivedByAll(peers, CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>()));
     return int64_t(sent);
   };
   RunAttack(plan);
   ASSERT_EQ(calm.size(), size_t(kCreates)) << "a calm create-session was refused";
   ASSERT_EQ(during.size(), size_t(kCreates)) << "a create-session of the calm address was refused under the flood";
-  std::printf("calm address's create-sessions: p50 %.1f ms calm, %.1f ms beside the flood (p90 %.1f -> %.1f ms)\n",
-              1000 * Median(calm), 1000 * Median(during), 1000 * P90(calm), 1000 * P90(during));
-  EXPECT_LE(Median(during), std::max(4 * Median(calm), 0.1))
+  ASSERT_FALSE(load.empty()) << "a budget-sized create-session alone went unanswered";
+  std::printf("calm address's create-sessions: p50 %.1f ms calm, %.1f ms beside the flood (p90 %.1f -> %.1f ms); "
+              "one budget-sized load alone %.1f ms\n",
+              1000 * Median(calm), 1000 * Median(during), 1000 * P90(calm), 1000 * P90(during), 1000 * Median(load));
+  EXPECT_LE(Median(during), std::max(4 * Median(calm), Median(calm) + 2 * Median(load)))
       << "the calm address's create-sessions waited behind the flood's loads";
 }
 
@@ -150,7 +185,7 @@ TEST_F(HostileTest, BudgetSizedCreateSessionsOverSixteenConnectionsOfOneAddress)
 
 // One address makes sessions over five connections until the server refuses them (1000, its
 // half of the 2000 in all), then the calm address makes 80 sessions: each is granted.
-TEST_F(HostileTest, SessionsOfOneAddressUpToWhatTheServerGrantsIt) {
+TEST_F(HeavyHostileTest, SessionsOfOneAddressUpToWhatTheServerGrantsIt) {
   constexpr int kConnections = 5, kCalmCreates = 80;
   const int perConnection = kMaxSessionsPerConnection;
   std::vector<std::vector<TBytes>> creates(kConnections);
@@ -188,7 +223,9 @@ TEST_F(HostileTest, SessionsOfOneAddressUpToWhatTheServerGrantsIt) {
       }
     }
     while (c.Pressed()) std::this_thread::sleep_for(Ms(20));
+    c.Answered("connections kept open", kConnections, HeldPeers(peers));
     LeaveAll(peers);
+    c.Answered("creates answered", sent, ReceivedByAll(peers, created));
     return int64_t(sent);
   };
   RunAttack(plan);
@@ -228,7 +265,7 @@ TEST_F(HostileTest, LoggedInConnectionsOfOneAddressUpToTheConnectionCap) {
                 administrator ? "logged in" : ("did not log in: " + error).c_str());
     LeaveAll(peers);
     LeaveAll(second);
-    return int64_t(2 * kAttempts);
+    return int64_t(held + heldBySecond);
   };
   RunAttack(plan);
   EXPECT_LE(held, kConnections / 2) << "one address held more than its share of the connections";
@@ -240,7 +277,7 @@ TEST_F(HostileTest, LoggedInConnectionsOfOneAddressUpToTheConnectionCap) {
 // Sixteen connections of one address, each with 25 sessions fed 768 x 576 pictures as fast
 // as they are answered: the calm session's frames wait for at most one of the address's
 // turns, not for one turn of each of its connections.
-TEST_F(HostileTest, FedSessionsOverSixteenConnectionsOfOneAddress) {
+TEST_F(HeavyHostileTest, FedSessionsOverSixteenConnectionsOfOneAddress) {
   constexpr int kConnections = 16, kSessions = 25;
   const auto created = CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>();
   const auto answered = CommandNameOf<TCommCommandAnalyticsSessionInputDataResponse>();
@@ -283,7 +320,11 @@ TEST_F(HostileTest, FedSessionsOverSixteenConnectionsOfOneAddress) {
       });
     }
     for (std::thread& t : feeding) t.join();
+    c.Answered("connections whose sessions were all made", kConnections, made);
+    c.Answered("connections kept open", kConnections, HeldPeers(peers));
     LeaveAll(peers);
+    // Each round waits for all its answers: none is replaced.
+    c.Answered("frames answered", sent, ReceivedByAll(peers, answered));
     return int64_t(sent);
   };
   RunAttack(plan);

@@ -44,21 +44,26 @@ TBytes CutAnnouncement() {
 constexpr Ms kHealthSlack{10};
 
 // Sends Datagrams in turn, a hundred a second, each from the next of Senders, while the
-// attack presses. Answers the datagrams sent.
+// attack presses. Nothing answers a datagram: what the daemon made of them its stderr
+// tells (each plan's Judge); the attack tells each one the local network took, as a
+// datagram it refused never pressed. Answers the datagrams sent.
 int64_t Flood(AttackContext& Context, const std::vector<TBytes>& Datagrams, int Senders) {
   std::vector<std::unique_ptr<GroupSender>> senders;
   for (int i = 0; i < Senders; ++i) {
     senders.push_back(std::make_unique<GroupSender>(NumberedName("127.0.1.", 1 + i)));
-    if (!senders.back()->Ready()) return 0;
   }
-  int64_t sent = 0;
+  const auto ready = std::count_if(senders.begin(), senders.end(), [](const auto& s) { return s->Ready(); });
+  Context.Answered("senders bound to their addresses", Senders, ready);
+  if (ready < Senders) return 0;
+  int64_t tried = 0, sent = 0;
   auto due = TPeerClock::now();
   Context.Pressing();
-  while (Context.Pressed()) {
+  for (; Context.Pressed(); ++tried) {
     std::this_thread::sleep_until(due);
     due += Ms(10);
-    sent += senders[size_t(sent) % senders.size()]->Send(Datagrams[size_t(sent) % Datagrams.size()]);
+    sent += senders[size_t(tried) % senders.size()]->Send(Datagrams[size_t(tried) % Datagrams.size()]);
   }
+  Context.Answered("datagrams taken by the network", tried, sent);
   return sent;
 }
 

@@ -22,16 +22,20 @@ const TAnalyticsConfigurationDataQuorvane* QuorvaneRecord(const TCommCommand* Co
 
 // Sends Copies of Frame a second on one logged-in connection while the attack presses,
 // logging in anew when the server closed it; a health request follows each round's copies.
-// Whatever the server makes of the frames, a connection it leaves open answers the
-// requests behind them; with Refused each connection that sent them must have been closed.
-// Answers the frames sent.
+// Every connection made is counted: one that could not log in, one the server closed and
+// one still open at the end. With Refused the server must have closed each for its
+// frames; without, it must have kept each open and answered the requests behind the
+// frames. Answers the frames sent.
 int64_t Rounds(AttackContext& Context, const TBytes& Frame, int Copies, bool Refused) {
   const TBytes health = HealthRequest();
   const auto healthAnswer = CommandNameOf<TCommCommandOstravixHealth>();
   std::unique_ptr<AttackPeer> peer;
-  int64_t sent = 0, connections = 0, closed = 0, asked = 0, askedOpen = 0, answeredOpen = 0;
+  int64_t sent = 0, connections = 0, loggedIn = 0, closed = 0, asked = 0, askedOpen = 0, answeredOpen = 0;
   const auto leave = [&] {
-    if (!peer || !peer->Ready()) return;
+    if (!peer) return;
+    ++connections;
+    if (!peer->Ready()) return;
+    ++loggedIn;
     const auto until = TPeerClock::now() + Ms(20000);
     while (!peer->Closed() && peer->Received(healthAnswer) < asked && TPeerClock::now() < until) {
       std::this_thread::sleep_for(Ms(10));
@@ -39,7 +43,6 @@ int64_t Rounds(AttackContext& Context, const TBytes& Frame, int Copies, bool Ref
     if (Refused) {
       while (!peer->Closed() && TPeerClock::now() < until) std::this_thread::sleep_for(Ms(10));
     }
-    ++connections;
     closed += peer->Closed();
     if (!peer->Closed()) askedOpen += asked, answeredOpen += peer->Received(healthAnswer);
     peer->Leave(Ms(0));
@@ -47,7 +50,7 @@ int64_t Rounds(AttackContext& Context, const TBytes& Frame, int Copies, bool Ref
   Context.Pressing();
   while (Context.Pressed()) {
     const auto round = TPeerClock::now();
-    if (!peer || peer->Closed()) {
+    if (!peer || !peer->Ready() || peer->Closed()) {
       leave();
       peer = std::make_unique<AttackPeer>(Context.Port);
       asked = 0;
@@ -57,8 +60,13 @@ int64_t Rounds(AttackContext& Context, const TBytes& Frame, int Copies, bool Ref
     while (Context.Pressed() && TPeerClock::now() < round + Ms(1000)) std::this_thread::sleep_for(Ms(10));
   }
   leave();
-  Context.Answered("health requests behind the frames answered on connections left open", askedOpen, answeredOpen);
-  if (Refused) Context.Answered("connections closed for their frames", connections, closed);
+  Context.Answered("connections logged in", connections, loggedIn);
+  if (Refused) {
+    Context.Answered("connections closed for their frames", loggedIn, closed);
+  } else {
+    Context.Answered("connections kept open", loggedIn, loggedIn - closed);
+    Context.Answered("health requests behind the frames answered", askedOpen, answeredOpen);
+  }
   return sent;
 }
 
@@ -68,6 +76,7 @@ TEST_F(HostileTest, DISABLED_NoAttack) {
   AttackPlan plan;
   plan.Name = "none";
   plan.Unit = "";
+  plan.Attacks = false;
   plan.Run = [](AttackContext& c) {
     c.Pressing();
     while (c.Pressed()) std::this_thread::sleep_for(Ms(20));

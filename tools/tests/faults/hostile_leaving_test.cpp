@@ -14,7 +14,7 @@ namespace {
 constexpr int kSessions = kMaxSessionsPerConnection;
 // What a session fed these pictures holds: its two frame buffers, the picture decoded at a
 // quarter of the size, the engine's picture and state (3.3 MiB measured on the sanitized
-// build). More than the 768 x 576 frames kSessionBytesPerConnection is sized for.
+// build).
 constexpr int64_t kFedSessionBytes = int64_t(4) << 20;
 
 // A 1080p picture as a camera's main stream sends it: gradients and edges under a little
@@ -92,18 +92,23 @@ AttackPlan LettingGo(const std::string& Name, TLetGo LetGo) {
   plan.Unit = "creates and frames";
   plan.AllowedBytes = kSessions * kFedSessionBytes;
   // One turn of the analysis threads, next to a calm worst of a few milliseconds; a turn of
-  // each session was seconds.
+  // each session was seconds. On the release build, where the bound is its 0.5 s floor
+  // (kWorstHealthFloor) while the calm worst stays under 50 ms, the calm worst while a
+  // client left was 0.85-2.1 s one by one and is 13-64 ms now; while it cleared, 0.11-0.66 s
+  // and 14-81 ms: the floor catches the leaving one always, the clearing one only at its
+  // worst. The sanitizer build's calm worst, busy, raises the bound with it; there, retired
+  // one by one again, the calm worst went from 5-7 ms to 1.01 s leaving and 0.94 s clearing.
   plan.WorstHealthFactor = 10;
   plan.Run = [LetGo](AttackContext& c) { return FeedAndLetGo(c, LetGo); };
   return plan;
 }
 
-TEST_F(HostileTest, AClientLeavingWithFourHundredFedSessions) {
+TEST_F(HeavyHostileTest, AClientLeavingWithFourHundredFedSessions) {
   AttackPlan plan = LettingGo("leaving with 400 fed sessions", TLetGo::CloseConnection);
   RunAttack(plan);
 }
 
-TEST_F(HostileTest, AClientClearingFourHundredFedSessions) {
+TEST_F(HeavyHostileTest, AClientClearingFourHundredFedSessions) {
   AttackPlan plan = LettingGo("clearing 400 fed sessions", TLetGo::ClearSessions);
   RunAttack(plan);
 }

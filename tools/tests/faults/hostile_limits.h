@@ -31,15 +31,19 @@ inline constexpr size_t kLoginMaxFrameBytes = TOstravixNetworkInterfaceClientCon
 // A connection that has not logged in by then is closed, whatever it sends.
 inline constexpr std::chrono::milliseconds kLoginDeadline{TOstravixNetworkInterface::kLoginDeadline};
 
-// The memory one connection's sessions may hold: kMaxSessionsPerConnection is sized so that
-// its sessions, each fed frames, hold no more than this.
+// The allowance for one connection's sessions, each fed 768 x 576 pictures, that the
+// attacks with sessions start from. Not a measurement, and no longer what the session cap
+// is sized by (the memory budget keeps sessions within the machine): docs/operations.md
+// gives what 400 one-zone sessions fed so hold on the release build, about 1.3 GiB, and
+// the attacks that feed that many add to this their own margin.
 inline constexpr int64_t kSessionBytesPerConnection = int64_t(1) << 30;
 
 // The sessions one connection may hold, as docs/operations.md gives the figure: stated here,
 // not read from the server's constant, since an allowance that followed the constant would
-// grow with a cap set too loose. And what an idle session holds in the sanitized test build,
-// measured as 0.27 MiB: 400 sessions more on one connection raised the peak by 110 MiB
-// (docs/operations.md gives under 0.5 MiB, a bound, for the release build).
+// grow with a cap set too loose. And what an idle session holds in the sanitized test
+// build: 400 idle sessions raised the peak by 118 MiB there, 1000 by 289 MiB, the calm
+// clients' growth included (docs/operations.md gives under 0.5 MiB, a bound, for the
+// release build).
 inline constexpr int kSessionsPerConnection = 400;
 inline constexpr int64_t kIdleSessionBytes = int64_t(300) << 10;
 

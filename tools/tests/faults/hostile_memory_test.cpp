@@ -90,7 +90,7 @@ AttackPlan LeftOnSixteenConnections(const std::string& Name, const TBytes& Frame
   return plan;
 }
 
-TEST_F(HostileTest, SixtyMebibyteHealthRequestsLeftOnSixteenConnections) {
+TEST_F(HeavyHostileTest, SixtyMebibyteHealthRequestsLeftOnSixteenConnections) {
   const TBytes frame = PaddedFrame(CommandNameOf<TCommCommandAnalyticsGetServerHealth>(), "", kLargeFrameBytes);
   HeldMemory held;
   AttackPlan plan = LeftOnSixteenConnections("60 MiB health requests left on 16 connections", frame, held,
@@ -99,7 +99,7 @@ TEST_F(HostileTest, SixtyMebibyteHealthRequestsLeftOnSixteenConnections) {
 }
 
 // A command the clients are not served (the server's own zone list): dropped unread.
-TEST_F(HostileTest, SixtyMebibyteFramesNotServedLeftOnSixteenConnections) {
+TEST_F(HeavyHostileTest, SixtyMebibyteFramesNotServedLeftOnSixteenConnections) {
   const TBytes frame = PaddedFrame(CommandNameOf<TCommCommandAnalyticsZoneList>(), "calm", kLargeFrameBytes);
   HeldMemory held;
   AttackPlan plan = LeftOnSixteenConnections("60 MiB frames not served left on 16 connections", frame, held,
@@ -109,7 +109,7 @@ TEST_F(HostileTest, SixtyMebibyteFramesNotServedLeftOnSixteenConnections) {
 
 // Sixteen sessions on one connection, each fed one 60 MiB frame (a 768 x 576 picture and
 // what trails it), one after the other; the sessions stay while the memory is read.
-TEST_F(HostileTest, SixtyMebibyteFramesLeftInSixteenSessions) {
+TEST_F(HeavyHostileTest, SixtyMebibyteFramesLeftInSixteenSessions) {
   HeldMemory held;
   AttackPlan plan;
   plan.Name = "60 MiB frames left in 16 sessions";
@@ -216,7 +216,7 @@ void MakeAndFeed(WirePeer& Wire, AttackContext& Context, SessionsMade& Seen) {
 // fast as they are dealt with. The memory never passes the budget by more than one frame's worth; the refusals
 // come with their codes, the sessions made are served, and the lines stay within the
 // throttle's.
-TEST_F(HostileTest, TheMemoryBudgetHoldsAgainstSessionsAndLargeFrames) {
+TEST_F(HeavyHostileTest, TheMemoryBudgetHoldsAgainstSessionsAndLargeFrames) {
   constexpr int kFlooders = 4;
   {
     TConfig setting;

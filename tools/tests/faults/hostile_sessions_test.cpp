@@ -9,7 +9,7 @@
 namespace ostravix::faults::hostile {
 namespace {
 
-TEST_F(HostileTest, TenThousandSessionCreatesOnOneConnection) {
+TEST_F(HeavyHostileTest, TenThousandSessionCreatesOnOneConnection) {
   constexpr int kSessions = 10000;
   std::vector<TBytes> creates;
   for (int i = 0; i < kSessions; ++i) {

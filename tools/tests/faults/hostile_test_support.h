@@ -7,10 +7,12 @@
 //   the run       the calm figures over 3 s; then the attack, until it has pressed for
 //                 AttackSeconds() (or done its count) and left, and the daemon has closed
 //                 its connections; new logins over IPv4 and IPv6 while it presses and after.
-//   the verdicts  the calm session kept at least 90% of its calm frame rate (and, for
-//                 attacks that say so, the health answers' p90 stayed within a slack of
-//                 its calm figure, or the worst health answer near the worst calm one:
-//                 AttackPlan::HealthP90Slack, AttackPlan::WorstHealthFactor); no calm
+//   the verdicts  the attack called Pressing() and did some work (a verdict over an attack
+//                 that never pressed guards nothing); the calm session kept at least 90%
+//                 of its calm frame rate (and, for attacks that say so, the health
+//                 answers' p90 stayed within a slack of its calm figure, or the worst
+//                 health answer near the worst calm one: AttackPlan::HealthP90Slack,
+//                 AttackPlan::WorstHealthFactor); no calm
 //                 connection was closed; every new login succeeded; the attack's own work
 //                 that the server takes was answered (what the attack tells, below); the
 //                 daemon's peak memory (VmHWM, since the attack began) stayed within
@@ -374,14 +376,18 @@ struct AttackPlan {
   int64_t AllowedBytes = 0;
   // What the unit of Run's count is, for the report ("frames", "requests").
   std::string Unit = "frames";
+  // False only for the calm clients alone: any attack must have called Pressing() and done
+  // some work (Run answers more than 0), or its verdicts guard nothing.
+  bool Attacks = true;
   // How long a new login may take while the attack presses; 0 for the calm logins' bound.
   Ms DuringPatience{0};
   // A login refused while the attack presses is tried again within that patience.
   bool RetryLogins = false;
   // When set, the health answers' p90 while the attack presses may exceed the calm p90 by
-  // this much at most: for attacks that should cost the service thread nothing a client
-  // sees. Judged on the p90, as every latency here is, so that one answer a busy machine's
-  // scheduler held up does not decide.
+  // this much, or by the calm p90 itself when that is more (a busy machine's calm figure
+  // moves with it): for attacks that should cost the service thread nothing a client sees.
+  // Judged on the p90, so that one answer a busy machine's scheduler held up does not
+  // decide, and only over kP90Answers answers or more on each side.
   Ms HealthP90Slack{0};
   // How long the attack may press; 0 for AttackSeconds().
   double Seconds = 0;
@@ -404,6 +410,10 @@ struct AttackPlan {
   std::function<void(const std::string& Stderr, std::vector<std::string>& Failed)> Judge;
 };
 
+// The fewest health answers a p90 is judged over: below that one or two answers decide it.
+// The calm window holds 60 (one each 50 ms for 3 s), the attack's 80.
+inline constexpr size_t kP90Answers = 40;
+
 // The least bound on the calm client's worst health answer (AttackPlan::WorstHealthFactor):
 // a busy machine's scheduler alone may hold one answer up this long.
 inline constexpr double kWorstHealthFloor = 0.5;
@@ -425,6 +435,11 @@ private:
 
   std::vector<std::string> failed_;
 };
+
+// The attacks that make hundreds of sessions or 60 MiB frames: each takes a core or a
+// gigabyte of the machine for its run, so ctest runs no two of them at once (a
+// RESOURCE_LOCK, tools/CMakeLists.txt), while the light ones run beside them.
+class HeavyHostileTest : public HostileTest {};
 
 inline double Mib(int64_t KiB) { return double(KiB) / 1024; }
 
@@ -531,6 +546,10 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
                           }};
     const int64_t units = Plan.Run(context);
     const auto left = TPeerClock::now();
+    const bool pressed = [&] {
+      const std::lock_guard lock(pressingLock);
+      return pressing;
+    }();
     // The daemon has dealt with the attack once it has closed the attackers' connections.
     while (Server().Running() && Server().OpenDescriptors() > descriptorsBefore && SecondsSince(left) < 20) {
       std::this_thread::sleep_for(Ms(20));
@@ -583,6 +602,10 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
     }
 
     // The verdicts.
+    if (Plan.Attacks) {
+      Check(pressed, "never pressed", "the attack never called Pressing(): nothing was judged under its pressure");
+      Check(units > 0, "no work", "the attack did no work (0 " + Plan.Unit + "): nothing was judged under it");
+    }
     for (const Account& t : told) {
       Check(t.answered >= t.least, t.what,
             "the attack's " + t.what + ": " + std::to_string(t.answered) + " of " + std::to_string(t.sent) +
@@ -594,10 +617,14 @@ inline void HostileTest::RunAttack(AttackPlan& Plan) {
     Check(stream.Unanswered() == 0, "calm unanswered", "a calm frame went unanswered for 20 s");
     Check(healthAnswered, "health unanswered", "a health request sent while the attack pressed went unanswered for 20 s");
     if (Plan.HealthP90Slack.count() > 0) {
-      Check(P90(duringHealth) <= P90(calmHealth) + std::chrono::duration<double>(Plan.HealthP90Slack).count(),
-            "health p90",
+      Check(calmHealth.size() >= kP90Answers && duringHealth.size() >= kP90Answers, "health answers",
+            "too few health answers to judge their p90: " + std::to_string(calmHealth.size()) + " calm, " +
+                std::to_string(duringHealth.size()) + " during, at least " + std::to_string(kP90Answers) + " each");
+      const double slack = std::max(std::chrono::duration<double>(Plan.HealthP90Slack).count(), P90(calmHealth));
+      Check(P90(duringHealth) <= P90(calmHealth) + slack, "health p90",
             "the health answers' p90 went from " + std::to_string(1000 * P90(calmHealth)) + " ms calm to " +
-                std::to_string(1000 * P90(duringHealth)) + " ms");
+                std::to_string(1000 * P90(duringHealth)) + " ms; allowed " +
+                std::to_string(1000 * (P90(calmHealth) + slack)) + " ms");
     }
     if (Plan.WorstHealthFactor > 0) {
       const double bound = std::max(kWorstHealthFloor, Plan.WorstHealthFactor * Max(calmHealth));
