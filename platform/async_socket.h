@@ -280,7 +280,7 @@ private:
   bool inDataEvent_ = false;
   bool readCalled_ = false;
   int readsThisEvent_ = 0;
-  bool drainedThisEvent_ = false;  // a read of this event came back short
+  bool drainedThisEvent_ = false;  // a read of this event came back short (TLS: found nothing)
   bool eof_ = false;          // a read returned 0 or failed: the connection is over
   bool receivePaused_ = false;
   uint16_t closeError_ = 0;   // the error that ended it

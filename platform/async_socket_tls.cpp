@@ -58,8 +58,11 @@ void AsyncSocket::TlsDataEvent(uint32_t events) {
       SetReadWatch(false);
     }
   }
-  if (!eof_ && !receivePaused_ && readsThisEvent_ >= kMaxReadsPerEvent && tls_->HasPendingInput()) {
-    PostTlsRerun();  // the rest is already inside the session
+  // A reader that stopped before the session ran dry (at the event's read cap, or on a
+  // bound of its own) finds the rest already inside the session, where no descriptor
+  // event will announce it.
+  if (!eof_ && !receivePaused_ && readCalled_ && !drainedThisEvent_ && tls_->HasPendingInput()) {
+    PostTlsRerun();
   }
   if (eof_) PeerClosed();
 }
@@ -154,6 +157,7 @@ int AsyncSocket::TlsReceive(void* Buffer, int Len) {
     }
     if (!ReadCipher()) break;
   }
+  drainedThisEvent_ = true;
   if (tls_->HasCipher()) {
     std::lock_guard lock(sendMutex_);
     RequestFlushLocked();  // reading made the session answer something

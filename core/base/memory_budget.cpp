@@ -4,9 +4,10 @@
 
 namespace ostravix {
 
-void TMemoryBudget::Sample(int64_t Resident) {
+void TMemoryBudget::Sample(int64_t Resident, int64_t Mark) {
   resident_.store(Resident, std::memory_order_relaxed);
-  settled_.store(0, std::memory_order_relaxed);
+  // Only what the reading holds leaves: a claim settled since the mark stays counted.
+  settled_.fetch_sub(Mark, std::memory_order_relaxed);
 }
 
 int64_t TMemoryBudget::Held() const {
@@ -15,14 +16,22 @@ int64_t TMemoryBudget::Held() const {
 }
 
 bool TMemoryBudget::Admit(int64_t Bytes) {
-  if (Exceeded()) return false;
-  open_.fetch_add(Bytes, std::memory_order_relaxed);
+  // Judged and added as one step on what is open: of claims racing at the bound one wins,
+  // the others see it.
+  int64_t open = open_.load(std::memory_order_relaxed);
+  do {
+    if (Limited() && resident_.load(std::memory_order_relaxed) + open + settled_.load(std::memory_order_relaxed) >=
+                         this->Bytes()) {
+      return false;
+    }
+  } while (!open_.compare_exchange_weak(open, open + Bytes, std::memory_order_relaxed));
   return true;
 }
 
 void TMemoryBudget::Settle(int64_t Bytes) {
-  open_.fetch_sub(Bytes, std::memory_order_relaxed);
+  // Counted as settled before it stops counting as open, so Held never dips meanwhile.
   settled_.fetch_add(Bytes, std::memory_order_relaxed);
+  open_.fetch_sub(Bytes, std::memory_order_relaxed);
 }
 
 void TMemoryBudget::Cancel(int64_t Bytes) { open_.fetch_sub(Bytes, std::memory_order_relaxed); }

@@ -7,7 +7,7 @@
 // frame still arriving, a session not fed yet, at what it will hold once fed), and claims
 // settled since the sample (their memory is resident now, or gone). A claim is admitted
 // while that sum is below the budget, whatever its size, so memory passes the budget by one
-// claim's worth at most.
+// claim's worth at most, however many threads claim at once.
 //
 // Threads: any; each call is a few atomic operations.
 #pragma once
@@ -28,8 +28,13 @@ public:
   bool Limited() const { return Bytes() > 0; }
   void SetBytes(int64_t Bytes) { bytes_.store(Bytes, std::memory_order_relaxed); }
 
-  // The process's resident memory, freshly read: the claims settled so far are in it.
-  void Sample(int64_t Resident);
+  // What has been settled so far, taken before the resident memory is read: the claims
+  // settled while it is read are not in the reading, and Sample(Resident, Mark) keeps them.
+  int64_t SettledMark() const { return settled_.load(std::memory_order_relaxed); }
+  // The process's resident memory, freshly read: the claims settled up to Mark are in it.
+  void Sample(int64_t Resident, int64_t Mark);
+  // For a reading that no claim settles across (one thread claims and reads).
+  void Sample(int64_t Resident) { Sample(Resident, SettledMark()); }
   // The resident memory as sampled, with the open and the newly settled claims.
   int64_t Held() const;
   bool Exceeded() const { return Limited() && Held() >= Bytes(); }

@@ -54,25 +54,42 @@ TBytes Encode(const AnsiString& name, const TCommParams* params) {
   return frame;
 }
 
+// The head up to the block length: false while it is not all in. The magic and the
+// version are the caller's to check, each at its step.
+struct THead {
+  uint32_t lengthField = 0;
+  size_t nameLength = 0;
+  uint32_t blockLength = 0;
+  uint64_t FrameSize() const { return uint64_t{nameLength} + blockLength + kCommandFrameOverhead; }
+};
+
+bool ReadHead(const uint8_t* data, size_t len, THead& head) {
+  if (len < kHeadSize) return false;
+  head.lengthField = GetU32BE(data + 4);
+  head.nameLength = data[9];
+  if (len - kHeadSize < head.nameLength + 4) return false;
+  head.blockLength = GetU32BE(data + kHeadSize + head.nameLength);
+  return true;
+}
+
+bool HasMagic(const uint8_t* data) { return std::memcmp(data, kCommandFrameMagic, 4) == 0; }
+
 // The steps in the order that decides between "need more" and "not a frame": a prefix of a
 // valid frame never answers -1, and no length above the maximum is ever waited for. The
 // block is left to the caller.
 int64_t Cut(const uint8_t* data, size_t len, std::string_view& name, size_t maxFrameSize) {
   if (len < kHeadSize) return kNeedMore;
-  if (std::memcmp(data, kCommandFrameMagic, 4) != 0) return kNotAFrame;
+  if (!HasMagic(data)) return kNotAFrame;
   const uint32_t lengthField = GetU32BE(data + 4);
   if (uint64_t{lengthField} + 8 > maxFrameSize) return kNotAFrame;
   if (len - 8 < lengthField) return kNeedMore;
   if (data[8] != kCommandFrameVersion) return kNotAFrame;
-  const size_t nameLength = data[9];
-  if (len - kHeadSize < nameLength) return kNeedMore;
-  const size_t blockAt = kHeadSize + nameLength;
-  if (len - blockAt < 4) return kNeedMore;
-  const uint32_t blockLength = GetU32BE(data + blockAt);
-  const uint64_t frameSize = uint64_t{nameLength} + blockLength + kCommandFrameOverhead;
+  THead head;
+  if (!ReadHead(data, len, head)) return kNeedMore;
+  const uint64_t frameSize = head.FrameSize();
   if (frameSize > maxFrameSize) return kNotAFrame;
-  if (len - blockAt - 4 < blockLength) return kNeedMore;
-  name = std::string_view(reinterpret_cast<const char*>(data + kHeadSize), nameLength);
+  if (len < frameSize) return kNeedMore;
+  name = std::string_view(reinterpret_cast<const char*>(data + kHeadSize), head.nameLength);
   return static_cast<int64_t>(frameSize);
 }
 
@@ -123,14 +140,23 @@ std::span<const uint8_t> CommandFrameBlock(const uint8_t* data) {
   return {data + blockAt + 4, GetU32BE(data + blockAt)};
 }
 
-size_t AnnouncedCommandFrameSize(const uint8_t* data, size_t len) {
-  if (len < kHeadSize || std::memcmp(data, kCommandFrameMagic, 4) != 0) return 0;
-  return size_t{GetU32BE(data + 4)} + 8;
+TCommandFrameExtent CommandFrameExtent(const uint8_t* data, size_t len) {
+  TCommandFrameExtent extent;
+  if (len < kHeadSize) return extent;
+  if (!HasMagic(data) || data[8] != kCommandFrameVersion) {
+    extent.NotAFrame = true;
+    return extent;
+  }
+  THead head;
+  if (!ReadHead(data, len, head)) return extent;
+  extent.Size = size_t(head.FrameSize());
+  extent.Need = std::max(extent.Size, size_t{head.lengthField} + 8);
+  return extent;
 }
 
 bool ReadCommandFrameLead(const uint8_t* data, size_t len, String& command, TCommParams& leading) {
   leading.ClearParams();
-  if (len < kHeadSize || std::memcmp(data, kCommandFrameMagic, 4) != 0 || data[8] != kCommandFrameVersion) return false;
+  if (len < kHeadSize || !HasMagic(data) || data[8] != kCommandFrameVersion) return false;
   const size_t nameLength = data[9];
   if (len - kHeadSize < nameLength) return false;
   Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(data + kHeadSize), nameLength), command);

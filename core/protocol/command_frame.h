@@ -78,10 +78,18 @@ int64_t CutCommandFrame(const uint8_t* data, size_t len, String& command,
 // The parameter block of the frame at the start of data, which CutCommandFrame has cut
 // whole (empty for L = 0): the block's raw bytes, for a look before it is decoded.
 std::span<const uint8_t> CommandFrameBlock(const uint8_t* data);
-// The bytes the frame at the start of data announces in its length field, once its head
-// (magic, length, version, N) is in and starts with the magic; 0 before that or without
-// the magic. Says nothing of whether the rest will be a frame.
-size_t AnnouncedCommandFrameSize(const uint8_t* data, size_t len);
+// What the head of the frame at the start of data tells, once its name and block length
+// are in. Size: the bytes the frame occupies, N + L + 14. Need: the bytes that must be in
+// before it can be cut, the larger of Size and its frame-length field + 8 (a field that
+// overstates Size has the receiver wait for the next frame's first bytes too). Both 0
+// before that; NotAFrame (and both 0) as soon as the magic or the version is wrong. Says
+// nothing of the maximum frame size or of whether the block will read.
+struct TCommandFrameExtent {
+  size_t Size = 0;
+  size_t Need = 0;
+  bool NotAFrame = false;
+};
+TCommandFrameExtent CommandFrameExtent(const uint8_t* data, size_t len);
 // The name of the frame that starts data and the entries its block begins with that lie
 // whole within data, for a frame of which only the start is kept (one refused as it
 // arrives). False while data does not hold the head and the name, or does not start with

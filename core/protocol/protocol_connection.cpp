@@ -303,10 +303,10 @@ void TConnection::PeerRead() {
 
 bool TConnection::FrameWaits() const {
   const size_t have = size_t(receiveBuffer_->GetSize());
-  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
-  // Without the head, or with a length beyond what is in, it cannot be whole; what cannot
-  // start a frame at all is for the next turn to find.
-  return have > 0 && (announced == 0 ? have >= kCommandFrameOverhead : announced <= have);
+  const TCommandFrameExtent frame = CommandFrameExtent(receiveBuffer_->Data(), have);
+  // Short of its block length, or of what it needs beyond that, it cannot be whole; what
+  // cannot start a frame at all is for the next turn to find.
+  return frame.NotAFrame || (frame.Need > 0 && frame.Need <= have);
 }
 
 void TConnection::ScheduleTurn() {
@@ -351,21 +351,27 @@ int TConnection::NextReadSize() const {
   // Nothing past a refused frame's end: the next frame is kept.
   if (refusedLeft_ > 0) return static_cast<int>(std::min(refusedLeft_, kMaxRead));
   const size_t have = size_t(receiveBuffer_->GetSize());
-  const size_t announced = frameStarted_ ? AnnouncedCommandFrameSize(receiveBuffer_->Data(), have) : 0;
-  // A large frame is read up to one byte past its end, so that it ends the buffer but for
-  // that byte, and a read that brings less than asked shows the socket drained: the event
-  // then ends without the read that would only answer EAGAIN.
-  if (announced >= size_t(kReceiveBlockSize) && announced <= frameLimit_ && announced > have) {
-    return static_cast<int>(std::min(announced - have + 1, kMaxRead));
+  const size_t need = frameStarted_ ? CommandFrameExtent(receiveBuffer_->Data(), have).Need : 0;
+  // A large frame is read up to one byte past what it needs, so that it ends the buffer but
+  // for that byte, and a read that brings less than asked shows the socket drained: the
+  // event then ends without the read that would only answer EAGAIN.
+  if (need >= size_t(kReceiveBlockSize) && need <= frameLimit_ && need > have) {
+    return static_cast<int>(std::min(need - have + 1, kMaxRead));
   }
   // Before a head is in: as much as the last large frame (and the byte), which in a stream
   // of like frames brings the next one whole in one read.
   const size_t guess = std::min(lastLargeFrameSize_ + 1, kMaxRead);
-  if (announced == 0 && guess > have + kReceiveBlockSize) return static_cast<int>(guess - have);
+  if (need == 0 && guess > have + kReceiveBlockSize) return static_cast<int>(guess - have);
   return kReceiveBlockSize;
 }
 
 void TConnection::ProcessReceivedData() {
+  // A frame refused whole at its head leaves what follows it to be cut.
+  while (CutFrames() && AdmitAnnouncedFrame()) {
+  }
+}
+
+bool TConnection::CutFrames() {
   // The block views the receive buffer: a frame's bytes are dropped only after its command
   // has been dispatched, and nothing is appended during the pass.
   TLoadedFrame frame;
@@ -382,7 +388,7 @@ void TConnection::ProcessReceivedData() {
       // A frame that may be whole waits for the connection's next turn; one still coming
       // in is read on.
       backlog_ = FrameWaits();
-      if (backlog_) return;
+      if (backlog_) return false;
     }
     if (!frameStarted_) {
       frameLimit_ = std::min(MaxFrameSize, kLargestFrameSize);
@@ -398,16 +404,16 @@ void TConnection::ProcessReceivedData() {
       DispatchFrame(refused, dropped);
       continue;
     }
-    if (LoadApart()) return;
+    if (LoadApart()) return false;
     const int64_t n = LoadFrame(frame);
     if (n == 0) break;
     if (n < 0) return Malformed();
     DispatchFrame(n, frame);
   }
-  if (released_ || malformed_ || loading_ || !frameStarted_ || refusedLeft_ > 0) return;
+  if (released_ || malformed_ || loading_ || !frameStarted_ || refusedLeft_ > 0) return false;
   // A partial frame never exceeds the maximum; more than that cannot become a frame.
   if (size_t(receiveBuffer_->GetSize()) > frameLimit_) return Malformed();
-  AdmitAnnouncedFrame();
+  return true;
 }
 
 void TConnection::DispatchFrame(int64_t Size, TLoadedFrame& Frame) {
@@ -424,26 +430,29 @@ void TConnection::DispatchFrame(int64_t Size, TLoadedFrame& Frame) {
   frameStarted_ = false;
   frameAdmitted_ = false;
   frameClaim_.End();
-  if (receiveBuffer_->ShrinkAbove(kMaxKeptFrameBuffer)) LargeBufferGivenBack();
+  // A connection released meanwhile is its owner's no more: the owner is not told.
+  if (!released_ && receiveBuffer_->ShrinkAbove(kMaxKeptFrameBuffer)) LargeBufferGivenBack();
 }
 
-void TConnection::AdmitAnnouncedFrame() {
+bool TConnection::AdmitAnnouncedFrame() {
   const size_t have = size_t(receiveBuffer_->GetSize());
-  const size_t announced = AnnouncedCommandFrameSize(receiveBuffer_->Data(), have);
-  if (announced <= have || announced > frameLimit_) return;
-  // Room the buffer holds already is no new memory: such a frame is cut and judged whole.
-  if (announced > kSmallFrameSize && !frameAdmitted_ && announced > size_t(receiveBuffer_->GetPhysicalSize())) {
-    if (have < std::min(announced, kRefusalLeadBytes)) return;  // judged once its lead is in
-    TLargeFrame frame;
-    // Its version would make it no frame once whole: no need to wait for all of it.
-    if (!ReadCommandFrameLead(receiveBuffer_->Data(), std::min(have, kRefusalLeadBytes), frame.Command, frame.Leading)) {
-      return Malformed();
-    }
-    if (!AdmitLargeFrame(frame, announced)) return RefuseFrame(frame, announced);
+  const TCommandFrameExtent frame = CommandFrameExtent(receiveBuffer_->Data(), have);
+  // It would be no frame once whole: no need to wait for all of it.
+  if (frame.NotAFrame || frame.Need > frameLimit_) return Malformed();
+  if (frame.Need <= have) return false;
+  // Judged by what it needs in the buffer, its length field or its block, whichever is
+  // more. Room the buffer holds already is no new memory: such a frame is cut and judged
+  // whole.
+  if (frame.Need > kSmallFrameSize && !frameAdmitted_ && frame.Need > size_t(receiveBuffer_->GetPhysicalSize())) {
+    if (have < std::min(frame.Size, kRefusalLeadBytes)) return false;  // judged once its lead is in
+    TLargeFrame large;
+    ReadCommandFrameLead(receiveBuffer_->Data(), std::min(have, kRefusalLeadBytes), large.Command, large.Leading);
+    if (!AdmitLargeFrame(large, frame.Need)) return RefuseFrame(large, frame);
     frameAdmitted_ = true;
   }
   // Room for the read that brings the frame's last bytes with the next frame's first.
-  receiveBuffer_->Reserve(static_cast<int>(announced + kReceiveBlockSize));
+  receiveBuffer_->Reserve(static_cast<int>(frame.Need + kReceiveBlockSize));
+  return false;
 }
 
 bool TConnection::AdmitLargeFrame(TLargeFrame& Frame, size_t Size) {
@@ -467,18 +476,23 @@ bool TConnection::Admits(std::string_view Command) const {
   }
 }
 
-void TConnection::RefuseFrame(TLargeFrame& Frame, size_t Size) {
+bool TConnection::RefuseFrame(TLargeFrame& Frame, const TCommandFrameExtent& Extent) {
   ++turnFrames_;
-  refusedLeft_ = Size - size_t(receiveBuffer_->GetSize());
-  receiveBuffer_->SetSize(0);
+  // Its own bytes go, whatever its length field says: those after them are the next frame's.
+  const size_t dropped = std::min(Extent.Size, size_t(receiveBuffer_->GetSize()));
+  receiveBuffer_->DeleteBuffer(static_cast<int>(dropped));
+  refusedLeft_ = Extent.Size - dropped;
+  if (refusedLeft_ == 0) frameStarted_ = false;
   // A frame the connection is not served is dropped unanswered, as when it is kept.
-  if (!Frame.Served) return;
-  const TLineThrottleScope lines(lineThrottle_.get());
-  try {
-    FrameRefusedForMemory(Frame.Command, Frame.Leading, Size);
-  } catch (...) {
-    // As a handler's: it concerns its own frame.
+  if (Frame.Served) {
+    const TLineThrottleScope lines(lineThrottle_.get());
+    try {
+      FrameRefusedForMemory(Frame.Command, Frame.Leading, Extent.Need);
+    } catch (...) {
+      // As a handler's: it concerns its own frame.
+    }
   }
+  return refusedLeft_ == 0 && receiveBuffer_->GetSize() > 0;
 }
 
 bool TConnection::SwapFrameBuffer(std::unique_ptr<TBuffer>& Buffer) {
@@ -500,11 +514,13 @@ int64_t TConnection::RefusedUnread() {
   cutAdmitted_ = false;
   if (!cutWhole_) return 0;  // decoded in place, as ever
   const TLineThrottleScope lines(lineThrottle_.get());
+  cutAdmitted_ = Admits(cutName_);
+  if (!cutAdmitted_) return 0;  // dropped as it loads
   try {
-    cutAdmitted_ = CommandAdmitted(cutName_);
-    return cutAdmitted_ && FrameRefused(cutName_, CommandFrameBlock(receiveBuffer_->Data())) ? n : 0;
+    return FrameRefused(cutName_, CommandFrameBlock(receiveBuffer_->Data())) ? n : 0;
   } catch (...) {
-    return 0;  // judged as any frame, as it loads
+    // It may have answered for the frame before it raised: dropped, so answered once at most.
+    return n;
   }
 }
 
@@ -581,19 +597,22 @@ void TConnection::Dispatch(const String& Command, TCommParams& Params, TCommComm
   }
 }
 
-void TConnection::Malformed() {
+bool TConnection::Malformed() {
   malformed_ = true;
   frameClaim_.End();
   refusedLeft_ = 0;
   receiveBuffer_->ClearBuffer(true);
   clientSocket_->CloseDelayed();
+  return false;
 }
 
 void TConnection::Free(std::unique_ptr<TConnection> Connection) {
   if (!Connection) return;
   if (Connection->dispatchDepth_ > 0) {
-    // DataAvailable deletes it once the dispatch on the stack returns.
+    // DataAvailable deletes it once the dispatch on the stack returns. Its claim goes now,
+    // while its owner, and the budget the owner keeps for it, are surely still there.
     Connection->released_ = true;
+    Connection->frameClaim_.End();
     Connection.release();
   }
 }

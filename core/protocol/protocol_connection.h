@@ -50,8 +50,9 @@
 // loader every command loads in place.
 //
 // Receiving reads straight into the receive buffer's free space, and frames are cut after
-// each read. Once a frame's head is in, the buffer reserves the whole length it announces
-// (within MaxFrameSize), so a large frame is not copied again as it arrives read by read;
+// each read. Once a frame's name and block length are in, the buffer reserves all the frame
+// needs before it can be cut (within MaxFrameSize): N + L + 14, or its length field + 8 when
+// that is more. So a large frame is not copied again as it arrives read by read;
 // the reads of a large frame (kReceiveBlockSize or more) stop one byte past its end, and a
 // read before a frame's head is in takes as much as the last large frame, so that in a
 // stream of like frames each comes in one read and ends the buffer (or nearly). The byte
@@ -59,13 +60,15 @@
 // event without another read. No read takes more than kMaxRead. A handler may then take
 // the buffer itself (SwapFrameBuffer) instead of copying the payload.
 //
-// Large frames: a frame longer than kSmallFrameSize that needs more room than the receive
-// buffer holds is judged once its first kRefusalLeadBytes are in, before the buffer makes
-// room for the rest. One of a command the connection is not served (CommandAdmitted), or
+// Large frames: a frame that needs more than kSmallFrameSize, and more room than the receive
+// buffer holds, is judged by what it needs (above: a length field that understates its block
+// hides nothing) once its first kRefusalLeadBytes are in, before the buffer makes room for
+// the rest. One of a command the connection is not served (CommandAdmitted), or
 // one the owner keeps no room for (RoomKeptFor) when MemoryBudget admits no more
 // (memory_budget.h), is refused: FrameRefusedForMemory is called at once with what its
-// first bytes hold, and its bytes are dropped as they arrive. One admitted holds a claim on the budget
-// until it is dispatched. Once a frame is done, a receive buffer grown past
+// first bytes hold, and its N + L + 14 bytes are dropped as they arrive (what follows is the
+// next frame's, whatever its length field said). One admitted holds a claim on the budget,
+// for what it needs, until it is dispatched or the connection is released. Once a frame is done, a receive buffer grown past
 // kMaxKeptFrameBuffer is given back (LargeBufferGivenBack follows), so one large frame
 // leaves no memory behind, and frames of ordinary size reuse the buffer without judgement.
 //
@@ -272,9 +275,10 @@ protected:
   // A frame the connection is served, refused at its head for the memory budget (see Large
   // frames above): its name and the entries that its block begins with within its first
   // bytes. Its command is not made; the frames before it have been dispatched, those after
-  // it come after. Does nothing by default.
+  // it come after. Size: the bytes it needed. Does nothing by default.
   virtual void FrameRefusedForMemory(const String& Command, TCommParams& Leading, size_t Size);
-  // The receive buffer gave back the storage that a large frame grew it to.
+  // The receive buffer gave back the storage that a large frame grew it to (not told once
+  // the connection is released).
   virtual void LargeBufferGivenBack();
   // Whether the owner keeps room for a large frame of a command the connection is served
   // apart from the memory budget (what its first bytes tell: its name, the entries its block
@@ -305,22 +309,25 @@ private:
   // How much the next read may bring: a large frame's rest, or a block.
   int NextReadSize() const;
   // Dispatches the complete frames in the buffer, in arrival order, until the turn is
-  // spent (backlog_ tells whether any is left).
+  // spent (backlog_ tells whether any is left), and makes room for the frame under way.
   void ProcessReceivedData();
-  // Makes room for the rest of the frame under way once its head is in, or refuses it
-  // (see Large frames above).
-  void AdmitAnnouncedFrame();
+  // The dispatching: answers true when a frame under way is left at the front.
+  bool CutFrames();
+  // Makes room for the rest of the frame under way once its name and block length are in,
+  // or refuses it (see Large frames above). Answers true when it refused the frame whole
+  // and what follows it waits in the buffer to be cut.
+  bool AdmitAnnouncedFrame();
   // What a large frame's first bytes tell.
   struct TLargeFrame {
     String Command;
     TCommParams Leading;
     bool Served = false;
   };
-  // Whether the large frame at the front, of Size bytes, may be kept; claims its room.
+  // Whether the large frame at the front, needing Size bytes, may be kept; claims its room.
   bool AdmitLargeFrame(TLargeFrame& Frame, size_t Size);
   // Drops the large frame at the front as it arrives, telling FrameRefusedForMemory when it
-  // is one the connection is served.
-  void RefuseFrame(TLargeFrame& Frame, size_t Size);
+  // is one the connection is served; answers as AdmitAnnouncedFrame.
+  bool RefuseFrame(TLargeFrame& Frame, const TCommandFrameExtent& Extent);
   // CommandAdmitted, false when it raises.
   bool Admits(std::string_view Command) const;
   // A frame decoded, and its command when one was made.
@@ -351,7 +358,8 @@ private:
   void DispatchFrame(int64_t Size, TLoadedFrame& Frame);
   // Hands the command (nullptr for a name no class is registered for) to the handlers.
   void Dispatch(const String& Command, TCommParams& Params, TCommCommand* Created);
-  void Malformed();
+  // Answers false: nothing more is cut.
+  bool Malformed();
   // One frame's bytes: into the calling thread's batch, the open batch, or to the socket.
   bool SendFrameBytes(const uint8_t* Data, size_t Len);
   // With sendLock_ held: into the open batch, or to the socket.

@@ -72,9 +72,15 @@ void TOstravix::Create() {
   SetServerInstance(this);
   LoadConfig();
   memoryBudget_.SetBytes(ReadMemoryBudget(GetMemoryLimit()));
-  cpuHealth_ = std::make_unique<TCPUHealth>(options_.CPUSources);
-  memoryBudget_.Sample(cpuHealth_->WorkingSet());
-  cpuHealth_->OnSample = [this] { memoryBudget_.Sample(cpuHealth_->WorkingSet()); };
+  TCPUHealthSources sources = options_.CPUSources;
+  // The claims settled while the working set is read are not in it: they count on.
+  sources.WorkingSet = [this, read = std::move(sources.WorkingSet)]() -> int64_t {
+    settledMark_ = memoryBudget_.SettledMark();
+    return read ? read() : 0;
+  };
+  cpuHealth_ = std::make_unique<TCPUHealth>(std::move(sources));
+  memoryBudget_.Sample(cpuHealth_->WorkingSet(), settledMark_);
+  cpuHealth_->OnSample = [this] { memoryBudget_.Sample(cpuHealth_->WorkingSet(), settledMark_); };
   StartNetworkInterface();
   StartServicesAnnouncement();
 }

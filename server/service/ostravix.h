@@ -122,6 +122,8 @@ private:
   bool stopping_ = false;  // destruction has begun
   bool librariesInitialized_ = false;
   TMemoryBudget memoryBudget_;
+  // What the budget had settled when the working set was last read.
+  int64_t settledMark_ = 0;
   std::unique_ptr<TDebugThread> debugThread_;
   std::unique_ptr<TCPUHealth> cpuHealth_;
   std::unique_ptr<TOstravixNetworkInterface> networkInterface_;

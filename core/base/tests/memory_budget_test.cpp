@@ -23,6 +23,22 @@ TEST(MemoryBudgetTest, ClaimsAreAdmittedWhileTheMemoryHeldIsBelowTheBudget) {
   EXPECT_EQ(budget.Held(), 1020 * kMiB);  // a refused claim holds nothing
 }
 
+// The resident memory is read at one moment and handed to the budget at the next: a claim
+// settled in between is not in the reading, and counts on until the sample after.
+TEST(MemoryBudgetTest, AClaimSettledWhileTheResidentMemoryIsReadCountsOnUntilTheNextSample) {
+  TMemoryBudget budget(1000 * kMiB);
+  budget.Sample(100 * kMiB);
+  TMemoryClaim before(&budget, 10 * kMiB);
+  TMemoryClaim during(&budget, 40 * kMiB);
+  before.End();
+  const int64_t mark = budget.SettledMark();
+  during.End();  // on another thread, while the reading is taken
+  budget.Sample(110 * kMiB, mark);  // holds the first claim's memory, not the second's
+  EXPECT_EQ(budget.Held(), 150 * kMiB);
+  budget.Sample(150 * kMiB);
+  EXPECT_EQ(budget.Held(), 150 * kMiB);
+}
+
 // A settled claim counts until the next sample, which holds its memory; an open one (a
 // frame still arriving) counts across samples until it is settled.
 TEST(MemoryBudgetTest, SettledClaimsCountUntilTheNextSampleAndOpenOnesUntilSettled) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,36 @@ TEST(MemoryBudgetThreadsTest, ClaimsOpenedAndSettledOnManyThreadsAddUp) {
   kept.clear();
   budget.Sample(100 * kMiB);
   EXPECT_EQ(budget.Held(), 100 * kMiB);
+}
+
+// Claims racing at the bound: however many threads claim at once, the memory passes the
+// budget by one claim's worth at most, so just below it exactly one of them is admitted.
+TEST(MemoryBudgetThreadsTest, OfClaimsRacingJustBelowTheBudgetOneIsAdmitted) {
+  constexpr int kThreads = 8, kRounds = 500;
+  constexpr int64_t kMiB = int64_t(1) << 20;
+  TMemoryBudget budget(100 * kMiB);
+  std::vector<TMemoryClaim> claims(kThreads);
+  std::barrier start(kThreads + 1), done(kThreads + 1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        start.arrive_and_wait();
+        claims[size_t(t)] = TMemoryClaim(&budget, kMiB);
+        done.arrive_and_wait();
+      }
+    });
+  }
+  int64_t mostHeld = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    budget.Sample(100 * kMiB - 1);
+    start.arrive_and_wait();
+    done.arrive_and_wait();
+    mostHeld = std::max(mostHeld, budget.Held());
+    for (TMemoryClaim& c : claims) c.End();
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mostHeld, 101 * kMiB - 1);  // one claim admitted in every round, never two
 }
 
 }  // namespace

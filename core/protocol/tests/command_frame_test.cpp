@@ -193,24 +193,38 @@ TEST(CommandFrame, LengthsAboveTheMaximumAreRefusedAtOnce) {
   }
 }
 
-TEST(CommandFrame, TheAnnouncedSizeIsKnownOnceTheHeadIsIn) {
+// A frame's lengths are judged from its head, before it is whole: its size from N and L
+// alone, and what must be in before it is cut from the length field too, whichever way
+// the field is wrong.
+TEST(CommandFrame, TheExtentIsKnownOnceTheNameAndBlockLengthAreIn) {
   struct Case {
     const char* name;
     TBytes data;
-    size_t announced;
+    size_t size, need;
+    bool notAFrame;
   };
   const TBytes head = {0xD1, 0x51, 0xF0, 0x27};
   const Case cases[] = {
-      {"nothing", {}, 0},
-      {"length field without version and N", Concat(head, {0, 0, 0, 8}), 0},
-      {"head of a bare frame", Concat(head, {0, 0, 0, 8, 1, 2}), 16},
-      {"whole frame", EncodeCommandFrame("TX", nullptr), 16},
-      {"length field at the top", Concat(head, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2}), 0xFFFFFFFFull + 8},
-      {"wrong magic", {0xD1, 0x51, 0xF0, 0x28, 0, 0, 0, 8, 1, 2}, 0},
+      {"nothing", {}, 0, 0, false},
+      {"length field without version and N", Concat(head, {0, 0, 0, 8}), 0, 0, false},
+      {"head without the name", Concat(head, {0, 0, 0, 8, 1, 2}), 0, 0, false},
+      {"name without the block length", Concat(head, {0, 0, 0, 8, 1, 2, 'T', 'X', 0, 0}), 0, 0, false},
+      {"bare frame", EncodeCommandFrame("TX", nullptr), 16, 16, false},
+      {"field 10 over", Concat(head, {0, 0, 0, 18, 1, 2, 'T', 'X', 0, 0, 0, 0}), 16, 26, false},
+      {"field under a 100-byte block", Concat(head, {0, 0, 0, 8, 1, 2, 'T', 'X', 0, 0, 0, 100}), 116, 116, false},
+      {"field at the top", Concat(head, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 'T', 'X', 0, 0, 0, 0}), 16,
+       0xFFFFFFFFull + 8, false},
+      {"block length at the top", Concat(head, {0, 0, 0, 8, 1, 2, 'T', 'X', 0xFF, 0xFF, 0xFF, 0xFF}),
+       0xFFFFFFFFull + 16, 0xFFFFFFFFull + 16, false},
+      {"wrong magic", {0xD1, 0x51, 0xF0, 0x28, 0, 0, 0, 8, 1, 2}, 0, 0, true},
+      {"wrong version", Concat(head, {0, 0, 0, 8, 2, 2}), 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AnnouncedCommandFrameSize(c.data.data(), c.data.size()), c.announced);
+    const TCommandFrameExtent extent = CommandFrameExtent(c.data.data(), c.data.size());
+    EXPECT_EQ(extent.Size, c.size);
+    EXPECT_EQ(extent.Need, c.need);
+    EXPECT_EQ(extent.NotAFrame, c.notAFrame);
   }
 }
 

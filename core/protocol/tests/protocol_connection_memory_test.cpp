@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/base/memory_budget.h"
 #include "core/protocol/command_frame.h"
 #include "core/protocol/protocol_connection.h"
+#include "core/protocol/protocol_server.h"
 #include "core/tests/fake_data_socket.h"
+#include "core/tests/freed_memory_guard.h"
 #include "platform/tick_clock.h"
 
 namespace ostravix {
@@ -29,6 +33,12 @@ std::string FrameOf(std::string_view Command, std::string_view Name, size_t Payl
   params.CreateBytesParam("Data", TBytes(Payload, 0x5A));
   const TBytes bytes = EncodeCommandFrame(Command, &params);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// The frame's bytes with their frame-length field set to Field, whatever they hold.
+std::string WithLengthField(std::string Bytes, size_t Field) {
+  for (int i = 0; i < 4; ++i) Bytes[size_t(4 + i)] = char(uint8_t(Field >> (24 - 8 * i)));
+  return Bytes;
 }
 
 // Records the frames it is handed and those it refuses; admits the names listed (all when
@@ -66,8 +76,10 @@ protected:
     socket_.QueueViews({Bytes});
     size_t largest = 0;
     while (!socket_.Drained()) {
+      const int reads = socket_.reads;
       socket_.Fire();
       largest = std::max(largest, size_t(connection_.ReceiveBuffer().GetPhysicalSize()));
+      if (socket_.reads == reads) break;  // closed: what is left stays unread
     }
     return largest;
   }
@@ -164,6 +176,94 @@ TEST_F(ConnectionMemoryTest, ALargeFrameOfACommandNotServedIsDroppedUnkept) {
   EXPECT_EQ(connection_.seen, std::vector<std::string>{"frame TServed cam"});
   EXPECT_LE(room, TConnection::kMaxRead + TConnection::kReceiveBlockSize);
   EXPECT_EQ(socket_.closeRequests, 0);
+}
+
+// The frame-length field only tells how long to wait: a frame needs the larger of it + 8
+// and N + L + 14 in the buffer, is judged and claimed by that, and when refused drops its
+// N + L + 14 bytes, so the frame behind it is read as sent, whichever way the field errs.
+TEST_F(ConnectionMemoryTest, AFrameWhoseLengthFieldMisstatesItsSizeIsJudgedByWhatItNeeds) {
+  TMemoryBudget budget(100 * kMiB);
+  connection_.MaxFrameSize = 64 * kMiB;
+  connection_.MemoryBudget = &budget;
+  budget.Sample(100 * kMiB);
+  const std::string sixteen = FrameOf("TFrame", "cam1", 16 * kMiB);
+  const std::string small = FrameOf("TFrame", "cam1", 100);
+  const std::string after = FrameOf("TAfter", "-", 0);
+  struct Case {
+    const char* label;
+    std::string frame;
+    size_t need;
+  };
+  const Case cases[] = {
+      {"16 MiB whose field says 16 bytes", WithLengthField(sixteen, 8), sixteen.size()},
+      {"16 MiB whose field says 30 bytes more", WithLengthField(sixteen, sixteen.size() - 8 + 30), sixteen.size() + 30},
+      {"a small frame whose field says 8 MiB", WithLengthField(small, 8 * kMiB - 8), 8 * kMiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    connection_.seen.clear();
+    const size_t room = Feed(c.frame + after);
+    EXPECT_EQ(connection_.seen, (std::vector<std::string>{"refused TFrame cam1 " + std::to_string(c.need), "frame TAfter -"}));
+    EXPECT_LE(room, 2 * kMiB);
+    EXPECT_EQ(budget.Held(), 100 * kMiB);
+    EXPECT_EQ(socket_.closeRequests, 0);
+  }
+
+  // Below the budget the frame whose field says 16 bytes is claimed for all it holds.
+  budget.Sample(10 * kMiB);
+  connection_.seen.clear();
+  Feed(WithLengthField(sixteen, 8) + after);
+  EXPECT_EQ(connection_.seen, (std::vector<std::string>{"frame TFrame cam1", "frame TAfter -"}));
+  EXPECT_EQ(budget.Held(), int64_t(10 * kMiB + sixteen.size()));
+}
+
+// Its owner keeps the budget and hears of given-back buffers; the connections go before the
+// budget when the owner goes.
+struct ConnectionOwner {
+  TMemoryBudget budget{100 * kMiB};
+  int givenBack = 0;
+  TClientConnectionManager manager;
+};
+
+class OwnedConnection : public BudgetedConnection {
+public:
+  OwnedConnection(DataSocket* Socket, ConnectionOwner& Owner) : BudgetedConnection(Socket), owner_(Owner) {}
+  std::function<void()> onFrame;
+
+protected:
+  void CommandReceived(const String& Command, TCommParams& Params) override {
+    BudgetedConnection::CommandReceived(Command, Params);
+    if (onFrame) onFrame();
+  }
+  void LargeBufferGivenBack() override { ++owner_.givenBack; }
+
+private:
+  ConnectionOwner& owner_;
+};
+
+// A handler may end its connection's owner, and with it the connection: the claim of the
+// large frame being dispatched is settled while the budget is there, and neither is touched
+// once the handler returns (touching either faults).
+TEST_F(ConnectionMemoryTest, AConnectionGoneWithItsOwnerDuringALargeFrameTouchesNeitherAfterwards) {
+  using GuardedOwner = testing_support::FaultsWhenTouchedAfterFree<ConnectionOwner>;
+  auto owner = std::make_unique<GuardedOwner>();
+  owner->budget.Sample(10 * kMiB);
+  owner->manager.ConnectionClass = [&](DataSocket* s) { return std::make_unique<OwnedConnection>(s, *owner); };
+  testing_support::FakeDataSocket socket;
+  auto* connection = static_cast<OwnedConnection*>(owner->manager.CreateConnection(&socket));
+  connection->MaxFrameSize = 64 * kMiB;
+  connection->MemoryBudget = &owner->budget;
+  int frames = 0;
+  connection->onFrame = [&] {
+    ++frames;
+    EXPECT_EQ(owner->budget.Held(), int64_t(10 * kMiB + FrameOf("TFrame", "cam", 16 * kMiB).size()));
+    owner.reset();
+  };
+  const std::string frame = FrameOf("TFrame", "cam", 16 * kMiB);
+  socket.QueueViews({frame});
+  while (!socket.Drained()) socket.Fire();
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(owner, nullptr);
 }
 
 }  // namespace

@@ -171,6 +171,34 @@ TEST_F(ProtocolConnectionTest, ANameTheFilterRefusesIsDroppedBeforeItsCommandIsC
   EXPECT_EQ(socket.closeRequests, 1);
 }
 
+// Looks at each whole frame's block before it is read: refuses the frames whose Text
+// says so, answering for them, and raises after answering for those that say that too.
+class BlockLookConnection : public RecordingConnection {
+public:
+  using RecordingConnection::RecordingConnection;
+
+protected:
+  bool FrameRefused(std::string_view, std::span<const uint8_t> Block) override {
+    const std::string text(reinterpret_cast<const char*>(Block.data()), Block.size());
+    if (text.find("refuse") == std::string::npos) return false;
+    SendCommand("TRefused", nullptr);
+    if (text.find("raise") != std::string::npos) throw std::runtime_error("after answering");
+    return true;
+  }
+};
+
+// A frame the look refuses is answered once, by the look: not loaded and answered again
+// when the look raised after answering.
+TEST_F(ProtocolConnectionTest, AFrameTheBlockLookRefusesIsAnsweredOnceEvenWhenTheLookRaises) {
+  FakeSocket socket;
+  BlockLookConnection connection(&socket);
+  connection.onEach = [&](const std::string&) { connection.SendCommand("TAnswered", nullptr); };
+  socket.Deliver({Raw("TX", "refuse") + Raw("TX", "refuse, then raise") + Raw("TX", "keep")});
+  EXPECT_EQ(connection.seen, std::vector<std::string>{"raw TX keep"});
+  EXPECT_EQ(socket.sent, Frame("TRefused") + Frame("TRefused") + Frame("TAnswered"));
+  EXPECT_EQ(socket.closeRequests, 0);
+}
+
 TEST_F(ProtocolConnectionTest, AFrameSplitOverThreeReadsIsDispatchedOnceAfterTheThird) {
   const std::string ok = OkFrame(false);
   socket_.Deliver({ok.substr(0, 2)});
