@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,12 +55,40 @@ struct TestSocket {
   }
 };
 
-// Count distinct ports that were free a moment ago (the kernel's choice, so other tests
-// and programs on the machine are not in the way).
+// The first port the kernel hands out to outgoing connections (ip_local_port_range).
+inline int32_t FirstEphemeralPort() {
+  int32_t low = 32768;
+  if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (std::fscanf(f, "%d", &low) != 1) low = 32768;
+    std::fclose(f);
+  }
+  return low;
+}
+
+// Count distinct ports that were free a moment ago, picked at random below the ports the
+// kernel gives outgoing connections: a port from that range may be taken, between the
+// pick and the server's listen, as the local port of another test's client (ctest runs
+// several at once), and the listen then fails.
 inline std::vector<int32_t> FreePorts(int Count) {
-  std::vector<TestSocket> held(static_cast<size_t>(Count));
+  constexpr int32_t kLowest = 10000;
+  const int32_t below = FirstEphemeralPort();
   std::vector<int32_t> ports;
-  for (const TestSocket& s : held) ports.push_back(s.Port());
+  if (below - kLowest < 1000) {
+    std::vector<TestSocket> held(static_cast<size_t>(Count));
+    for (const TestSocket& s : held) ports.push_back(s.Port());
+    return ports;
+  }
+  std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<int32_t> pick(kLowest, below - 1);
+  std::vector<std::unique_ptr<TestSocket>> held;
+  while (int(ports.size()) < Count) {
+    const int32_t port = pick(random);
+    if (std::find(ports.begin(), ports.end(), port) != ports.end()) continue;
+    auto socket = std::make_unique<TestSocket>(uint16_t(port));
+    if (socket->Port() != port) continue;  // the bind failed: taken
+    ports.push_back(port);
+    held.push_back(std::move(socket));
+  }
   return ports;
 }
 

@@ -180,7 +180,10 @@ protected:
     if (Level == aalNone) return peer;
     const bool admin = Level == aalAdmin;
     peer->Send(LoginFrame(admin, LoginAuth(kTestNOnce, kTestCNOnce, admin, server_->Config().General.AdminPassword)));
-    EXPECT_TRUE(peer->WaitFrames(2));
+    if (!peer->WaitFrames(2)) {
+      ADD_FAILURE() << "no answer to the login";
+      return peer;
+    }
     EXPECT_EQ(peer->Last().Text("OK"), "True");
     return peer;
   }
