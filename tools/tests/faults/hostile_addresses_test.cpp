@@ -5,6 +5,8 @@
 // to the connection cap; and fed sessions over 16 connections. Each judges what the calm
 // address still gets while the other holds what it can: its create-sessions answered and
 // granted, its session's frames, its logins.
+#include <numeric>
+
 #include "tools/tests/faults/hostile_budget_frames.h"
 #include "tools/tests/faults/hostile_test_support.h"
 
@@ -129,7 +131,7 @@ std::vector<double> AnswerSeconds(int32_t Port, const TBytes& Frame, std::string
 }
 
 // Sixteen connections of one address, each sending create-sessions just under the
-// parameter budget back to back, while the calm address makes sessions: its create-sessions
+// parameter budget one after another's answer, while the calm address makes sessions: its create-sessions
 // are read beside the flood's, not after one load of each of its connections. Judged in
 // loads of one such frame, timed alone in the same run: behind the flood's 16 loads on the
 // loader's 2 threads the calm create waited 8 of them or more (2.0 s, a load 0.11 s, on the
@@ -150,13 +152,20 @@ TEST_F(HostileTest, BudgetSizedCreateSessionsOverSixteenConnectionsOfOneAddress)
     calm = CreateSeconds(*client, kCreates, "calm ");
     load = AnswerSeconds(c.Port, frame, CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>(), 5);
     auto peers = AttackPeers(c.Port, kConnections);
-    std::atomic<int64_t> sent{0};
+    std::vector<int64_t> sentBy(kConnections, 0);
     std::atomic<bool> stop{false};
     std::vector<std::thread> senders;
-    // The flood goes on until the calm address's create-sessions are done.
-    for (auto& peer : peers) {
-      senders.emplace_back([&, p = peer.get()] {
-        while (p->Ready() && !stop && !c.Stop && p->Send(frame, c.GiveUp)) ++sent;
+    const auto created = CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>();
+    // The flood goes on until the calm address's create-sessions are done, each connection
+    // in lockstep: it always has one load waiting, and its pongs are read within the
+    // keep-alive (16 loads of one address take one loader thread in turn, some 0.4 to 0.9 s
+    // each on a busy sanitizer build; frames queued behind them would wait past it).
+    for (int i = 0; i < kConnections; ++i) {
+      senders.emplace_back([&, i, p = peers[size_t(i)].get()] {
+        int64_t& mine = sentBy[size_t(i)];
+        while (p->Ready() && !stop && !c.Stop && p->Send(frame, TPeerClock::now() + Ms(60000))) {
+          if (!p->AwaitReceived(created, ++mine, Ms(60000), c.Stop)) break;
+        }
       });
     }
     // Once every connection has a load waiting.
@@ -165,10 +174,11 @@ TEST_F(HostileTest, BudgetSizedCreateSessionsOverSixteenConnectionsOfOneAddress)
     during = CreateSeconds(*client, kCreates, "during ");
     stop = true;
     for (std::thread& t : senders) t.join();
+    const int64_t sent = std::accumulate(sentBy.begin(), sentBy.end(), int64_t(0));
     c.Answered("connections kept open", kConnections, HeldPeers(peers));
     LeaveAll(peers);
-    c.Answered("creates answered", sent, ReceivedByAll(peers, CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>()));
-    return int64_t(sent);
+    c.Answered("creates answered", sent, ReceivedByAll(peers, created));
+    return sent;
   };
   RunAttack(plan);
   ASSERT_EQ(calm.size(), size_t(kCreates)) << "a calm create-session was refused";

@@ -187,10 +187,15 @@ TEST_F(HostileTest, FramesJustUnderTheParameterBudgetFromFourClients) {
     for (int i = 0; i < kClients; ++i) {
       clients.emplace_back([&] {
         AttackPeer peer(c.Port);
-        while (peer.Ready() && c.Pressed() && peer.Send(frame, c.Until)) ++sent;
+        int64_t mine = 0;
+        while (peer.Ready() && c.Pressed() && peer.Send(frame, c.Until)) ++mine;
+        sent += mine;
+        // A client that leaves drops the loads still queued for it: its answers first.
+        const auto created = CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>();
+        peer.AwaitReceived(created, mine, Ms(mine * 1000 + 20000), c.Stop);
         kept += !peer.Closed();
         peer.Leave(Ms(20000));
-        answered += peer.Received(CommandNameOf<TCommCommandAnalyticsCreateSessionResponse>());
+        answered += peer.Received(created);
       });
     }
     c.Pressing();
