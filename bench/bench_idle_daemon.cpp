@@ -27,13 +27,13 @@
 // stderr, so a thread that wakes without work stands out.
 //
 // Goals: at most 1.5x the reference's CPU, and at most 1.25x its wake-ups; and at most
-// 5 wake-ups a second in all. The reference takes its schedule from the daemon's own
+// 4 wake-ups a second in all. The reference takes its schedule from the daemon's own
 // periods, so a period shortened moves both members of the ratios alike; the ceiling holds
 // the daemon to about the schedule it has: a health sample a second, a keep-alive round
 // each 5 s, the expiry of the services heard each 20 s and the marker check each 5 s, which
-// the timer engine's thread and the service thread wake for (2.7-5.3 a second in single
-// rounds, run medians 3.6, 3.8 and 4.4, the machine at load 15-24). Halving the health
-// sample's period alone would add 2 a second.
+// the timer engine's thread and the service thread wake for (2.6 a second, voluntary
+// switches only, on a quiet machine). Halving the health sample's period alone would add 2
+// a second, past the ceiling.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,7 +63,7 @@ constexpr auto kSettle = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(10);
 constexpr double kMaxCpuOverReference = 1.5;
 constexpr double kMaxWakeUpsOverReference = 1.25;
-constexpr double kMaxWakeUpsPerSecond = 5;
+constexpr double kMaxWakeUpsPerSecond = 4;
 
 // One thread's running time and voluntary context switches so far.
 struct TThreadUse {
@@ -217,7 +217,7 @@ const bool compared = [] {
   bench::CompareCounters("BM_IdleDaemon", "wakeups_per_s", "reference_wakeups_per_s", "its wake-ups",
                          kMaxWakeUpsOverReference);
   bench::CompareCounterWithCeiling("BM_IdleDaemon", "wakeups_per_s", kMaxWakeUpsPerSecond,
-                                   "5 wake-ups a second");
+                                   "4 wake-ups a second");
   return true;
 }();
 

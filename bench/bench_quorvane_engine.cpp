@@ -448,6 +448,7 @@ private:
 // would hold it whole.
 void BM_CreateSessionServiceThread(benchmark::State& state) {
   if (!LibraryReady(state) || !VCAReady(state)) return;
+  RegisterCommands();
   const int64_t which = state.range(0);
   const TBytes frame = CreateSessionFrame(which);
   TCommParams block;

@@ -28,7 +28,12 @@ std::string Frames(uint64_t n) { return std::to_string(n) + (n == 1 ? " frame" :
 }  // namespace
 
 std::string FailureKey(const std::string& ResponseCode, const std::string& SessionErrorCode) {
-  return ResponseCode + "/" + SessionErrorCode;
+  // Only codes that exist are kept apart: a server that answers texts of its own could
+  // otherwise grow the tally, and the lines that report it, without end.
+  TAnalyticsSessionInputDataResponseCode response{};
+  TAnalyticsSessionError error{};
+  return (EnumFromName(ResponseCode, response) ? ResponseCode : std::string("unknown")) + "/" +
+         (EnumFromName(SessionErrorCode, error) ? SessionErrorCode : std::string("unknown"));
 }
 
 bool IsAnalysedAnswer(const std::string& ResponseCode, const std::string& SessionErrorCode) {

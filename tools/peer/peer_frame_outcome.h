@@ -26,7 +26,8 @@ bool IsAnalysedAnswer(const std::string& ResponseCode, const std::string& Sessio
 // never more than were sent (a server may answer frames it was never sent).
 uint64_t AnalysedOf(uint64_t Sent, uint64_t Answered, const std::map<std::string, uint64_t>& Failed);
 
-// "sidErrorSessionError/seErrorDecoding": an error answer's two codes.
+// "sidErrorSessionError/seErrorDecoding": an error answer's two codes; a code that is no
+// code of the protocol's is "unknown", so that a server's own texts add no entries.
 std::string FailureKey(const std::string& ResponseCode, const std::string& SessionErrorCode);
 
 // Lines for stderr, each "ostravix-peer: ..." and ending in a line end: how many frames

@@ -211,8 +211,9 @@ TEST_F(HeavyHostileTest, SessionsOfOneAddressUpToWhatTheServerGrantsIt) {
   AttackPlan plan;
   plan.Name = "sessions of one address to the cap, 5 connections";
   plan.Unit = "creates";
-  // Idle sessions, all the server may hold.
-  plan.AllowedBytes = 2 * kSessionBytesPerConnection;
+  // Idle sessions: the attacking address's half of the 2000 and the calm address's 80 (one
+  // address granted all 2000 would pass it).
+  plan.AllowedBytes = (1000 + kCalmCreates) * kIdleSessionBytes;
   plan.Run = [&](AttackContext& c) {
     auto peers = AttackPeers(c.Port, kConnections);
     std::atomic<int64_t> sent{0};
@@ -279,6 +280,7 @@ TEST_F(HostileTest, LoggedInConnectionsOfOneAddressUpToTheConnectionCap) {
   };
   RunAttack(plan);
   EXPECT_LE(held, kConnections / 2) << "one address held more than its share of the connections";
+  EXPECT_LE(held + heldBySecond, 126) << "control logins took the room kept for administrators";
   EXPECT_TRUE(administrator) << "no room was kept for an administrator";
 }
 

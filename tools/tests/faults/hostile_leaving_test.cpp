@@ -11,7 +11,7 @@
 namespace ostravix::faults::hostile {
 namespace {
 
-constexpr int kSessions = kMaxSessionsPerConnection;
+constexpr int kSessions = kSessionsPerConnection;
 // What a session fed these pictures holds: its two frame buffers, the picture decoded at a
 // quarter of the size, the engine's picture and state (3.3 MiB measured on the sanitized
 // build).
