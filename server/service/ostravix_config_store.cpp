@@ -8,12 +8,12 @@
 
 namespace ostravix {
 
+bool IsPortNumber(int32_t Port) { return Port >= 1 && Port <= 65535; }
+
 namespace {
 
 constexpr char kGeneralSection[] = "General";
 constexpr char kTCPSection[] = "TCP";
-
-bool IsPortNumber(int32_t port) { return port >= 1 && port <= 65535; }
 
 void Report(const char* text, int32_t stored, int32_t used) {
   std::fprintf(stderr, "Configuration: %s %d; using %d\n", text, stored, used);

@@ -21,6 +21,8 @@ inline constexpr char kOstravixConfigKey[] = "Software\\Quorvane Analytics\\Conf
 // would listen on a random port, a larger one would be cut to another, and equal ports can
 // never both listen.)
 String CheckOstravixConfig(const TOstravixConfig& Config);
+// 1 to 65535: what the check takes as a port.
+bool IsPortNumber(int32_t Port);
 
 struct TLoadedOstravixConfig {
   TOstravixConfig Config;

@@ -10,6 +10,7 @@
 #include "core/base/text_compare.h"
 #include "core/serialization/enum_names.h"
 #include "core/serialization/field_list.h"
+#include "server/service/ostravix_config_store.h"
 
 namespace ostravix::peer {
 namespace {
@@ -73,11 +74,10 @@ std::string Expected(E) {
   return "one of " + names;
 }
 
-// The ports are Integers in the record, but only 1 to 65535 is a port: refused here with
-// that range, before anything is sent, whether or not the server would use the port now.
+// The ports are Integers in the record, but only what the server's check takes is a port:
+// refused here with that range, before anything is sent, whether or not the server would
+// use the port now.
 bool IsPortField(std::string_view Field) { return SameText(Field, "Port"); }
-constexpr int32_t kLowestPort = 1;
-constexpr int32_t kHighestPort = 65535;
 
 // Parses Text into the field, or says what the field takes.
 template <class T>
@@ -85,11 +85,11 @@ bool ParseField(std::string_view Field, std::string_view Text, T& Value, std::st
   if constexpr (std::same_as<T, int32_t>) {
     if (IsPortField(Field)) {
       T port = 0;
-      if (ParseValue(Text, port) && port >= kLowestPort && port <= kHighestPort) {
+      if (ParseValue(Text, port) && IsPortNumber(port)) {
         Value = port;
         return true;
       }
-      Takes = "a port, " + std::to_string(kLowestPort) + " to " + std::to_string(kHighestPort);
+      Takes = "a port, 1 to 65535";
       return false;
     }
   }
